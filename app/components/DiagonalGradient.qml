@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Shapes
+import QavVozu
+
+// A fill from `from` at the top left to `to` at the bottom right, as on headers and the lock.
+Shape {
+    id: shape
+    property color from: QavColors.primary
+    property color to: QavColors.primaryDark
+
+    Behavior on from { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
+    Behavior on to { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
+
+    ShapePath {
+        strokeWidth: -1
+        fillGradient: LinearGradient {
+            x1: 0; y1: 0
+            x2: shape.width; y2: shape.height
+            GradientStop { position: 0; color: shape.from }
+            GradientStop { position: 1; color: shape.to }
+        }
+        startX: 0; startY: 0
+        PathLine { x: shape.width; y: 0 }
+        PathLine { x: shape.width; y: shape.height }
+        PathLine { x: 0; y: shape.height }
+        PathLine { x: 0; y: 0 }
+    }
+}

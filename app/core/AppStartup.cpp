@@ -1,0 +1,62 @@
+#include "AppStartup.h"
+#include "Logging.h"
+#include "Navigator.h"
+#include "QavColors.h"
+#include "QavVozuApp.h"
+#include "services/Storage.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTranslator>
+#include <exception>
+
+void AppStartup::prepareRuntime()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QAV"));
+    QCoreApplication::setApplicationName(QStringLiteral("QAV VOZU"));
+    QQuickStyle::setStyle(QStringLiteral("QavStyle"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto *qtTexts = new QTranslator(QCoreApplication::instance());
+    if (qtTexts->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+}
+
+QCoro::Task<> AppStartup::applyStoredPreferences()
+{
+    QavVozuApp *app = QavVozuApp::instance();
+    try {
+        app->setTextScale(co_await Storage::textScale());
+        if (const auto argb = co_await Storage::themeColor()) {
+            if (const auto palette = paletteByPrimary(*argb)) {
+                QavColors::instance()->setPalette(*palette);
+                app->bumpThemeVersion();
+            }
+        }
+        app->setVozuDark(co_await Storage::vozuDark());
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "preferences unreadable, using defaults:" << e.what();
+    }
+}
+
+QQuickItem *AppStartup::createRoot(QQmlEngine *engine, QQuickWindow *window)
+{
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/core/Main.qml")));
+    QObject *object = component.create();
+    auto *root = qobject_cast<QQuickItem *>(object);
+    if (!root) {
+        qCCritical(lcApp).noquote() << "root view failed:" << component.errorString();
+        delete object;
+        return nullptr;
+    }
+    root->setParentItem(window->contentItem());
+    root->setParent(window);
+    Navigator::instance()->attachWindow(window);
+    return root;
+}

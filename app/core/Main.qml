@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QavVozu
+
+// The root view: theme, text scale and the root screen stack with the entry gate first.
+Control {
+    id: root
+    anchors.fill: parent
+    focus: true
+    locale: Qt.locale("pt_BR")
+    font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+    font.family: "DejaVu Sans"
+
+    background: Rectangle {
+        color: QavColors.background
+    }
+
+    contentItem: StackView {
+        id: stack
+        objectName: "rootStack"
+        focus: true
+        initialItem: Gate {}
+        Component.onCompleted: Navigator.stack = stack
+
+        Connections {
+            target: Navigator
+            function onPopRequested() {
+                stack.pop();
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+class QQuickWindow;
+
+// The handle of the root screen stack: lets the Escape key and code outside a screen close
+// the topmost dialog, sheet or pushed screen.
+class Navigator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
+public:
+    static Navigator *instance();
+    static Navigator *create(QQmlEngine *, QJSEngine *);
+
+    QQuickItem *stack() const { return m_stack; }
+    void setStack(QQuickItem *stack);
+
+    // Dialogs and sheets announce themselves while open, topmost last.
+    Q_INVOKABLE void popupOpened(QObject *popup);
+    Q_INVOKABLE void popupClosed(QObject *popup);
+
+    // Closes the topmost open popup, else pops the topmost pushed screen. Routes that set
+    // `canClose: false` stay. Returns whether something closed.
+    Q_INVOKABLE bool closeTopmost();
+
+    // Escape (no modifiers, repeats included) on this window runs closeTopmost.
+    void attachWindow(QQuickWindow *window);
+
+Q_SIGNALS:
+    void stackChanged();
+    // StackView.pop is not callable from C++; the root view pops on this signal.
+    void popRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit Navigator(QObject *parent = nullptr);
+    QPointer<QQuickItem> m_stack;
+    QList<QPointer<QObject>> m_popups;
+};

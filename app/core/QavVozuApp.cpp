@@ -1,0 +1,73 @@
+#include "QavVozuApp.h"
+#include "Logging.h"
+#include "QavColors.h"
+#include "services/StoreError.h"
+#include "services/Storage.h"
+
+QavVozuApp::QavVozuApp(QObject *parent) : QObject(parent), m_theme(buildQavTheme(this)) {}
+
+QavVozuApp *QavVozuApp::instance()
+{
+    static QavVozuApp *app = new QavVozuApp();
+    return app;
+}
+
+QavVozuApp *QavVozuApp::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+void QavVozuApp::setTextScale(double scale)
+{
+    if (qFuzzyCompare(scale, m_textScale))
+        return;
+    m_textScale = scale;
+    Q_EMIT textScaleChanged();
+}
+
+void QavVozuApp::setVozuDark(bool dark)
+{
+    if (dark == m_vozuDark)
+        return;
+    m_vozuDark = dark;
+    Q_EMIT vozuDarkChanged();
+}
+
+void QavVozuApp::rebuildTheme()
+{
+    QavTheme *old = m_theme;
+    m_theme = buildQavTheme(this);
+    Q_EMIT themeChanged();
+    // Bindings may still read the old theme during this event; delete it afterwards.
+    if (old)
+        old->deleteLater();
+}
+
+void QavVozuApp::bumpThemeVersion()
+{
+    ++m_themeVersion;
+    rebuildTheme();
+    Q_EMIT themeVersionChanged();
+}
+
+void QavVozuApp::pickPalette(int index)
+{
+    pickPaletteTask(index);
+}
+
+QCoro::Task<> QavVozuApp::pickPaletteTask(int index)
+{
+    const QList<QavPalette> &palettes = qavPalettes();
+    if (index < 0 || index >= palettes.size())
+        co_return;
+    const QavPalette palette = palettes.at(index);
+    QavColors::instance()->setPalette(palette);
+    bumpThemeVersion();
+    try {
+        co_await Storage::setThemeColor(qint64(palette.primary));
+    } catch (const StoreError &e) {
+        // The palette stays for this run; only its restore at next start is lost.
+        qCWarning(lcApp) << "palette not stored:" << e.what();
+    }
+}

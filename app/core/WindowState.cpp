@@ -1,0 +1,63 @@
+#include "WindowState.h"
+#include "Logging.h"
+#include "services/StoreError.h"
+#include "services/Storage.h"
+
+#include <QWindow>
+
+namespace {
+std::optional<double> readReal(QSettings &prefs, const QString &key)
+{
+    if (!prefs.contains(key))
+        return std::nullopt;
+    bool ok = false;
+    const double v = prefs.value(key).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+} // namespace
+
+std::optional<QRectF> WindowState::restoredBounds(std::optional<double> left, std::optional<double> top,
+                                                  std::optional<double> width, std::optional<double> height)
+{
+    if (!width || !height)
+        return std::nullopt;
+    if (!(*width > 200) || !(*height > 200))
+        return std::nullopt;
+    return QRectF(left.value_or(100), top.value_or(100), *width, *height);
+}
+
+void WindowState::restoreWindowBounds(QWindow *window)
+{
+    const auto prefs = Storage::preferences();
+    const std::optional<QRectF> bounds = restoredBounds(readReal(*prefs, kLeft), readReal(*prefs, kTop),
+                                                        readReal(*prefs, kWidth), readReal(*prefs, kHeight));
+    if (bounds)
+        window->setGeometry(bounds->toRect());
+}
+
+WinStateSaver::WinStateSaver(QWindow *window, int settleMs) : QObject(window), m_window(window)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &WinStateSaver::save);
+    const auto restart = [this] { m_settle.start(); };
+    connect(window, &QWindow::xChanged, this, restart);
+    connect(window, &QWindow::yChanged, this, restart);
+    connect(window, &QWindow::widthChanged, this, restart);
+    connect(window, &QWindow::heightChanged, this, restart);
+}
+
+void WinStateSaver::save()
+{
+    if (!m_window)
+        return;
+    const QRect g = m_window->geometry();
+    try {
+        Storage::writePreference(WindowState::kLeft, double(g.left()));
+        Storage::writePreference(WindowState::kTop, double(g.top()));
+        Storage::writePreference(WindowState::kWidth, double(g.width()));
+        Storage::writePreference(WindowState::kHeight, double(g.height()));
+    } catch (const StoreError &e) {
+        qCWarning(lcApp) << "window bounds not saved:" << e.what();
+    }
+}

@@ -1,0 +1,75 @@
+#include "ServerConfig.h"
+#include "JsonRead.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+ServerConfig ServerConfig::fromJson(const QJsonObject &obj)
+{
+    ServerConfig s;
+    s.id = json::text(obj.value(QLatin1String("id")));
+    s.url = json::text(obj.value(QLatin1String("url")));
+    s.token = json::text(obj.value(QLatin1String("token")));
+    const QJsonValue agentId = obj.value(QLatin1String("agentId"));
+    s.agentId = (agentId.isNull() || agentId.isUndefined()) ? 0 : json::integer(agentId, "agentId");
+    s.pubsubToken = json::text(obj.value(QLatin1String("pubsubToken")));
+    s.agentName = json::text(obj.value(QLatin1String("agentName")));
+    s.agentEmail = json::text(obj.value(QLatin1String("agentEmail")));
+    const QJsonValue accounts = obj.value(QLatin1String("accounts"));
+    if (!accounts.isNull() && !accounts.isUndefined()) {
+        if (!accounts.isArray())
+            throw JsonFormatError("accounts is not an array");
+        for (const QJsonValue &a : accounts.toArray()) {
+            if (!a.isObject())
+                throw JsonFormatError("account is not an object");
+            s.accounts.append(VozuAccount::fromJson(a.toObject()));
+        }
+    }
+    return s;
+}
+
+OrderedJson ServerConfig::toJson() const
+{
+    QList<OrderedJson> accs;
+    accs.reserve(accounts.size());
+    for (const VozuAccount &a : accounts)
+        accs.append(a.toJson());
+    return OrderedJson::object({
+        {QStringLiteral("id"), id},
+        {QStringLiteral("url"), url},
+        {QStringLiteral("token"), token},
+        {QStringLiteral("agentId"), agentId},
+        {QStringLiteral("pubsubToken"), pubsubToken},
+        {QStringLiteral("agentName"), agentName},
+        {QStringLiteral("agentEmail"), agentEmail},
+        {QStringLiteral("accounts"), OrderedJson::array(accs)},
+    });
+}
+
+QString ServerConfig::normalizeUrl(const QString &url)
+{
+    QString u = url.trimmed();
+    if (!u.startsWith(QLatin1String("http")))
+        u.prepend(QLatin1String("https://"));
+    if (u.endsWith(QLatin1Char('/')))
+        u.chop(1);
+    return u;
+}
+
+QString ServerConfig::host() const
+{
+    static const QRegularExpression scheme(QStringLiteral("^https?://"));
+    static const QRegularExpression path(QStringLiteral("/.*$"));
+    QString h = baseUrl();
+    h.remove(scheme);
+    h.remove(path);
+    return h;
+}
+
+QString ServerConfig::cableUrl() const
+{
+    static const QRegularExpression http(QStringLiteral("^http"));
+    QString c = baseUrl();
+    c.replace(http, QStringLiteral("ws"));
+    return c + QLatin1String("/cable");
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Templates as T
+import QavVozu
+
+// Top bar: primary background, white content, no shadow.
+T.ToolBar {
+    id: control
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    palette.buttonText: QavVozuApp.theme.topBarForeground
+    palette.windowText: QavVozuApp.theme.topBarForeground
+
+    background: Rectangle {
+        implicitHeight: 60
+        color: QavVozuApp.theme.topBarBackground
+        Behavior on color { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
+    }
+}

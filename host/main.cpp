@@ -1,0 +1,18 @@
+// morvik: owns the process, the application object, the top-level window and the event loop,
+// and hands the window to the application library.
+#include "core/AppEntry.h"
+#include "HostWindow.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+int main(int argc, char *argv[])
+{
+    HostWindow::preparePlatform();
+    QGuiApplication app(argc, argv);
+    QQuickWindow window;
+    HostWindow::setUp(window);
+    if (qavAppMain(&window, &HostWindow::showAtFirstFrame) != 0)
+        return 1;
+    return QGuiApplication::exec();
+}

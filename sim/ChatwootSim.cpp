@@ -1,0 +1,194 @@
+#include "ChatwootSim.h"
+
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace {
+QString methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+QRegularExpression wholePath(const QString &pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+} // namespace
+
+class ChatwootSim::Server : public QAbstractHttpServer {
+public:
+    explicit Server(ChatwootSim *sim) : QAbstractHttpServer(sim), m_sim(sim) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        return m_sim->handle(request, socket);
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override
+    {
+        send(socket, SimResponse::error(404, QStringLiteral("Resource could not be found")));
+    }
+
+private:
+    ChatwootSim *m_sim;
+};
+
+ChatwootSim::ChatwootSim(QObject *parent) : QObject(parent), m_cable(new CableHub(this))
+{
+    m_server = new Server(this);
+    connect(m_server, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_server->hasPendingWebSocketConnections())
+            m_cable->accept(m_server->nextPendingWebSocketConnection());
+    });
+}
+
+ChatwootSim::~ChatwootSim() = default;
+
+bool ChatwootSim::start(quint16 port)
+{
+    m_tcp = new QTcpServer(this);
+    if (!m_tcp->listen(QHostAddress::LocalHost, port))
+        return false;
+    m_server->bind(m_tcp);
+    return true;
+}
+
+quint16 ChatwootSim::port() const
+{
+    return m_tcp ? m_tcp->serverPort() : 0;
+}
+
+QUrl ChatwootSim::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+}
+
+QUrl ChatwootSim::cableUrl() const
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/cable").arg(port()));
+}
+
+void ChatwootSim::route(const QString &method, const QString &pathPattern, Handler handler)
+{
+    m_routes.append({method, wholePath(pathPattern), std::move(handler)});
+}
+
+void ChatwootSim::script(const QString &method, const QString &pathPattern, const SimFault &fault, int times)
+{
+    m_scripts.append({method, wholePath(pathPattern), fault, times});
+}
+
+void ChatwootSim::clearScripts()
+{
+    m_scripts.clear();
+}
+
+QList<SimRequest> ChatwootSim::requestsTo(const QString &method, const QString &pathPattern) const
+{
+    const QRegularExpression re = wholePath(pathPattern);
+    QList<SimRequest> out;
+    for (const SimRequest &r : m_requests)
+        if (r.method == method && re.match(r.path).hasMatch())
+            out.append(r);
+    return out;
+}
+
+SimResponse ChatwootSim::dispatch(const SimRequest &request) const
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        const Route &r = m_routes.at(i);
+        if (r.method != request.method)
+            continue;
+        const QRegularExpressionMatch match = r.pattern.match(request.path);
+        if (match.hasMatch())
+            return r.handler(request, match);
+    }
+    return SimResponse::error(404, QStringLiteral("Resource could not be found"));
+}
+
+bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    // The cable endpoint is upgraded to a WebSocket by the server itself.
+    if (request.url().path() == QLatin1String("/cable") && !request.value("upgrade").isEmpty())
+        return false;
+
+    SimRequest r;
+    r.method = methodName(request.method());
+    r.path = request.url().path(QUrl::FullyDecoded);
+    r.rawQuery = request.url().query(QUrl::FullyEncoded);
+    r.query = QUrlQuery(request.url());
+    r.headers = request.headers();
+    r.body = request.body();
+    m_requests.append(r);
+    Q_EMIT requestReceived(r);
+
+    for (qsizetype i = m_scripts.size() - 1; i >= 0; --i) {
+        Script &s = m_scripts[i];
+        if (s.method != r.method || !s.pattern.match(r.path).hasMatch())
+            continue;
+        const SimFault fault = s.fault;
+        if (s.remaining > 0 && --s.remaining == 0)
+            m_scripts.removeAt(i);
+        switch (fault.kind) {
+        case SimFault::Kind::Answer:
+            send(socket, fault.response);
+            return true;
+        case SimFault::Kind::Drop:
+            socket->abort();
+            return true;
+        case SimFault::Kind::Malformed:
+            send(socket, SimResponse::raw("{\"payload\": [ this is not json", 200, "application/json"));
+            return true;
+        case SimFault::Kind::Delay: {
+            const SimResponse answer = dispatch(r);
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(fault.delayMs, this, [guard, answer] {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                    send(guard, answer);
+            });
+            return true;
+        }
+        }
+    }
+    send(socket, dispatch(r));
+    return true;
+}
+
+void ChatwootSim::send(QTcpSocket *socket, const SimResponse &response)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        out += "Content-Type: " + response.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    out += response.body;
+    socket->write(out);
+}

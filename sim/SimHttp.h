@@ -1,0 +1,58 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+// One request as the simulator received it, kept for assertions.
+struct SimRequest {
+    QString method; // "GET", "POST", ...
+    QString path;   // decoded path, no query
+    QString rawQuery;
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+    QJsonValue json() const;                         // undefined when the body is not JSON
+    // Every value of a repeated query key (labels[]=a&labels[]=b), decoded.
+    QStringList queryValues(const QString &key) const;
+    QString queryValue(const QString &key) const;
+};
+
+// What the simulator sends back.
+struct SimResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+
+    static SimResponse json(const QJsonValue &value, int status = 200);
+    static SimResponse raw(const QByteArray &body, int status, const QByteArray &contentType);
+    static SimResponse empty(int status = 200);
+    // {"error": message}, the real server's shape for most failures.
+    static SimResponse error(int status, const QString &message);
+};
+
+// A scripted misbehaviour for the requests that match it.
+struct SimFault {
+    enum class Kind {
+        Answer,    // send `response` instead of the route's answer
+        Delay,     // answer normally, but only after `delayMs`
+        Drop,      // close the connection without answering
+        Malformed, // 200 with a body that is not JSON
+    };
+    Kind kind = Kind::Answer;
+    SimResponse response;
+    int delayMs = 0;
+
+    static SimFault answer(const SimResponse &r) { return {Kind::Answer, r, 0}; }
+    static SimFault status(int status, const QByteArray &body = {})
+    {
+        return {Kind::Answer, SimResponse::raw(body, status, "application/json; charset=utf-8"), 0};
+    }
+    static SimFault delay(int ms) { return {Kind::Delay, {}, ms}; }
+    static SimFault drop() { return {Kind::Drop, {}, 0}; }
+    static SimFault malformed() { return {Kind::Malformed, {}, 0}; }
+};

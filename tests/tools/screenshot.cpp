@@ -1,0 +1,98 @@
+// Renders one screen of the app to PNG, with the stores set up for that scene.
+//   qav-screenshot --scene first-start|unlock|workspace [--palette N] [--size 1280x720] --out file.png
+#include "TestSupport.h"
+#include "core/AppStartup.h"
+#include "core/QavVozuApp.h"
+#include "services/Storage.h"
+#include "services/platform/Biometric.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
+Q_IMPORT_QML_PLUGIN(QavStylePlugin)
+
+namespace {
+class ShowcaseBiometric final : public BiometricBackend {
+public:
+    QCoro::Task<bool> available() override { co_return true; }
+    QCoro::Task<bool> authenticate(QString) override { co_return false; }
+};
+
+ServerConfig demoServer()
+{
+    ServerConfig s;
+    s.id = QStringLiteral("1700000000000");
+    s.url = QStringLiteral("https://suporte.qav.com.br");
+    s.token = QStringLiteral("demo");
+    s.agentName = QStringLiteral("Ana Souza");
+    s.accounts = {{1, QStringLiteral("QAV Atendimento"), QStringLiteral("administrator")}};
+    return s;
+}
+
+// GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
+QCoro::Task<> prepareScene(bool withServer, bool locked)
+{
+    if (!withServer)
+        co_return;
+    const ServerConfig s = demoServer();
+    QList<ServerConfig> list;
+    list.append(s);
+    co_await Storage::saveServers(list);
+    co_await Storage::setLast(s.id, 1);
+    if (locked) {
+        co_await Storage::setBiometric(true);
+        Biometric::setBackend(std::make_shared<ShowcaseBiometric>());
+    }
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption sceneOpt(QStringLiteral("scene"), QStringLiteral("Scene."), QStringLiteral("scene"),
+                                      QStringLiteral("first-start"));
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file."), QStringLiteral("file"));
+    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("WxH."), QStringLiteral("size"),
+                                     QStringLiteral("1280x720"));
+    const QCommandLineOption paletteOpt(QStringLiteral("palette"), QStringLiteral("Palette index."),
+                                        QStringLiteral("index"), QStringLiteral("0"));
+    parser.addOptions({sceneOpt, outOpt, sizeOpt, paletteOpt});
+    parser.process(app);
+    if (!parser.isSet(outOpt))
+        parser.showHelp(2);
+
+    TestSupport::IsolatedStores stores;
+    AppStartup::prepareRuntime();
+    const QString scene = parser.value(sceneOpt);
+    TestSupport::await(prepareScene(scene != QLatin1String("first-start"), scene == QLatin1String("unlock")));
+    TestSupport::await(AppStartup::applyStoredPreferences());
+    if (const int palette = parser.value(paletteOpt).toInt(); palette > 0)
+        TestSupport::await(QavVozuApp::instance()->pickPaletteTask(palette));
+
+    const QStringList size = parser.value(sizeOpt).split(QLatin1Char('x'));
+    QQuickWindow window;
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
+    window.setColor(Qt::white);
+    QQmlEngine engine;
+    if (!AppStartup::createRoot(&engine, &window))
+        return 1;
+    window.show();
+    // Long enough for the gate to resolve and the transitions to settle.
+    QTimer::singleShot(1200, &app, [&] {
+        const QImage image = window.grabWindow();
+        const bool ok = image.save(parser.value(outOpt));
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+    return QGuiApplication::exec();
+}
