@@ -26,3 +26,8 @@ int CableHub::connectionCount() const
 {
     return int(m_sockets.size());
 }
+
+bool CableHub::isPresent(const QString &) const
+{
+    return false;
+}

@@ -20,6 +20,12 @@ public:
     // subscribed with `pubsubToken`.
     void broadcast(const QString &pubsubToken, const QString &event, const QJsonObject &data);
     int connectionCount() const;
+    // Whether a socket subscribed with this token has sent update_presence recently enough for
+    // the real server to count the agent as online.
+    bool isPresent(const QString &pubsubToken) const;
+
+Q_SIGNALS:
+    void presenceChanged(const QString &pubsubToken, bool present);
 
 private:
     QList<QWebSocket *> m_sockets;
