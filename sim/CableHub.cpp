@@ -328,3 +328,8 @@ int CableHub::subscriberCount(const QString &pubsubToken) const
             n += s.token == pubsubToken ? 1 : 0;
     return n;
 }
+
+int CableHub::connectionCount() const
+{
+    return int(m_connections.size());
+}

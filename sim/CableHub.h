@@ -27,12 +27,14 @@ public:
         CloseOnOpen,       // close handshake right after the upgrade, before the welcome
         CloseOnSubscribe,  // record the first subscribe command, then close
     };
+    Q_ENUM(Admission)
     // How dropConnections() ends the sockets.
     enum class Drop {
         Abort,              // no close frame: the client sees code 1006
         Close,              // close frame with code 1000
         DisconnectAndClose, // {"type":"disconnect","reason":"server_restart","reconnect":true}, then close
     };
+    Q_ENUM(Drop)
     // One frame a client sent, as text, with the connection it came on.
     struct Command {
         int connection = 0;
