@@ -1,4 +1,5 @@
 #include "ChatwootSim.h"
+#include "SimRoutes.h"
 
 #include <QHttpServerRequest>
 #include <QPointer>
@@ -62,8 +63,11 @@ private:
     ChatwootSim *m_sim;
 };
 
-ChatwootSim::ChatwootSim(QObject *parent) : QObject(parent), m_cable(new CableHub(this))
+ChatwootSim::ChatwootSim(QObject *parent)
+    : QObject(parent), m_cable(new CableHub(this)), m_state(std::make_unique<SimState>())
 {
+    m_state->isPresent = [this](const QString &token) { return m_cable->isPresent(token); };
+    m_restRoutes = installSimRoutes(*this, *m_state);
     m_server = new Server(this);
     connect(m_server, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections())
@@ -79,6 +83,7 @@ bool ChatwootSim::start(quint16 port)
     if (!m_tcp->listen(QHostAddress::LocalHost, port))
         return false;
     m_server->bind(m_tcp);
+    m_state->baseUrl = baseUrl().toString();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "CableHub.h"
 #include "SimHttp.h"
+#include "SimState.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QTcpServer;
 
@@ -43,6 +45,8 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     CableHub &cable() { return *m_cable; }
+    // The server's data: empty until seeded (see SeedData.h); routes read and change it.
+    SimState &state() { return *m_state; }
 
 Q_SIGNALS:
     void requestReceived(const SimRequest &request);
@@ -68,6 +72,8 @@ private:
     Server *m_server = nullptr;
     QTcpServer *m_tcp = nullptr;
     CableHub *m_cable = nullptr;
+    std::unique_ptr<SimState> m_state;
+    std::shared_ptr<void> m_restRoutes;
     QList<Route> m_routes;
     QList<Script> m_scripts;
     QList<SimRequest> m_requests;
