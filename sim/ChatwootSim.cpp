@@ -142,9 +142,9 @@ SimResponse ChatwootSim::dispatch(const SimRequest &request) const
 
 bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    // The cable endpoint is upgraded to a WebSocket by the server itself.
-    if (request.url().path() == QLatin1String("/cable") && !request.value("upgrade").isEmpty())
-        return false;
+    // Accepting an upgrade request hands its socket to the WebSocket side (newWebSocketConnection).
+    if (!request.value("upgrade").isEmpty())
+        return request.url().path() == QLatin1String("/cable");
 
     SimRequest r;
     r.method = methodName(request.method());

@@ -40,7 +40,8 @@ struct SimFault {
     enum class Kind {
         Answer,    // send `response` instead of the route's answer
         Delay,     // answer normally, but only after `delayMs`
-        Drop,      // close the connection without answering
+        Drop,      // close the connection without answering (Qt's client re-sends an idempotent
+                   // request once on a dropped connection: drop every time to be seen)
         Malformed, // 200 with a body that is not JSON
     };
     Kind kind = Kind::Answer;

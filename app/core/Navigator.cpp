@@ -22,6 +22,15 @@ void Navigator::setStack(QQuickItem *stack)
     if (stack == m_stack)
         return;
     m_stack = stack;
+    // Escape works wherever the stack is shown, whoever made the window.
+    if (stack) {
+        if (stack->window())
+            attachWindow(stack->window());
+        connect(stack, &QQuickItem::windowChanged, this, [this](QQuickWindow *w) {
+            if (w)
+                attachWindow(w);
+        });
+    }
     Q_EMIT stackChanged();
 }
 
@@ -58,6 +67,7 @@ bool Navigator::closeTopmost()
 
 void Navigator::attachWindow(QQuickWindow *window)
 {
+    window->removeEventFilter(this); // once per window
     window->installEventFilter(this);
 }
 

@@ -2,6 +2,9 @@
 #include "MemorySecureStore.h"
 
 #include <QCoroTask>
+#include <QEventLoop>
+#include <exception>
+#include <optional>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -18,13 +21,51 @@ struct IsolatedStores {
     void resetPreferences(); // an empty preferences store
 };
 
-// Runs a task to completion on a nested event loop.
+namespace detail {
+// QCoro::waitFor never leaves its loop when the task throws; this one rethrows instead.
+template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error, QEventLoop *loop)
+{
+    try {
+        value->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    loop->quit();
+}
+inline QCoro::Task<> captureVoid(QCoro::Task<> task, bool *done, std::exception_ptr *error, QEventLoop *loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+} // namespace detail
+
+// Runs a task to completion on a nested event loop; its exception, if any, is rethrown here.
 template <typename T> T await(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::optional<T> value;
+    std::exception_ptr error;
+    auto runner = detail::capture(std::move(task), &value, &error, &loop);
+    if (!value && !error)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
 }
 inline void await(QCoro::Task<> &&task)
 {
-    QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    auto runner = detail::captureVoid(std::move(task), &done, &error, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
 }
 } // namespace TestSupport

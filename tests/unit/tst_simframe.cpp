@@ -79,10 +79,11 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QVERIFY(QJsonDocument::fromJson(r.body).isNull());
 
-        m_sim->script(QStringLiteral("GET"), things, SimFault::drop(), 1);
+        m_sim->script(QStringLiteral("GET"), things, SimFault::drop());
         r = get(m_nam, url(QStringLiteral("/api/v1/accounts/1/things")));
-        QVERIFY(r.error != QNetworkReply::NoError);
+        QCOMPARE(r.error, QNetworkReply::RemoteHostClosedError);
         QCOMPARE(r.status, 0);
+        m_sim->clearScripts();
 
         m_sim->script(QStringLiteral("GET"), things, SimFault::delay(1500), 1);
         r = get(m_nam, url(QStringLiteral("/api/v1/accounts/1/things")), 300);

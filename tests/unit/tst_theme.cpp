@@ -14,7 +14,11 @@ using TestSupport::await;
 class TestTheme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { QavColors::instance()->setPalette(qavPalettes().first()); }
+    void cleanup()
+    {
+        QavColors::instance()->setPalette(qavPalettes().first());
+        QavVozuApp::instance()->bumpThemeVersion();
+    }
 
     void paletteLookup_data()
     {
