@@ -365,15 +365,18 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token)
 
 QCoro::Task<QString> ChatwootApi::myAvailability()
 {
-    const QByteArray body = co_await call(ep::profile, m_baseUrl + QLatin1String("/api/v1/profile"));
+    const Answer a = co_await exchange(m_nam.get(), request(m_baseUrl + QLatin1String("/api/v1/profile"), m_token, true),
+                                       QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds);
+    // A refused or unreadable answer shows the agent online rather than failing the workspace.
     const QString fallback = QStringLiteral("online");
+    if (a.status != 200)
+        co_return fallback;
     QJsonValue parsed;
     try {
-        parsed = parse(body);
+        parsed = parse(a.body);
     } catch (const JsonFormatError &) {
         co_return fallback;
     }
-    // Any status but 200 lands here too (the row accepts all): the agent is shown online.
     const QJsonObject profile = parsed.toObject();
     for (const QJsonValue &v : profile.value(QLatin1String("accounts")).toArray()) {
         const QJsonObject account = v.toObject();
