@@ -17,15 +17,13 @@ Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
 namespace {
-double median(QList<double> v)
-{
+double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -50,8 +48,8 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         firstFrame.append(double(t.nsecsElapsed()) / 1e6);
     }
-    out << "startup to first frame (offscreen): median " << median(firstFrame) << " ms over " << firstFrame.size()
-        << " runs (first run, cold QML cache: " << firstFrame.first() << " ms)\n";
+    out << "startup to first frame (offscreen): median " << median(firstFrame) << " ms over "
+        << firstFrame.size() << " runs (first run, cold QML cache: " << firstFrame.first() << " ms)\n";
 
     QList<ServerConfig> servers;
     for (int i = 0; i < 10; ++i) {
@@ -59,7 +57,8 @@ int main(int argc, char *argv[])
         s.id = QString::number(1700000000000LL + i);
         s.url = QStringLiteral("chat%1.example.com").arg(i);
         s.token = QString(24, QLatin1Char('t'));
-        s.accounts = {{1, QStringLiteral("Suporte"), QStringLiteral("agent")}, {2, QStringLiteral("Vendas"), {}}};
+        s.accounts = {{1, QStringLiteral("Suporte"), QStringLiteral("agent")},
+                      {2, QStringLiteral("Vendas"), {}}};
         servers.append(s);
     }
     QList<double> roundTrip;
@@ -70,6 +69,7 @@ int main(int argc, char *argv[])
         TestSupport::await(Storage::loadServers());
         roundTrip.append(double(t.nsecsElapsed()) / 1e3);
     }
-    out << "upsert + load of a 10-server list (in-memory secure store): median " << median(roundTrip) << " us\n";
+    out << "upsert + load of a 10-server list (in-memory secure store): median " << median(roundTrip)
+        << " us\n";
     return 0;
 }

@@ -8,15 +8,13 @@
 #include "win/WinHost.h"
 #endif
 
-void HostWindow::preparePlatform()
-{
+void HostWindow::preparePlatform() {
 #ifdef Q_OS_WIN
     WinHost::attachConsole();
 #endif
 }
 
-void HostWindow::setUp(QQuickWindow &window)
-{
+void HostWindow::setUp(QQuickWindow &window) {
     window.setTitle(QStringLiteral("QAV VOZU"));
     window.setGeometry(10, 10, 1280, 720);
     window.setColor(QColor::fromRgba(0xFFFAF9FE));
@@ -25,8 +23,7 @@ void HostWindow::setUp(QQuickWindow &window)
 #endif
 }
 
-void HostWindow::showAtFirstFrame(QQuickWindow *window)
-{
+void HostWindow::showAtFirstFrame(QQuickWindow *window) {
     // A Qt window draws only once shown, so it is shown fully transparent and made opaque when
     // its first frame has been presented (where the platform has no window opacity, the frame
     // simply follows at once).

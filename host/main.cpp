@@ -1,13 +1,12 @@
 // morvik: owns the process, the application object, the top-level window and the event loop,
 // and hands the window to the application library.
-#include "core/AppEntry.h"
 #include "HostWindow.h"
+#include "core/AppEntry.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     HostWindow::preparePlatform();
     QGuiApplication app(argc, argv);
     QQuickWindow window;

@@ -9,53 +9,68 @@
 #include <QWebSocket>
 
 namespace {
-QString methodName(QHttpServerRequest::Method m)
-{
+QString methodName(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("OTHER");
     }
 }
 
-QRegularExpression wholePath(const QString &pattern)
-{
+QRegularExpression wholePath(const QString &pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 
-QByteArray reason(int status)
-{
+QByteArray reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 } // namespace
 
 class ChatwootSim::Server : public QAbstractHttpServer {
 public:
-    explicit Server(ChatwootSim *sim) : QAbstractHttpServer(sim), m_sim(sim) {}
+    explicit Server(ChatwootSim *sim)
+        : QAbstractHttpServer(sim)
+        , m_sim(sim) {}
 
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
         return m_sim->handle(request, socket);
     }
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override
-    {
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override {
         send(socket, SimResponse::error(404, QStringLiteral("Resource could not be found")));
     }
 
@@ -64,8 +79,9 @@ private:
 };
 
 ChatwootSim::ChatwootSim(QObject *parent)
-    : QObject(parent), m_cable(new CableHub(this)), m_state(std::make_unique<SimState>())
-{
+    : QObject(parent)
+    , m_cable(new CableHub(this))
+    , m_state(std::make_unique<SimState>()) {
     m_state->isPresent = [this](const QString &token) { return m_cable->isPresent(token); };
     m_restRoutes = installSimRoutes(*this, *m_state);
     m_server = new Server(this);
@@ -77,8 +93,7 @@ ChatwootSim::ChatwootSim(QObject *parent)
 
 ChatwootSim::~ChatwootSim() = default;
 
-bool ChatwootSim::start(quint16 port)
-{
+bool ChatwootSim::start(quint16 port) {
     m_tcp = new QTcpServer(this);
     if (!m_tcp->listen(QHostAddress::LocalHost, port))
         return false;
@@ -87,38 +102,32 @@ bool ChatwootSim::start(quint16 port)
     return true;
 }
 
-quint16 ChatwootSim::port() const
-{
+quint16 ChatwootSim::port() const {
     return m_tcp ? m_tcp->serverPort() : 0;
 }
 
-QUrl ChatwootSim::baseUrl() const
-{
+QUrl ChatwootSim::baseUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
 }
 
-QUrl ChatwootSim::cableUrl() const
-{
+QUrl ChatwootSim::cableUrl() const {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/cable").arg(port()));
 }
 
-void ChatwootSim::route(const QString &method, const QString &pathPattern, Handler handler)
-{
+void ChatwootSim::route(const QString &method, const QString &pathPattern, Handler handler) {
     m_routes.append({method, wholePath(pathPattern), std::move(handler)});
 }
 
-void ChatwootSim::script(const QString &method, const QString &pathPattern, const SimFault &fault, int times)
-{
+void ChatwootSim::script(const QString &method, const QString &pathPattern, const SimFault &fault,
+                         int times) {
     m_scripts.append({method, wholePath(pathPattern), fault, times});
 }
 
-void ChatwootSim::clearScripts()
-{
+void ChatwootSim::clearScripts() {
     m_scripts.clear();
 }
 
-QList<SimRequest> ChatwootSim::requestsTo(const QString &method, const QString &pathPattern) const
-{
+QList<SimRequest> ChatwootSim::requestsTo(const QString &method, const QString &pathPattern) const {
     const QRegularExpression re = wholePath(pathPattern);
     QList<SimRequest> out;
     for (const SimRequest &r : m_requests)
@@ -127,8 +136,7 @@ QList<SimRequest> ChatwootSim::requestsTo(const QString &method, const QString &
     return out;
 }
 
-SimResponse ChatwootSim::dispatch(const SimRequest &request) const
-{
+SimResponse ChatwootSim::dispatch(const SimRequest &request) const {
     for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
         const Route &r = m_routes.at(i);
         if (r.method != request.method)
@@ -140,8 +148,7 @@ SimResponse ChatwootSim::dispatch(const SimRequest &request) const
     return SimResponse::error(404, QStringLiteral("Resource could not be found"));
 }
 
-bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket)
-{
+bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket) {
     // Accepting an upgrade request hands its socket to the WebSocket side (newWebSocketConnection).
     if (!request.value("upgrade").isEmpty())
         return request.url().path() == QLatin1String("/cable");
@@ -188,9 +195,9 @@ bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     return true;
 }
 
-void ChatwootSim::send(QTcpSocket *socket, const SimResponse &response)
-{
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+void ChatwootSim::send(QTcpSocket *socket, const SimResponse &response) {
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
         out += "Content-Type: " + response.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";

@@ -27,7 +27,8 @@ ToolBar {
                 width: 24
                 height: 24
                 source: "qrc:/qt/qml/QavVozu/assets/images/qav_logo.png"
-                sourceSize: Qt.size(48, 48)
+                sourceSize.width: 48
+                sourceSize.height: 48
                 smooth: true
             }
         }
@@ -41,6 +42,7 @@ ToolBar {
         Item { Layout.fillWidth: true }
         RowLayout {
             id: trailingRow
+            Layout.fillWidth: false
         }
     }
 }

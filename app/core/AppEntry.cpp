@@ -14,8 +14,7 @@ Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
 namespace {
-QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *))
-{
+QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *)) {
     co_await AppStartup::applyStoredPreferences();
     // Notifications.init starts here, not awaited, once desktop notifications exist.
     window->setTitle(QavVozuApp::title());
@@ -32,8 +31,7 @@ QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *))
 }
 } // namespace
 
-extern "C" int qavAppMain(QQuickWindow *window, void (*ready)(QQuickWindow *))
-{
+extern "C" int qavAppMain(QQuickWindow *window, void (*ready)(QQuickWindow *)) {
     if (!window)
         return 1;
     AppStartup::prepareRuntime();

@@ -16,8 +16,7 @@
 #include <QTranslator>
 #include <exception>
 
-void AppStartup::prepareRuntime()
-{
+void AppStartup::prepareRuntime() {
     QCoreApplication::setOrganizationName(QStringLiteral("QAV"));
     QCoreApplication::setApplicationName(QStringLiteral("QAV VOZU"));
     QQuickStyle::setStyle(QStringLiteral("QavStyle"));
@@ -28,8 +27,7 @@ void AppStartup::prepareRuntime()
         QCoreApplication::installTranslator(qtTexts);
 }
 
-QCoro::Task<> AppStartup::applyStoredPreferences()
-{
+QCoro::Task<> AppStartup::applyStoredPreferences() {
     QavVozuApp *app = QavVozuApp::instance();
     try {
         app->setTextScale(co_await Storage::textScale());
@@ -45,8 +43,7 @@ QCoro::Task<> AppStartup::applyStoredPreferences()
     }
 }
 
-QQuickItem *AppStartup::createRoot(QQmlEngine *engine, QQuickWindow *window)
-{
+QQuickItem *AppStartup::createRoot(QQmlEngine *engine, QQuickWindow *window) {
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/core/Main.qml")));
     QObject *object = component.create();
     auto *root = qobject_cast<QQuickItem *>(object);

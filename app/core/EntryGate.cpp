@@ -8,27 +8,24 @@
 #include <exception>
 
 namespace {
-std::function<void(EntryGate *)> &updateCheckSlot()
-{
+std::function<void(EntryGate *)> &updateCheckSlot() {
     static std::function<void(EntryGate *)> check;
     return check;
 }
 } // namespace
 
-EntryGate::EntryGate(QObject *parent) : QObject(parent) {}
+EntryGate::EntryGate(QObject *parent)
+    : QObject(parent) {}
 
-void EntryGate::setBootUpdateCheck(std::function<void(EntryGate *)> check)
-{
+void EntryGate::setBootUpdateCheck(std::function<void(EntryGate *)> check) {
     updateCheckSlot() = std::move(check);
 }
 
-void EntryGate::boot()
-{
+void EntryGate::boot() {
     bootTask();
 }
 
-QCoro::Task<EntryGate::Resolved> EntryGate::resolveDestination(QList<ServerConfig> servers)
-{
+QCoro::Task<EntryGate::Resolved> EntryGate::resolveDestination(QList<ServerConfig> servers) {
     Resolved servs{Destination::Servers, std::nullopt, {}};
     if (servers.isEmpty())
         co_return servs;
@@ -46,8 +43,7 @@ QCoro::Task<EntryGate::Resolved> EntryGate::resolveDestination(QList<ServerConfi
     co_return servs;
 }
 
-QCoro::Task<> EntryGate::bootTask()
-{
+QCoro::Task<> EntryGate::bootTask() {
     if (m_booted)
         co_return;
     m_booted = true;
@@ -86,13 +82,11 @@ QCoro::Task<> EntryGate::bootTask()
     });
 }
 
-void EntryGate::unlock()
-{
+void EntryGate::unlock() {
     unlockTask();
 }
 
-QCoro::Task<> EntryGate::unlockTask()
-{
+QCoro::Task<> EntryGate::unlockTask() {
     QPointer<EntryGate> self(this);
     const bool ok = co_await Biometric::authenticate();
     if (ok && self && m_locked) {

@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QavVozu
@@ -29,11 +30,11 @@ Item {
                        : gate.destination === EntryGate.Workspace ? workspaceView : serversView
     }
 
+    // The destination views take what they need from the gate once loaded, so each stays a
+    // plain screen that the stack can also push on its own.
     Component {
         id: unlockView
-        UnlockPage {
-            onUnlockRequested: gate.unlock()
-        }
+        UnlockPage {}
     }
     Component {
         id: serversView
@@ -41,9 +42,24 @@ Item {
     }
     Component {
         id: workspaceView
-        ConversationsPage {
-            serverHost: gate.serverHost
-            accountName: gate.accountName
+        ConversationsPage {}
+    }
+
+    Connections {
+        target: content.item
+        ignoreUnknownSignals: true
+        function onUnlockRequested() {
+            gate.unlock();
         }
+    }
+    Binding {
+        target: content.sourceComponent === workspaceView ? content.item : null
+        property: "serverHost"
+        value: gate.serverHost
+    }
+    Binding {
+        target: content.sourceComponent === workspaceView ? content.item : null
+        property: "accountName"
+        value: gate.accountName
     }
 }

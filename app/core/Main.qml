@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QavVozu
@@ -7,7 +8,6 @@ Control {
     id: root
     anchors.fill: parent
     focus: true
-    locale: Qt.locale("pt_BR")
     font.pixelSize: Math.round(15 * QavVozuApp.textScale)
     font.family: "DejaVu Sans"
 
@@ -15,9 +15,10 @@ Control {
         color: QavColors.background
     }
 
-    contentItem: StackView {
+    StackView {
         id: stack
         objectName: "rootStack"
+        anchors.fill: parent
         focus: true
         initialItem: Gate {}
         Component.onCompleted: Navigator.stack = stack

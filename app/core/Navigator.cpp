@@ -3,22 +3,20 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-Navigator::Navigator(QObject *parent) : QObject(parent) {}
+Navigator::Navigator(QObject *parent)
+    : QObject(parent) {}
 
-Navigator *Navigator::instance()
-{
+Navigator *Navigator::instance() {
     static Navigator *nav = new Navigator();
     return nav;
 }
 
-Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
-{
+Navigator *Navigator::create(QQmlEngine *, QJSEngine *) {
     QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
     return instance();
 }
 
-void Navigator::setStack(QQuickItem *stack)
-{
+void Navigator::setStack(QQuickItem *stack) {
     if (stack == m_stack)
         return;
     m_stack = stack;
@@ -34,19 +32,16 @@ void Navigator::setStack(QQuickItem *stack)
     Q_EMIT stackChanged();
 }
 
-void Navigator::popupOpened(QObject *popup)
-{
+void Navigator::popupOpened(QObject *popup) {
     popupClosed(popup);
     m_popups.append(popup);
 }
 
-void Navigator::popupClosed(QObject *popup)
-{
+void Navigator::popupClosed(QObject *popup) {
     m_popups.removeIf([popup](const QPointer<QObject> &p) { return !p || p == popup; });
 }
 
-bool Navigator::closeTopmost()
-{
+bool Navigator::closeTopmost() {
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
         QObject *popup = m_popups.at(i);
         if (!popup || !popup->property("visible").toBool())
@@ -65,14 +60,12 @@ bool Navigator::closeTopmost()
     return true;
 }
 
-void Navigator::attachWindow(QQuickWindow *window)
-{
+void Navigator::attachWindow(QQuickWindow *window) {
     window->removeEventFilter(this); // once per window
     window->installEventFilter(this);
 }
 
-bool Navigator::eventFilter(QObject *watched, QEvent *event)
-{
+bool Navigator::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // Unhandled Escapes go on to the focused item (menus, combo boxes close themselves).

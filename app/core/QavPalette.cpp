@@ -1,7 +1,6 @@
 #include "QavPalette.h"
 
-const QList<QavPalette> &qavPalettes()
-{
+const QList<QavPalette> &qavPalettes() {
     static const QList<QavPalette> palettes{
         {QStringLiteral("Roxo (padrão)"), 0xFF6C5CE7, 0xFF5A4BD1, 0xFFA78BFA},
         {QStringLiteral("Azul"), 0xFF2563EB, 0xFF1D4ED8, 0xFF93C5FD},
@@ -16,8 +15,7 @@ const QList<QavPalette> &qavPalettes()
     return palettes;
 }
 
-std::optional<QavPalette> paletteByPrimary(qint64 argb)
-{
+std::optional<QavPalette> paletteByPrimary(qint64 argb) {
     // A stored value may come back sign-extended from a 32-bit store; compare the low 32 bits
     // only when the high half is a pure sign extension, never by dropping the alpha byte.
     if (argb < 0 && argb >= -0x80000000LL)

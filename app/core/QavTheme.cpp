@@ -7,18 +7,25 @@
 namespace {
 // sRGB <-> CIE Lab (D65). Tones are L*, as in tonal palettes: equal tones read equally light
 // whatever the hue.
-double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double fromLinear(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+double toLinear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double fromLinear(double c) {
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
 constexpr double kXn = 0.95047, kYn = 1.0, kZn = 1.08883;
-double f(double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116; }
-double fInv(double t) { return t * t * t > 216.0 / 24389.0 ? t * t * t : (116 * t - 16) / (24389.0 / 27.0); }
+double f(double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116;
+}
+double fInv(double t) {
+    return t * t * t > 216.0 / 24389.0 ? t * t * t : (116 * t - 16) / (24389.0 / 27.0);
+}
 
 struct Lab {
     double l, a, b;
 };
 
-Lab toLab(const QColor &c)
-{
+Lab toLab(const QColor &c) {
     const double r = toLinear(c.redF()), g = toLinear(c.greenF()), b = toLinear(c.blueF());
     const double x = 0.4124 * r + 0.3576 * g + 0.1805 * b;
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -27,8 +34,7 @@ Lab toLab(const QColor &c)
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
-bool toRgb(const Lab &lab, QColor *out)
-{
+bool toRgb(const Lab &lab, QColor *out) {
     const double fy = (lab.l + 16) / 116, fx = fy + lab.a / 500, fz = fy - lab.b / 200;
     const double x = kXn * fInv(fx), y = kYn * fInv(fy), z = kZn * fInv(fz);
     const double r = 3.2406 * x - 1.5372 * y - 0.4986 * z;
@@ -43,8 +49,7 @@ bool toRgb(const Lab &lab, QColor *out)
 }
 } // namespace
 
-QColor tonalColor(const QColor &seed, double chromaFactor, double tone, double hueShiftDegrees)
-{
+QColor tonalColor(const QColor &seed, double chromaFactor, double tone, double hueShiftDegrees) {
     const Lab lab = toLab(seed);
     const double hue = std::atan2(lab.b, lab.a) + hueShiftDegrees * M_PI / 180.0;
     double chroma = std::hypot(lab.a, lab.b) * chromaFactor;
@@ -58,8 +63,7 @@ QColor tonalColor(const QColor &seed, double chromaFactor, double tone, double h
     return out;
 }
 
-QavTheme *buildQavTheme(QObject *parent)
-{
+QavTheme *buildQavTheme(QObject *parent) {
     const QavColors *colors = QavColors::instance();
     const QColor seed = colors->primary();
     auto *t = new QavTheme(parent);

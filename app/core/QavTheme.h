@@ -53,7 +53,8 @@ class QavTheme : public QObject {
     Q_PROPERTY(QColor fabForeground MEMBER fabForeground CONSTANT)
     Q_PROPERTY(int animationMs MEMBER animationMs CONSTANT)
 public:
-    explicit QavTheme(QObject *parent = nullptr) : QObject(parent) {}
+    explicit QavTheme(QObject *parent = nullptr)
+        : QObject(parent) {}
 
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer, secondary, secondaryContainer, tertiary;
     QColor surface, onSurface, surfaceVariant, onSurfaceVariant, outline, error, onError;

@@ -1,41 +1,38 @@
 #include "QavVozuApp.h"
 #include "Logging.h"
 #include "QavColors.h"
-#include "services/StoreError.h"
 #include "services/Storage.h"
+#include "services/StoreError.h"
 
-QavVozuApp::QavVozuApp(QObject *parent) : QObject(parent), m_theme(buildQavTheme(this)) {}
+QavVozuApp::QavVozuApp(QObject *parent)
+    : QObject(parent)
+    , m_theme(buildQavTheme(this)) {}
 
-QavVozuApp *QavVozuApp::instance()
-{
+QavVozuApp *QavVozuApp::instance() {
     static QavVozuApp *app = new QavVozuApp();
     return app;
 }
 
-QavVozuApp *QavVozuApp::create(QQmlEngine *, QJSEngine *)
-{
+QavVozuApp *QavVozuApp::create(QQmlEngine *, QJSEngine *) {
     QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
     return instance();
 }
 
-void QavVozuApp::setTextScale(double scale)
-{
+void QavVozuApp::setTextScale(double scale) {
     if (qFuzzyCompare(scale, m_textScale))
         return;
     m_textScale = scale;
     Q_EMIT textScaleChanged();
 }
 
-void QavVozuApp::setVozuDark(bool dark)
-{
+void QavVozuApp::setVozuDark(bool dark) {
     if (dark == m_vozuDark)
         return;
     m_vozuDark = dark;
     Q_EMIT vozuDarkChanged();
 }
 
-void QavVozuApp::rebuildTheme()
-{
+void QavVozuApp::rebuildTheme() {
     QavTheme *old = m_theme;
     m_theme = buildQavTheme(this);
     Q_EMIT themeChanged();
@@ -44,20 +41,17 @@ void QavVozuApp::rebuildTheme()
         old->deleteLater();
 }
 
-void QavVozuApp::bumpThemeVersion()
-{
+void QavVozuApp::bumpThemeVersion() {
     ++m_themeVersion;
     rebuildTheme();
     Q_EMIT themeVersionChanged();
 }
 
-void QavVozuApp::pickPalette(int index)
-{
+void QavVozuApp::pickPalette(int index) {
     pickPaletteTask(index);
 }
 
-QCoro::Task<> QavVozuApp::pickPaletteTask(int index)
-{
+QCoro::Task<> QavVozuApp::pickPaletteTask(int index) {
     const QList<QavPalette> &palettes = qavPalettes();
     if (index < 0 || index >= palettes.size())
         co_return;

@@ -1,13 +1,12 @@
 #include "WindowState.h"
 #include "Logging.h"
-#include "services/StoreError.h"
 #include "services/Storage.h"
+#include "services/StoreError.h"
 
 #include <QWindow>
 
 namespace {
-std::optional<double> readReal(QSettings &prefs, const QString &key)
-{
+std::optional<double> readReal(QSettings &prefs, const QString &key) {
     if (!prefs.contains(key))
         return std::nullopt;
     bool ok = false;
@@ -17,8 +16,7 @@ std::optional<double> readReal(QSettings &prefs, const QString &key)
 } // namespace
 
 std::optional<QRectF> WindowState::restoredBounds(std::optional<double> left, std::optional<double> top,
-                                                  std::optional<double> width, std::optional<double> height)
-{
+                                                  std::optional<double> width, std::optional<double> height) {
     if (!width || !height)
         return std::nullopt;
     if (!(*width > 200) || !(*height > 200))
@@ -26,8 +24,7 @@ std::optional<QRectF> WindowState::restoredBounds(std::optional<double> left, st
     return QRectF(left.value_or(100), top.value_or(100), *width, *height);
 }
 
-void WindowState::restoreWindowBounds(QWindow *window)
-{
+void WindowState::restoreWindowBounds(QWindow *window) {
     const auto prefs = Storage::preferences();
     const std::optional<QRectF> bounds = restoredBounds(readReal(*prefs, kLeft), readReal(*prefs, kTop),
                                                         readReal(*prefs, kWidth), readReal(*prefs, kHeight));
@@ -35,8 +32,9 @@ void WindowState::restoreWindowBounds(QWindow *window)
         window->setGeometry(bounds->toRect());
 }
 
-WinStateSaver::WinStateSaver(QWindow *window, int settleMs) : QObject(window), m_window(window)
-{
+WinStateSaver::WinStateSaver(QWindow *window, int settleMs)
+    : QObject(window)
+    , m_window(window) {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, &WinStateSaver::save);
@@ -47,8 +45,7 @@ WinStateSaver::WinStateSaver(QWindow *window, int settleMs) : QObject(window), m
     connect(window, &QWindow::heightChanged, this, restart);
 }
 
-void WinStateSaver::save()
-{
+void WinStateSaver::save() {
     if (!m_window)
         return;
     const QRect g = m_window->geometry();

@@ -7,8 +7,7 @@
 
 namespace json {
 
-QString text(const QJsonValue &v)
-{
+QString text(const QJsonValue &v) {
     switch (v.type()) {
     case QJsonValue::String:
         return v.toString();
@@ -31,8 +30,7 @@ QString text(const QJsonValue &v)
     return {};
 }
 
-qint64 integer(const QJsonValue &v, const char *what)
-{
+qint64 integer(const QJsonValue &v, const char *what) {
     if (v.isDouble()) {
         const double d = v.toDouble();
         if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15)

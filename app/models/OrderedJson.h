@@ -11,11 +11,16 @@ class OrderedJson {
 public:
     using Member = std::pair<QString, OrderedJson>;
 
-    OrderedJson(const QJsonValue &v = {}) : m_value(v) {}
-    OrderedJson(const QString &s) : m_value(s) {}
-    OrderedJson(qint64 n) : m_value(n) {}
-    OrderedJson(int n) : m_value(n) {}
-    OrderedJson(bool b) : m_value(b) {}
+    OrderedJson(const QJsonValue &v = {})
+        : m_value(v) {}
+    OrderedJson(const QString &s)
+        : m_value(s) {}
+    OrderedJson(qint64 n)
+        : m_value(n) {}
+    OrderedJson(int n)
+        : m_value(n) {}
+    OrderedJson(bool b)
+        : m_value(b) {}
 
     static OrderedJson object(QList<Member> members);
     static OrderedJson array(QList<OrderedJson> items);

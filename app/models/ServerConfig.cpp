@@ -4,8 +4,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
-ServerConfig ServerConfig::fromJson(const QJsonObject &obj)
-{
+ServerConfig ServerConfig::fromJson(const QJsonObject &obj) {
     ServerConfig s;
     s.id = json::text(obj.value(QLatin1String("id")));
     s.url = json::text(obj.value(QLatin1String("url")));
@@ -28,8 +27,7 @@ ServerConfig ServerConfig::fromJson(const QJsonObject &obj)
     return s;
 }
 
-OrderedJson ServerConfig::toJson() const
-{
+OrderedJson ServerConfig::toJson() const {
     QList<OrderedJson> accs;
     accs.reserve(accounts.size());
     for (const VozuAccount &a : accounts)
@@ -46,8 +44,7 @@ OrderedJson ServerConfig::toJson() const
     });
 }
 
-QString ServerConfig::normalizeUrl(const QString &url)
-{
+QString ServerConfig::normalizeUrl(const QString &url) {
     QString u = url.trimmed();
     if (!u.startsWith(QLatin1String("http")))
         u.prepend(QLatin1String("https://"));
@@ -56,8 +53,7 @@ QString ServerConfig::normalizeUrl(const QString &url)
     return u;
 }
 
-QString ServerConfig::host() const
-{
+QString ServerConfig::host() const {
     static const QRegularExpression scheme(QStringLiteral("^https?://"));
     static const QRegularExpression path(QStringLiteral("/.*$"));
     QString h = baseUrl();
@@ -66,8 +62,7 @@ QString ServerConfig::host() const
     return h;
 }
 
-QString ServerConfig::cableUrl() const
-{
+QString ServerConfig::cableUrl() const {
     static const QRegularExpression http(QStringLiteral("^http"));
     QString c = baseUrl();
     c.replace(http, QStringLiteral("ws"));

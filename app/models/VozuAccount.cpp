@@ -1,8 +1,7 @@
 #include "VozuAccount.h"
 #include "JsonRead.h"
 
-VozuAccount VozuAccount::fromJson(const QJsonObject &obj)
-{
+VozuAccount VozuAccount::fromJson(const QJsonObject &obj) {
     VozuAccount a;
     a.id = json::integer(obj.value(QLatin1String("id")), "account id");
     const QJsonValue name = obj.value(QLatin1String("name"));
@@ -11,7 +10,7 @@ VozuAccount VozuAccount::fromJson(const QJsonObject &obj)
     return a;
 }
 
-OrderedJson VozuAccount::toJson() const
-{
-    return OrderedJson::object({{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("role"), role}});
+OrderedJson VozuAccount::toJson() const {
+    return OrderedJson::object(
+        {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("role"), role}});
 }

@@ -8,13 +8,16 @@ class AsyncMutex {
 public:
     class Guard {
     public:
-        explicit Guard(AsyncMutex *m) : m_mutex(m) {}
-        Guard(Guard &&o) noexcept : m_mutex(o.m_mutex) { o.m_mutex = nullptr; }
+        explicit Guard(AsyncMutex *m)
+            : m_mutex(m) {}
+        Guard(Guard &&o) noexcept
+            : m_mutex(o.m_mutex) {
+            o.m_mutex = nullptr;
+        }
         Guard(const Guard &) = delete;
         Guard &operator=(const Guard &) = delete;
         Guard &operator=(Guard &&) = delete;
-        ~Guard()
-        {
+        ~Guard() {
             if (m_mutex)
                 m_mutex->unlock();
         }
@@ -25,8 +28,7 @@ public:
 
     struct Awaiter {
         AsyncMutex *mutex;
-        bool await_ready() const noexcept
-        {
+        bool await_ready() const noexcept {
             if (mutex->m_locked)
                 return false;
             mutex->m_locked = true;
@@ -41,8 +43,7 @@ public:
     bool isLocked() const { return m_locked; }
 
 private:
-    void unlock()
-    {
+    void unlock() {
         if (m_waiters.empty()) {
             m_locked = false;
             return;

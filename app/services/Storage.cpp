@@ -13,27 +13,23 @@
 #include <cmath>
 
 namespace {
-std::shared_ptr<SecureStore> &secureStoreSlot()
-{
+std::shared_ptr<SecureStore> &secureStoreSlot() {
     static std::shared_ptr<SecureStore> store;
     return store;
 }
 
-QString &preferencesFileSlot()
-{
+QString &preferencesFileSlot() {
     static QString path;
     return path;
 }
 
 // Upserts and removals read, change and write the whole list; they take turns.
-AsyncMutex &serverListMutex()
-{
+AsyncMutex &serverListMutex() {
     static AsyncMutex m;
     return m;
 }
 
-std::optional<QVariant> readPreference(const QString &key)
-{
+std::optional<QVariant> readPreference(const QString &key) {
     const auto prefs = Storage::preferences();
     if (prefs->status() == QSettings::AccessError)
         throw StoreError(QStringLiteral("Preferences cannot be read"));
@@ -43,8 +39,7 @@ std::optional<QVariant> readPreference(const QString &key)
 }
 
 // A stored value of the wrong type counts as absent: the default applies.
-bool readBool(const QString &key, bool fallback)
-{
+bool readBool(const QString &key, bool fallback) {
     const std::optional<QVariant> v = readPreference(key);
     if (!v)
         return fallback;
@@ -58,8 +53,7 @@ bool readBool(const QString &key, bool fallback)
     return fallback;
 }
 
-std::optional<QString> readString(const QString &key)
-{
+std::optional<QString> readString(const QString &key) {
     const std::optional<QVariant> v = readPreference(key);
     if (!v)
         return std::nullopt;
@@ -70,13 +64,11 @@ std::optional<QString> readString(const QString &key)
 }
 } // namespace
 
-void Storage::setSecureStore(std::shared_ptr<SecureStore> store)
-{
+void Storage::setSecureStore(std::shared_ptr<SecureStore> store) {
     secureStoreSlot() = std::move(store);
 }
 
-std::shared_ptr<SecureStore> Storage::secureStore()
-{
+std::shared_ptr<SecureStore> Storage::secureStore() {
     auto &slot = secureStoreSlot();
     if (!slot) {
         // Test runs never touch the user's real entries.
@@ -88,21 +80,18 @@ std::shared_ptr<SecureStore> Storage::secureStore()
     return slot;
 }
 
-void Storage::setPreferencesFile(const QString &iniPath)
-{
+void Storage::setPreferencesFile(const QString &iniPath) {
     preferencesFileSlot() = iniPath;
 }
 
-std::unique_ptr<QSettings> Storage::preferences()
-{
+std::unique_ptr<QSettings> Storage::preferences() {
     const QString &path = preferencesFileSlot();
     if (!path.isEmpty())
         return std::make_unique<QSettings>(path, QSettings::IniFormat);
     return std::make_unique<QSettings>();
 }
 
-void Storage::writePreference(const QString &key, const QVariant &value)
-{
+void Storage::writePreference(const QString &key, const QVariant &value) {
     const auto prefs = preferences();
     prefs->setValue(key, value);
     prefs->sync();
@@ -110,11 +99,15 @@ void Storage::writePreference(const QString &key, const QVariant &value)
         throw StoreError(QStringLiteral("Preference %1 could not be written").arg(key));
 }
 
-QCoro::Task<bool> Storage::vozuDark() { co_return readBool(kVozuDark, false); }
-QCoro::Task<> Storage::setVozuDark(bool on) { writePreference(kVozuDark, on); co_return; }
+QCoro::Task<bool> Storage::vozuDark() {
+    co_return readBool(kVozuDark, false);
+}
+QCoro::Task<> Storage::setVozuDark(bool on) {
+    writePreference(kVozuDark, on);
+    co_return;
+}
 
-QCoro::Task<std::optional<qint64>> Storage::themeColor()
-{
+QCoro::Task<std::optional<qint64>> Storage::themeColor() {
     const std::optional<QVariant> v = readPreference(kThemeColor);
     if (!v)
         co_return std::nullopt;
@@ -122,10 +115,12 @@ QCoro::Task<std::optional<qint64>> Storage::themeColor()
     const qint64 argb = v->toLongLong(&ok);
     co_return ok ? std::optional<qint64>(argb) : std::nullopt;
 }
-QCoro::Task<> Storage::setThemeColor(qint64 argb) { writePreference(kThemeColor, argb); co_return; }
+QCoro::Task<> Storage::setThemeColor(qint64 argb) {
+    writePreference(kThemeColor, argb);
+    co_return;
+}
 
-QCoro::Task<double> Storage::textScale()
-{
+QCoro::Task<double> Storage::textScale() {
     const std::optional<QVariant> v = readPreference(kTextScale);
     if (!v)
         co_return 1.0;
@@ -134,28 +129,45 @@ QCoro::Task<double> Storage::textScale()
     // A damaged value would make every text vanish or explode.
     co_return (ok && std::isfinite(scale) && scale > 0) ? scale : 1.0;
 }
-QCoro::Task<> Storage::setTextScale(double scale) { writePreference(kTextScale, scale); co_return; }
+QCoro::Task<> Storage::setTextScale(double scale) {
+    writePreference(kTextScale, scale);
+    co_return;
+}
 
-QCoro::Task<bool> Storage::notificationsEnabled() { co_return readBool(kNotifications, true); }
-QCoro::Task<> Storage::setNotifications(bool on) { writePreference(kNotifications, on); co_return; }
-QCoro::Task<bool> Storage::biometricEnabled() { co_return readBool(kBiometric, false); }
-QCoro::Task<> Storage::setBiometric(bool on) { writePreference(kBiometric, on); co_return; }
-QCoro::Task<bool> Storage::autoAssign() { co_return readBool(kAutoAssign, false); }
-QCoro::Task<> Storage::setAutoAssign(bool on) { writePreference(kAutoAssign, on); co_return; }
-QCoro::Task<bool> Storage::backgroundEnabled() { co_return readBool(kBackground, true); }
+QCoro::Task<bool> Storage::notificationsEnabled() {
+    co_return readBool(kNotifications, true);
+}
+QCoro::Task<> Storage::setNotifications(bool on) {
+    writePreference(kNotifications, on);
+    co_return;
+}
+QCoro::Task<bool> Storage::biometricEnabled() {
+    co_return readBool(kBiometric, false);
+}
+QCoro::Task<> Storage::setBiometric(bool on) {
+    writePreference(kBiometric, on);
+    co_return;
+}
+QCoro::Task<bool> Storage::autoAssign() {
+    co_return readBool(kAutoAssign, false);
+}
+QCoro::Task<> Storage::setAutoAssign(bool on) {
+    writePreference(kAutoAssign, on);
+    co_return;
+}
+QCoro::Task<bool> Storage::backgroundEnabled() {
+    co_return readBool(kBackground, true);
+}
 
-QCoro::Task<QString> Storage::notifScope()
-{
+QCoro::Task<QString> Storage::notifScope() {
     co_return readString(kNotifScope).value_or(QStringLiteral("all"));
 }
 
-QCoro::Task<std::optional<QString>> Storage::groqKey()
-{
+QCoro::Task<std::optional<QString>> Storage::groqKey() {
     co_return co_await secureStore()->read(kGroqKey);
 }
 
-QCoro::Task<> Storage::setGroqKey(QString text)
-{
+QCoro::Task<> Storage::setGroqKey(QString text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_await secureStore()->remove(kGroqKey);
@@ -163,8 +175,7 @@ QCoro::Task<> Storage::setGroqKey(QString text)
         co_await secureStore()->write(kGroqKey, trimmed);
 }
 
-QStringList Storage::parseStatuses(const std::optional<QString> &stored)
-{
+QStringList Storage::parseStatuses(const std::optional<QString> &stored) {
     if (!stored)
         return {QStringLiteral("open"), QStringLiteral("pending"), QStringLiteral("resolved"),
                 QStringLiteral("snoozed")};
@@ -175,10 +186,11 @@ QStringList Storage::parseStatuses(const std::optional<QString> &stored)
     return out;
 }
 
-QCoro::Task<QStringList> Storage::notifStatuses() { co_return parseStatuses(readString(kNotifStatuses)); }
+QCoro::Task<QStringList> Storage::notifStatuses() {
+    co_return parseStatuses(readString(kNotifStatuses));
+}
 
-QSet<qint64> Storage::parseMuted(const std::optional<QString> &stored)
-{
+QSet<qint64> Storage::parseMuted(const std::optional<QString> &stored) {
     QSet<qint64> out;
     if (!stored)
         return out;
@@ -191,17 +203,17 @@ QSet<qint64> Storage::parseMuted(const std::optional<QString> &stored)
     return out;
 }
 
-QCoro::Task<QSet<qint64>> Storage::mutedContacts() { co_return parseMuted(readString(kMuted)); }
+QCoro::Task<QSet<qint64>> Storage::mutedContacts() {
+    co_return parseMuted(readString(kMuted));
+}
 
-QCoro::Task<bool> Storage::isContactMuted(qint64 contactId)
-{
+QCoro::Task<bool> Storage::isContactMuted(qint64 contactId) {
     if (contactId < 1)
         co_return false;
     co_return (co_await mutedContacts()).contains(contactId);
 }
 
-std::optional<std::pair<QString, qint64>> Storage::parseLast(const std::optional<QString> &stored)
-{
+std::optional<std::pair<QString, qint64>> Storage::parseLast(const std::optional<QString> &stored) {
     if (!stored || !stored->contains(QLatin1Char(':')))
         return std::nullopt;
     const QStringList pieces = stored->split(QLatin1Char(':'));
@@ -210,19 +222,16 @@ std::optional<std::pair<QString, qint64>> Storage::parseLast(const std::optional
     return std::make_pair(pieces.at(0), ok ? account : 0);
 }
 
-QCoro::Task<std::optional<std::pair<QString, qint64>>> Storage::getLast()
-{
+QCoro::Task<std::optional<std::pair<QString, qint64>>> Storage::getLast() {
     co_return parseLast(readString(kLast));
 }
 
-QCoro::Task<> Storage::setLast(QString serverId, qint64 accountId)
-{
+QCoro::Task<> Storage::setLast(QString serverId, qint64 accountId) {
     writePreference(kLast, QStringLiteral("%1:%2").arg(serverId).arg(accountId));
     co_return;
 }
 
-QList<ServerConfig> Storage::parseServers(const std::optional<QString> &stored)
-{
+QList<ServerConfig> Storage::parseServers(const std::optional<QString> &stored) {
     if (!stored || stored->isEmpty())
         return {};
     QJsonParseError err{};
@@ -245,8 +254,7 @@ QList<ServerConfig> Storage::parseServers(const std::optional<QString> &stored)
     return out;
 }
 
-QByteArray Storage::encodeServers(const QList<ServerConfig> &servers)
-{
+QByteArray Storage::encodeServers(const QList<ServerConfig> &servers) {
     QList<OrderedJson> items;
     items.reserve(servers.size());
     for (const ServerConfig &s : servers)
@@ -254,22 +262,20 @@ QByteArray Storage::encodeServers(const QList<ServerConfig> &servers)
     return OrderedJson::array(items).toJson();
 }
 
-QCoro::Task<QList<ServerConfig>> Storage::loadServers()
-{
+QCoro::Task<QList<ServerConfig>> Storage::loadServers() {
     // A failing store throws: read as "no servers", the next save would wipe the real list.
     co_return parseServers(co_await secureStore()->read(kServers));
 }
 
-QCoro::Task<> Storage::saveServers(QList<ServerConfig> servers)
-{
+QCoro::Task<> Storage::saveServers(QList<ServerConfig> servers) {
     co_await secureStore()->write(kServers, QString::fromUtf8(encodeServers(servers)));
 }
 
-QCoro::Task<> Storage::upsertServer(ServerConfig server)
-{
+QCoro::Task<> Storage::upsertServer(ServerConfig server) {
     const auto guard = co_await serverListMutex().lock();
     QList<ServerConfig> list = co_await loadServers();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const ServerConfig &s) { return s.id == server.id; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const ServerConfig &s) { return s.id == server.id; });
     if (it != list.end())
         *it = server;
     else
@@ -277,8 +283,7 @@ QCoro::Task<> Storage::upsertServer(ServerConfig server)
     co_await saveServers(list);
 }
 
-QCoro::Task<> Storage::removeServer(QString id)
-{
+QCoro::Task<> Storage::removeServer(QString id) {
     const auto guard = co_await serverListMutex().lock();
     QList<ServerConfig> list = co_await loadServers();
     list.removeIf([&](const ServerConfig &s) { return s.id == id; });

@@ -5,5 +5,6 @@
 // A failure of the preferences store or the secure store itself (not a missing key).
 class StoreError : public std::runtime_error {
 public:
-    explicit StoreError(const QString &what) : std::runtime_error(what.toStdString()) {}
+    explicit StoreError(const QString &what)
+        : std::runtime_error(what.toStdString()) {}
 };

@@ -28,12 +28,13 @@ T.TextField {
 
     IconImage {
         id: leadingIcon
-        visible: source.toString() !== ""
+        visible: status !== Image.Null
         x: control.theme.fieldPadding
         anchors.verticalCenter: parent.verticalCenter
         width: 20
         height: 20
-        sourceSize: Qt.size(20, 20)
+        sourceSize.width: 20
+        sourceSize.height: 20
         color: control.theme.fieldIcon
     }
 

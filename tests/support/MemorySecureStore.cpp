@@ -4,14 +4,12 @@
 #include <QCoroTimer>
 #include <chrono>
 
-QCoro::Task<> MemorySecureStore::pause()
-{
+QCoro::Task<> MemorySecureStore::pause() {
     if (m_delayMs > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(m_delayMs));
 }
 
-QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
-{
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
     co_await pause();
     if (failReads)
         throw StoreError(QStringLiteral("read refused"));
@@ -20,8 +18,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
     co_return entries.value(key);
 }
 
-QCoro::Task<> MemorySecureStore::write(QString key, QString value)
-{
+QCoro::Task<> MemorySecureStore::write(QString key, QString value) {
     co_await pause();
     if (failWrites || (failWriteAfter >= 0 && writes >= failWriteAfter))
         throw StoreError(QStringLiteral("write refused"));
@@ -31,8 +28,7 @@ QCoro::Task<> MemorySecureStore::write(QString key, QString value)
     entries.insert(key, value);
 }
 
-QCoro::Task<> MemorySecureStore::remove(QString key)
-{
+QCoro::Task<> MemorySecureStore::remove(QString key) {
     co_await pause();
     if (failWrites)
         throw StoreError(QStringLiteral("delete refused"));

@@ -8,7 +8,9 @@
 // Manager, slow (each call yields to the event loop for `delayMs`), or failing.
 class MemorySecureStore final : public SecureStore {
 public:
-    explicit MemorySecureStore(int maxBytes = 0, int delayMs = 0) : m_maxBytes(maxBytes), m_delayMs(delayMs) {}
+    explicit MemorySecureStore(int maxBytes = 0, int delayMs = 0)
+        : m_maxBytes(maxBytes)
+        , m_delayMs(delayMs) {}
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;

@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-TestSupport::IsolatedStores::IsolatedStores(bool keychain)
-{
+TestSupport::IsolatedStores::IsolatedStores(bool keychain) {
     QStandardPaths::setTestModeEnabled(true);
     preferencesFile = dir.filePath(QStringLiteral("preferences.ini"));
     Storage::setPreferencesFile(preferencesFile);
@@ -17,13 +16,11 @@ TestSupport::IsolatedStores::IsolatedStores(bool keychain)
     }
 }
 
-TestSupport::IsolatedStores::~IsolatedStores()
-{
+TestSupport::IsolatedStores::~IsolatedStores() {
     Storage::setSecureStore(nullptr);
     Storage::setPreferencesFile(QString());
 }
 
-void TestSupport::IsolatedStores::resetPreferences()
-{
+void TestSupport::IsolatedStores::resetPreferences() {
     QFile::remove(preferencesFile);
 }

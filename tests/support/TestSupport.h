@@ -3,10 +3,10 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
-#include <exception>
-#include <optional>
 #include <QTemporaryDir>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace TestSupport {
 // Keeps every test away from the user's real settings and keychain: test-mode paths, the
@@ -23,8 +23,9 @@ struct IsolatedStores {
 
 namespace detail {
 // QCoro::waitFor never leaves its loop when the task throws; this one rethrows instead.
-template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error, QEventLoop *loop)
-{
+template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error,
+                      QEventLoop *loop) {
     try {
         value->emplace(co_await std::move(task));
     } catch (...) {
@@ -32,8 +33,8 @@ template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T
     }
     loop->quit();
 }
-inline QCoro::Task<> captureVoid(QCoro::Task<> task, bool *done, std::exception_ptr *error, QEventLoop *loop)
-{
+inline QCoro::Task<> captureVoid(QCoro::Task<> task, bool *done, std::exception_ptr *error,
+                                 QEventLoop *loop) {
     try {
         co_await std::move(task);
     } catch (...) {
@@ -45,8 +46,7 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, bool *done, std::exception_
 } // namespace detail
 
 // Runs a task to completion on a nested event loop; its exception, if any, is rethrown here.
-template <typename T> T await(QCoro::Task<T> &&task)
-{
+template <typename T> T await(QCoro::Task<T> &&task) {
     QEventLoop loop;
     std::optional<T> value;
     std::exception_ptr error;
@@ -57,8 +57,7 @@ template <typename T> T await(QCoro::Task<T> &&task)
         std::rethrow_exception(error);
     return std::move(*value);
 }
-inline void await(QCoro::Task<> &&task)
-{
+inline void await(QCoro::Task<> &&task) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;

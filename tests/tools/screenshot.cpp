@@ -25,8 +25,7 @@ public:
     QCoro::Task<bool> authenticate(QString) override { co_return false; }
 };
 
-ServerConfig demoServer()
-{
+ServerConfig demoServer() {
     ServerConfig s;
     s.id = QStringLiteral("1700000000000");
     s.url = QStringLiteral("https://suporte.qav.com.br");
@@ -37,8 +36,7 @@ ServerConfig demoServer()
 }
 
 // GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
-QCoro::Task<> prepareScene(bool withServer, bool locked)
-{
+QCoro::Task<> prepareScene(bool withServer, bool locked) {
     if (!withServer)
         co_return;
     const ServerConfig s = demoServer();
@@ -53,16 +51,16 @@ QCoro::Task<> prepareScene(bool withServer, bool locked)
 }
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption sceneOpt(QStringLiteral("scene"), QStringLiteral("Scene."), QStringLiteral("scene"),
-                                      QStringLiteral("first-start"));
-    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file."), QStringLiteral("file"));
+    const QCommandLineOption sceneOpt(QStringLiteral("scene"), QStringLiteral("Scene."),
+                                      QStringLiteral("scene"), QStringLiteral("first-start"));
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file."),
+                                    QStringLiteral("file"));
     const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("WxH."), QStringLiteral("size"),
                                      QStringLiteral("1280x720"));
     const QCommandLineOption paletteOpt(QStringLiteral("palette"), QStringLiteral("Palette index."),

@@ -13,8 +13,7 @@ class Setup : public QObject {
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
 
 public Q_SLOTS:
-    void applicationAvailable()
-    {
+    void applicationAvailable() {
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
         AppStartup::prepareRuntime();
     }

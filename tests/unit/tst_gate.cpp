@@ -15,14 +15,12 @@ public:
     bool answer = false;
     bool throws = false;
     int asked = 0;
-    QCoro::Task<bool> available() override
-    {
+    QCoro::Task<bool> available() override {
         if (throws)
             throw std::runtime_error("no device");
         co_return isAvailable;
     }
-    QCoro::Task<bool> authenticate(QString reason) override
-    {
+    QCoro::Task<bool> authenticate(QString reason) override {
         ++asked;
         lastReason = reason;
         co_return answer;
@@ -30,8 +28,7 @@ public:
     QString lastReason;
 };
 
-ServerConfig server(const QString &id, QList<VozuAccount> accounts)
-{
+ServerConfig server(const QString &id, QList<VozuAccount> accounts) {
     ServerConfig s;
     s.id = id;
     s.url = QStringLiteral("https://chat.example.com/");
@@ -40,8 +37,7 @@ ServerConfig server(const QString &id, QList<VozuAccount> accounts)
     return s;
 }
 
-void bootAndWait(EntryGate &gate)
-{
+void bootAndWait(EntryGate &gate) {
     QSignalSpy spy(&gate, &EntryGate::stateChanged);
     gate.boot();
     QTRY_VERIFY_WITH_TIMEOUT(!gate.loading(), 5000);
@@ -54,37 +50,41 @@ class TestGate : public QObject {
     std::shared_ptr<FakeBiometric> m_bio;
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
         m_bio = std::make_shared<FakeBiometric>();
         Biometric::setBackend(m_bio);
     }
-    void cleanup()
-    {
+    void cleanup() {
         Biometric::setBackend(nullptr);
         m_stores.reset();
     }
 
-    void destinations_data()
-    {
+    void destinations_data() {
         QTest::addColumn<QList<ServerConfig>>("servers");
         QTest::addColumn<QString>("last");
         QTest::addColumn<EntryGate::Destination>("destination");
         QTest::addColumn<qint64>("account");
-        const auto two = QList<ServerConfig>{
-            server(QStringLiteral("100"), {{1, QStringLiteral("Suporte"), {}}, {2, QStringLiteral("Vendas"), {}}}),
-            server(QStringLiteral("200"), {{5, QStringLiteral("Outra"), {}}})};
-        QTest::newRow("first start") << QList<ServerConfig>{} << QStringLiteral("100:1") << EntryGate::Destination::Servers << qint64(0);
-        QTest::newRow("no last selection") << two << QString() << EntryGate::Destination::Servers << qint64(0);
-        QTest::newRow("last without colon") << two << QStringLiteral("100") << EntryGate::Destination::Servers << qint64(0);
-        QTest::newRow("found") << two << QStringLiteral("100:2") << EntryGate::Destination::Workspace << qint64(2);
-        QTest::newRow("second server") << two << QStringLiteral("200:5") << EntryGate::Destination::Workspace << qint64(5);
-        QTest::newRow("account removed") << two << QStringLiteral("100:5") << EntryGate::Destination::Servers << qint64(0);
-        QTest::newRow("server removed") << two << QStringLiteral("300:1") << EntryGate::Destination::Servers << qint64(0);
+        const auto two =
+            QList<ServerConfig>{server(QStringLiteral("100"), {{1, QStringLiteral("Suporte"), {}},
+                                                               {2, QStringLiteral("Vendas"), {}}}),
+                                server(QStringLiteral("200"), {{5, QStringLiteral("Outra"), {}}})};
+        QTest::newRow("first start") << QList<ServerConfig>{} << QStringLiteral("100:1")
+                                     << EntryGate::Destination::Servers << qint64(0);
+        QTest::newRow("no last selection")
+            << two << QString() << EntryGate::Destination::Servers << qint64(0);
+        QTest::newRow("last without colon")
+            << two << QStringLiteral("100") << EntryGate::Destination::Servers << qint64(0);
+        QTest::newRow("found") << two << QStringLiteral("100:2") << EntryGate::Destination::Workspace
+                               << qint64(2);
+        QTest::newRow("second server")
+            << two << QStringLiteral("200:5") << EntryGate::Destination::Workspace << qint64(5);
+        QTest::newRow("account removed")
+            << two << QStringLiteral("100:5") << EntryGate::Destination::Servers << qint64(0);
+        QTest::newRow("server removed")
+            << two << QStringLiteral("300:1") << EntryGate::Destination::Servers << qint64(0);
     }
-    void destinations()
-    {
+    void destinations() {
         QFETCH(QList<ServerConfig>, servers);
         QFETCH(QString, last);
         await(Storage::saveServers(servers));
@@ -99,8 +99,7 @@ private Q_SLOTS:
             QCOMPARE(gate.serverHost(), QStringLiteral("chat.example.com"));
     }
 
-    void lock_data()
-    {
+    void lock_data() {
         QTest::addColumn<bool>("withServer");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("available");
@@ -112,8 +111,7 @@ private Q_SLOTS:
         QTest::newRow("no biometric support") << true << true << false << false << false;
         QTest::newRow("biometric error") << true << true << true << true << false;
     }
-    void lock()
-    {
+    void lock() {
         QFETCH(bool, withServer);
         QFETCH(bool, enabled);
         QFETCH(bool, available);
@@ -132,8 +130,7 @@ private Q_SLOTS:
             QCOMPARE(m_bio->lastReason, QStringLiteral("Use sua digital para entrar no QAV VOZU"));
     }
 
-    void unlockOnlyOnSuccess()
-    {
+    void unlockOnlyOnSuccess() {
         await(Storage::saveServers({server(QStringLiteral("1"), {{1, QStringLiteral("A"), {}}})}));
         await(Storage::setBiometric(true));
         EntryGate gate;
@@ -146,8 +143,7 @@ private Q_SLOTS:
         QVERIFY(!gate.locked());
     }
 
-    void updateCheckRunsTwoSecondsAfterBootWhenUnlocked()
-    {
+    void updateCheckRunsTwoSecondsAfterBootWhenUnlocked() {
         EntryGate gate;
         QSignalSpy due(&gate, &EntryGate::updateCheckDue);
         QElapsedTimer clock;
@@ -157,8 +153,7 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= 1900);
     }
 
-    void lockedGateSkipsTheUpdateCheck()
-    {
+    void lockedGateSkipsTheUpdateCheck() {
         await(Storage::saveServers({server(QStringLiteral("1"), {{1, QStringLiteral("A"), {}}})}));
         await(Storage::setBiometric(true));
         EntryGate gate;
@@ -171,8 +166,7 @@ private Q_SLOTS:
         QVERIFY(!due.wait(300)); // unlocking later does not start it
     }
 
-    void unreadableStoreLeadsToServersScreen()
-    {
+    void unreadableStoreLeadsToServersScreen() {
         m_stores->secure->failReads = true;
         EntryGate gate;
         bootAndWait(gate);

@@ -10,14 +10,12 @@ using TestSupport::await;
 class TestKeychain : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("no D-Bus session: run through scripts/headless-session.sh");
     }
 
-    void roundTripThroughTheKeychain()
-    {
+    void roundTripThroughTheKeychain() {
         TestSupport::IsolatedStores stores(true);
         await(Storage::secureStore()->remove(Storage::kServers));
         QVERIFY(await(Storage::loadServers()).isEmpty());

@@ -14,15 +14,15 @@ struct Reply {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
 
-Reply get(QNetworkAccessManager &nam, const QUrl &url, int timeoutMs = 5000)
-{
+Reply get(QNetworkAccessManager &nam, const QUrl &url, int timeoutMs = 5000) {
     QNetworkRequest req(url);
     req.setTransferTimeout(timeoutMs);
     req.setRawHeader("api_access_token", "tok");
     std::unique_ptr<QNetworkReply> reply(nam.get(req));
     QSignalSpy done(reply.get(), &QNetworkReply::finished);
     done.wait(timeoutMs + 2000);
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error()};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+            reply->error()};
 }
 } // namespace
 
@@ -34,40 +34,41 @@ class TestSimFrame : public QObject {
     QUrl url(const QString &pathAndQuery) const { return QUrl(m_sim->baseUrl().toString() + pathAndQuery); }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         m_sim = std::make_unique<ChatwootSim>();
         QVERIFY(m_sim->start());
-        m_sim->route(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/(\\d+)/things"),
-                     [](const SimRequest &, const QRegularExpressionMatch &m) {
-                         return SimResponse::json(QJsonObject{{QStringLiteral("account"), m.captured(1).toInt()}});
-                     });
+        m_sim->route(
+            QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/(\\d+)/things"),
+            [](const SimRequest &, const QRegularExpressionMatch &m) {
+                return SimResponse::json(QJsonObject{{QStringLiteral("account"), m.captured(1).toInt()}});
+            });
     }
     void cleanup() { m_sim.reset(); }
 
-    void routesAnswerAndRequestsAreRecorded()
-    {
-        const Reply r = get(m_nam, url(QStringLiteral("/api/v1/accounts/3/things?q=a%20b%40c%2B&labels[]=x&labels[]=y")));
+    void routesAnswerAndRequestsAreRecorded() {
+        const Reply r =
+            get(m_nam, url(QStringLiteral("/api/v1/accounts/3/things?q=a%20b%40c%2B&labels[]=x&labels[]=y")));
         QCOMPARE(r.status, 200);
         QCOMPARE(r.body, QByteArray(R"({"account":3})"));
-        const auto seen = m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/3/things"));
+        const auto seen =
+            m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/3/things"));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].queryValue(QStringLiteral("q")), QStringLiteral("a b@c+"));
-        QCOMPARE(seen[0].queryValues(QStringLiteral("labels[]")), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+        QCOMPARE(seen[0].queryValues(QStringLiteral("labels[]")),
+                 (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
         QCOMPARE(seen[0].header("API_ACCESS_TOKEN"), QByteArray("tok"));
     }
 
-    void unknownPathIsTheServersNotFound()
-    {
+    void unknownPathIsTheServersNotFound() {
         const Reply r = get(m_nam, url(QStringLiteral("/api/v1/nothing")));
         QCOMPARE(r.status, 404);
         QCOMPARE(r.body, QByteArray(R"({"error":"Resource could not be found"})"));
     }
 
-    void scriptedFaults()
-    {
+    void scriptedFaults() {
         const QString things = QStringLiteral("/api/v1/accounts/\\d+/things");
-        m_sim->script(QStringLiteral("GET"), things, SimFault::status(422, R"({"message":"x","attributes":["name"]})"), 1);
+        m_sim->script(QStringLiteral("GET"), things,
+                      SimFault::status(422, R"({"message":"x","attributes":["name"]})"), 1);
         Reply r = get(m_nam, url(QStringLiteral("/api/v1/accounts/1/things")));
         QCOMPARE(r.status, 422);
         QCOMPARE(r.body, QByteArray(R"({"message":"x","attributes":["name"]})"));
@@ -90,8 +91,7 @@ private Q_SLOTS:
         QCOMPARE(r.error, QNetworkReply::OperationCanceledError); // the client's time-out
     }
 
-    void cableEndpointAcceptsWebSockets()
-    {
+    void cableEndpointAcceptsWebSockets() {
         QWebSocket ws;
         QSignalSpy connected(&ws, &QWebSocket::connected);
         ws.open(m_sim->cableUrl());

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "services/StoreError.h"
 #include "services/Storage.h"
+#include "services/StoreError.h"
 #include "services/platform/ChunkedSecureStore.h"
 
 #include <QFile>
@@ -10,8 +10,7 @@
 using TestSupport::await;
 
 namespace {
-ServerConfig server(const QString &id, const QString &token = QStringLiteral("tok"))
-{
+ServerConfig server(const QString &id, const QString &token = QStringLiteral("tok")) {
     ServerConfig s;
     s.id = id;
     s.url = QStringLiteral("chat.example.com");
@@ -20,8 +19,7 @@ ServerConfig server(const QString &id, const QString &token = QStringLiteral("to
     return s;
 }
 
-QStringList ids(const QList<ServerConfig> &list)
-{
+QStringList ids(const QList<ServerConfig> &list) {
     QStringList out;
     for (const auto &s : list)
         out << s.id;
@@ -33,8 +31,7 @@ class TestStorage : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
 
-    void setPref(const QString &key, const QVariant &v)
-    {
+    void setPref(const QString &key, const QVariant &v) {
         QSettings s(m_stores->preferencesFile, QSettings::IniFormat);
         s.setValue(key, v);
     }
@@ -43,8 +40,7 @@ private Q_SLOTS:
     void init() { m_stores = std::make_unique<TestSupport::IsolatedStores>(); }
     void cleanup() { m_stores.reset(); }
 
-    void emptyStoreGivesDefaults()
-    {
+    void emptyStoreGivesDefaults() {
         QCOMPARE(await(Storage::textScale()), 1.0);
         QCOMPARE(await(Storage::vozuDark()), false);
         QCOMPARE(await(Storage::notificationsEnabled()), true);
@@ -62,8 +58,7 @@ private Q_SLOTS:
         QVERIFY(await(Storage::loadServers()).isEmpty());
     }
 
-    void preferencesRoundTrip()
-    {
+    void preferencesRoundTrip() {
         await(Storage::setTextScale(1.25));
         await(Storage::setVozuDark(true));
         await(Storage::setNotifications(false));
@@ -78,8 +73,7 @@ private Q_SLOTS:
         QCOMPARE(await(Storage::themeColor()), std::optional<qint64>(0xFF2563EB));
     }
 
-    void damagedPreferencesFallBackToDefaults()
-    {
+    void damagedPreferencesFallBackToDefaults() {
         setPref(Storage::kTextScale, QStringLiteral("grande"));
         setPref(Storage::kVozuDark, QStringLiteral("talvez"));
         setPref(Storage::kNotifications, QStringLiteral("?"));
@@ -90,25 +84,23 @@ private Q_SLOTS:
         QCOMPARE(await(Storage::themeColor()), std::nullopt);
     }
 
-    void lastSelection_data()
-    {
+    void lastSelection_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("server");
         QTest::addColumn<qint64>("account");
         QTest::addColumn<bool>("present");
         QTest::newRow("absent") << QVariant() << QString() << qint64(0) << false;
         QTest::newRow("no colon") << QVariant(QStringLiteral("17000")) << QString() << qint64(0) << false;
-        QTest::newRow("plain") << QVariant(QStringLiteral("1700000000000:3")) << QStringLiteral("1700000000000")
-                               << qint64(3) << true;
-        QTest::newRow("account not a number") << QVariant(QStringLiteral("srv:abc")) << QStringLiteral("srv")
-                                              << qint64(0) << true;
-        QTest::newRow("three pieces") << QVariant(QStringLiteral("srv:5:9")) << QStringLiteral("srv") << qint64(5)
-                                      << true;
-        QTest::newRow("empty account") << QVariant(QStringLiteral("srv:")) << QStringLiteral("srv") << qint64(0)
-                                       << true;
+        QTest::newRow("plain") << QVariant(QStringLiteral("1700000000000:3"))
+                               << QStringLiteral("1700000000000") << qint64(3) << true;
+        QTest::newRow("account not a number")
+            << QVariant(QStringLiteral("srv:abc")) << QStringLiteral("srv") << qint64(0) << true;
+        QTest::newRow("three pieces")
+            << QVariant(QStringLiteral("srv:5:9")) << QStringLiteral("srv") << qint64(5) << true;
+        QTest::newRow("empty account")
+            << QVariant(QStringLiteral("srv:")) << QStringLiteral("srv") << qint64(0) << true;
     }
-    void lastSelection()
-    {
+    void lastSelection() {
         QFETCH(QVariant, stored);
         QFETCH(QString, server);
         QFETCH(qint64, account);
@@ -123,23 +115,20 @@ private Q_SLOTS:
         }
     }
 
-    void setLastWritesServerColonAccount()
-    {
+    void setLastWritesServerColonAccount() {
         await(Storage::setLast(QStringLiteral("1700000000123"), 42));
         QSettings s(m_stores->preferencesFile, QSettings::IniFormat);
         QCOMPARE(s.value(Storage::kLast).toString(), QStringLiteral("1700000000123:42"));
     }
 
-    void mutedList_data()
-    {
+    void mutedList_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QList<qint64>>("expected");
         QTest::newRow("damaged mix") << QStringLiteral(" 12 ,7,,abc,-3") << QList<qint64>{7, 12};
         QTest::newRow("empty") << QString() << QList<qint64>{};
         QTest::newRow("zero dropped") << QStringLiteral("0,5") << QList<qint64>{5};
     }
-    void mutedList()
-    {
+    void mutedList() {
         QFETCH(QString, stored);
         QFETCH(QList<qint64>, expected);
         // Through the raw parser as well as through the store, since the ini backend trims and splits.
@@ -152,8 +141,7 @@ private Q_SLOTS:
         QCOMPARE(read, expected);
     }
 
-    void isContactMutedNeverReadsForNonPositiveIds()
-    {
+    void isContactMutedNeverReadsForNonPositiveIds() {
         setPref(Storage::kMuted, QStringLiteral("0,x,-1,8"));
         QCOMPARE(await(Storage::isContactMuted(0)), false);
         QCOMPARE(await(Storage::isContactMuted(-1)), false);
@@ -161,35 +149,33 @@ private Q_SLOTS:
         QCOMPARE(await(Storage::isContactMuted(9)), false);
     }
 
-    void statuses_data()
-    {
+    void statuses_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty string is the empty set") << QString(QLatin1String("")) << QStringList{};
-        QTest::newRow("empty items dropped") << QStringLiteral("open,,snoozed")
-                                             << QStringList{QStringLiteral("open"), QStringLiteral("snoozed")};
+        QTest::newRow("empty items dropped")
+            << QStringLiteral("open,,snoozed")
+            << QStringList{QStringLiteral("open"), QStringLiteral("snoozed")};
         QTest::newRow("not trimmed") << QStringLiteral("open, pending")
                                      << QStringList{QStringLiteral("open"), QStringLiteral(" pending")};
     }
-    void statuses()
-    {
+    void statuses() {
         QFETCH(QString, stored);
         QFETCH(QStringList, expected);
         QCOMPARE(Storage::parseStatuses(stored), expected);
     }
 
-    void statusesStoredByAnotherToolAsIniList()
-    {
+    void statusesStoredByAnotherToolAsIniList() {
         QFile f(m_stores->preferencesFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[General]\nqav_notif_statuses=open,,snoozed\nqav_notif_scope=mine\n");
         f.close();
-        QCOMPARE(await(Storage::notifStatuses()), (QStringList{QStringLiteral("open"), QStringLiteral("snoozed")}));
+        QCOMPARE(await(Storage::notifStatuses()),
+                 (QStringList{QStringLiteral("open"), QStringLiteral("snoozed")}));
         QCOMPARE(await(Storage::notifScope()), QStringLiteral("mine"));
     }
 
-    void groqKeyIsTrimmedOrDeleted()
-    {
+    void groqKeyIsTrimmedOrDeleted() {
         await(Storage::setGroqKey(QStringLiteral("  gsk_abc123 \n")));
         QCOMPARE(m_stores->secure->entries.value(Storage::kGroqKey), QStringLiteral("gsk_abc123"));
         QCOMPARE(await(Storage::groqKey()), std::optional<QString>(QStringLiteral("gsk_abc123")));
@@ -198,19 +184,19 @@ private Q_SLOTS:
         QCOMPARE(await(Storage::groqKey()), std::nullopt);
     }
 
-    void damagedServerListReadsEmpty_data()
-    {
+    void damagedServerListReadsEmpty_data() {
         QTest::addColumn<QString>("stored");
         QTest::newRow("not json") << QStringLiteral("[{\"id\":");
         QTest::newRow("object not array") << QStringLiteral("{\"id\":\"1\"}");
         QTest::newRow("element not object") << QStringLiteral("[1]");
         QTest::newRow("agentId text") << QStringLiteral("[{\"id\":\"1\",\"agentId\":\"7\"}]");
         QTest::newRow("accounts object") << QStringLiteral("[{\"id\":\"1\",\"accounts\":{}}]");
-        QTest::newRow("account without id") << QStringLiteral("[{\"id\":\"1\",\"accounts\":[{\"name\":\"A\"}]}]");
-        QTest::newRow("account id fractional") << QStringLiteral("[{\"id\":\"1\",\"accounts\":[{\"id\":1.5}]}]");
+        QTest::newRow("account without id")
+            << QStringLiteral("[{\"id\":\"1\",\"accounts\":[{\"name\":\"A\"}]}]");
+        QTest::newRow("account id fractional")
+            << QStringLiteral("[{\"id\":\"1\",\"accounts\":[{\"id\":1.5}]}]");
     }
-    void damagedServerListReadsEmpty()
-    {
+    void damagedServerListReadsEmpty() {
         QFETCH(QString, stored);
         m_stores->secure->entries.insert(Storage::kServers, stored);
         QVERIFY(await(Storage::loadServers()).isEmpty());
@@ -219,9 +205,9 @@ private Q_SLOTS:
         QCOMPARE(ids(await(Storage::loadServers())), QStringList{QStringLiteral("9")});
     }
 
-    void upsertReplacesInPlaceOrAppends()
-    {
-        await(Storage::saveServers({server(QStringLiteral("1")), server(QStringLiteral("2")), server(QStringLiteral("3"))}));
+    void upsertReplacesInPlaceOrAppends() {
+        await(Storage::saveServers(
+            {server(QStringLiteral("1")), server(QStringLiteral("2")), server(QStringLiteral("3"))}));
         ServerConfig changed = server(QStringLiteral("2"));
         changed.agentName = QStringLiteral("Ana");
         await(Storage::upsertServer(changed));
@@ -229,20 +215,18 @@ private Q_SLOTS:
         QCOMPARE(ids(list), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         QCOMPARE(list[1].agentName, QStringLiteral("Ana"));
         await(Storage::upsertServer(server(QStringLiteral("4"))));
-        QCOMPARE(ids(await(Storage::loadServers())),
-                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+        QCOMPARE(ids(await(Storage::loadServers())), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                                  QStringLiteral("3"), QStringLiteral("4")}));
     }
 
-    void removeDropsEveryRecordWithTheIdAndKeepsOrder()
-    {
+    void removeDropsEveryRecordWithTheIdAndKeepsOrder() {
         await(Storage::saveServers({server(QStringLiteral("1")), server(QStringLiteral("2")),
                                     server(QStringLiteral("3")), server(QStringLiteral("2"))}));
         await(Storage::removeServer(QStringLiteral("2")));
         QCOMPARE(ids(await(Storage::loadServers())), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
     }
 
-    void overlappingUpdatesKeepEveryRecord()
-    {
+    void overlappingUpdatesKeepEveryRecord() {
         auto slow = std::make_shared<MemorySecureStore>(0, 20);
         Storage::setSecureStore(slow);
         await(Storage::saveServers({server(QStringLiteral("1")), server(QStringLiteral("2"))}));
@@ -258,8 +242,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     }
 
-    void storeFailuresReachTheCaller()
-    {
+    void storeFailuresReachTheCaller() {
         await(Storage::saveServers({server(QStringLiteral("1"))}));
         m_stores->secure->failWrites = true;
         QVERIFY_THROWS_EXCEPTION(StoreError, await(Storage::upsertServer(server(QStringLiteral("2")))));
@@ -274,8 +257,7 @@ private Q_SLOTS:
         QCOMPARE(ids(await(Storage::loadServers())), QStringList{QStringLiteral("1")});
     }
 
-    void tokensNeverReachThePreferences()
-    {
+    void tokensNeverReachThePreferences() {
         await(Storage::upsertServer(server(QStringLiteral("1"), QStringLiteral("secret-token-xyz"))));
         await(Storage::setGroqKey(QStringLiteral("gsk_secret")));
         await(Storage::setLast(QStringLiteral("1"), 1));
@@ -284,18 +266,19 @@ private Q_SLOTS:
         const QByteArray prefs = f.readAll();
         QVERIFY(!prefs.contains("secret-token-xyz"));
         QVERIFY(!prefs.contains("gsk_secret"));
-        QVERIFY(m_stores->secure->entries.value(Storage::kServers).contains(QStringLiteral("secret-token-xyz")));
+        QVERIFY(
+            m_stores->secure->entries.value(Storage::kServers).contains(QStringLiteral("secret-token-xyz")));
     }
 
-    void largeValuesAreSplitAndJoined()
-    {
+    void largeValuesAreSplitAndJoined() {
         // The size of a Windows Credential Manager entry, on a store that refuses anything larger.
         constexpr int limit = 1280;
         auto limited = std::make_shared<MemorySecureStore>(limit);
         Storage::setSecureStore(std::make_shared<ChunkedSecureStore>(limited, limit));
         QList<ServerConfig> many;
         for (int i = 0; i < 40; ++i) {
-            ServerConfig s = server(QString::number(1700000000000LL + i), QString(40, QChar(u'ç')) + QString::number(i));
+            ServerConfig s =
+                server(QString::number(1700000000000LL + i), QString(40, QChar(u'ç')) + QString::number(i));
             s.agentName = QStringLiteral("Atendente 😀 %1").arg(i);
             many.append(s);
         }
@@ -314,19 +297,19 @@ private Q_SLOTS:
         QCOMPARE(limited->entries.size(), 1);
     }
 
-    void failedSplitWriteKeepsThePreviousValue()
-    {
+    void failedSplitWriteKeepsThePreviousValue() {
         constexpr int limit = 100;
         auto limited = std::make_shared<MemorySecureStore>(limit);
         ChunkedSecureStore store(limited, limit);
         await(store.write(QStringLiteral("k"), QString(250, QLatin1Char('a'))));
         limited->failWriteAfter = limited->writes + 2; // fails midway through the next value's parts
-        QVERIFY_THROWS_EXCEPTION(StoreError, await(store.write(QStringLiteral("k"), QString(450, QLatin1Char('b')))));
-        QCOMPARE(await(store.read(QStringLiteral("k"))), std::optional<QString>(QString(250, QLatin1Char('a'))));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 await(store.write(QStringLiteral("k"), QString(450, QLatin1Char('b')))));
+        QCOMPARE(await(store.read(QStringLiteral("k"))),
+                 std::optional<QString>(QString(250, QLatin1Char('a'))));
     }
 
-    void missingPartIsAnErrorNotAShorterValue()
-    {
+    void missingPartIsAnErrorNotAShorterValue() {
         auto limited = std::make_shared<MemorySecureStore>(50);
         ChunkedSecureStore store(limited, 50);
         await(store.write(QStringLiteral("k"), QString(120, QLatin1Char('x'))));
@@ -336,8 +319,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(StoreError, await(store.read(QStringLiteral("k"))));
     }
 
-    void splitNeverCutsACharacter()
-    {
+    void splitNeverCutsACharacter() {
         const QString text = QStringLiteral("aé😀b😀çc");
         const QStringList parts = ChunkedSecureStore::split(text, 4);
         QCOMPARE(parts.join(QString()), text);

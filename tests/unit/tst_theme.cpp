@@ -14,14 +14,12 @@ using TestSupport::await;
 class TestTheme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
+    void cleanup() {
         QavColors::instance()->setPalette(qavPalettes().first());
         QavVozuApp::instance()->bumpThemeVersion();
     }
 
-    void paletteLookup_data()
-    {
+    void paletteLookup_data() {
         QTest::addColumn<qint64>("argb");
         QTest::addColumn<QString>("name");
         QTest::newRow("roxo") << qint64(0xFF6C5CE7) << QStringLiteral("Roxo (padrão)");
@@ -33,32 +31,28 @@ private Q_SLOTS:
         QTest::newRow("azul as signed 32-bit") << qint64(qint32(0xFF2563EB)) << QStringLiteral("Azul");
         QTest::newRow("azul beyond 32 bits") << qint64(0x1FF2563EBLL) << QString();
     }
-    void paletteLookup()
-    {
+    void paletteLookup() {
         QFETCH(qint64, argb);
         QFETCH(QString, name);
         const auto p = paletteByPrimary(argb);
         QCOMPARE(p ? p->name : QString(), name);
     }
 
-    void ninePalettesInOrder()
-    {
+    void ninePalettesInOrder() {
         QCOMPARE(qavPalettes().size(), 9);
         QCOMPARE(qavPalettes().first().name, QStringLiteral("Roxo (padrão)"));
         QCOMPARE(qavPalettes().at(7).name, QStringLiteral("Índigo"));
         QCOMPARE(qavPalettes().last().primaryLight, 0xFF94A3B8u);
     }
 
-    void storedPaletteRestoredAtStart_data()
-    {
+    void storedPaletteRestoredAtStart_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<quint32>("primary");
         QTest::newRow("azul") << QVariant(qint64(0xFF2563EB)) << 0xFF2563EBu;
         QTest::newRow("unknown keeps roxo") << QVariant(qint64(0xFF123456)) << 0xFF6C5CE7u;
         QTest::newRow("none keeps roxo") << QVariant() << 0xFF6C5CE7u;
     }
-    void storedPaletteRestoredAtStart()
-    {
+    void storedPaletteRestoredAtStart() {
         QFETCH(QVariant, stored);
         QFETCH(quint32, primary);
         TestSupport::IsolatedStores stores;
@@ -69,8 +63,7 @@ private Q_SLOTS:
         QCOMPARE(QavVozuApp::instance()->theme()->topBarBackground.rgba(), primary);
     }
 
-    void pickingAPaletteRethemesAndStores()
-    {
+    void pickingAPaletteRethemesAndStores() {
         TestSupport::IsolatedStores stores;
         QavVozuApp *app = QavVozuApp::instance();
         QSignalSpy themeSpy(app, &QavVozuApp::themeChanged);
@@ -79,15 +72,15 @@ private Q_SLOTS:
         QCOMPARE(app->themeVersion(), version + 1);
         QCOMPARE(themeSpy.count(), 1);
         const QavTheme *t = app->theme();
-        for (const QColor &c : {t->topBarBackground, t->buttonBackground, t->fieldBorderFocused, t->fabBackground})
+        for (const QColor &c :
+             {t->topBarBackground, t->buttonBackground, t->fieldBorderFocused, t->fabBackground})
             QCOMPARE(c.rgba(), 0xFF334155u);
         QCOMPARE(t->error.rgba(), 0xFFE11D48u);
         QCOMPARE(t->background.rgba(), 0xFFFAF9FEu);
         QCOMPARE(await(Storage::themeColor()), std::optional<qint64>(0xFF334155));
     }
 
-    void tonalPaletteFollowsTheSeed()
-    {
+    void tonalPaletteFollowsTheSeed() {
         for (const QavPalette &p : qavPalettes()) {
             const QColor seed = QColor::fromRgba(p.primary);
             double last = -1;
@@ -99,7 +92,8 @@ private Q_SLOTS:
             // Tone 40 of a saturated seed keeps its hue.
             const QColor t40 = tonalColor(seed, 1.0, 40);
             if (seed.hslSaturationF() > 0.5)
-                QVERIFY2(std::abs(t40.hslHueF() - seed.hslHueF()) < 0.05 || std::abs(t40.hslHueF() - seed.hslHueF()) > 0.95,
+                QVERIFY2(std::abs(t40.hslHueF() - seed.hslHueF()) < 0.05 ||
+                             std::abs(t40.hslHueF() - seed.hslHueF()) > 0.95,
                          qPrintable(p.name));
         }
     }

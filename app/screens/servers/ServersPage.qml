@@ -31,7 +31,8 @@ Page {
                 width: 72
                 height: 72
                 source: "qrc:/qt/qml/QavVozu/assets/images/qav_logo.png"
-                sourceSize: Qt.size(144, 144)
+                sourceSize.width: 144
+                sourceSize.height: 144
                 smooth: true
                 Accessible.role: Accessible.Graphic
                 Accessible.name: qsTr("Logotipo QAV VOZU")

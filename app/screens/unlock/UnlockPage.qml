@@ -28,7 +28,8 @@ Item {
                 width: 80
                 height: 80
                 source: "qrc:/qt/qml/QavVozu/assets/images/qav_logo.png"
-                sourceSize: Qt.size(160, 160)
+                sourceSize.width: 160
+                sourceSize.height: 160
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 Accessible.role: Accessible.Graphic

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QavVozu
 
 // The workspace of one account. For now its frame; the conversation lists come next.

@@ -6,27 +6,23 @@
 std::unique_ptr<BiometricBackend> makePlatformBiometric(); // one definition per OS
 
 namespace {
-std::shared_ptr<BiometricBackend> &slot()
-{
+std::shared_ptr<BiometricBackend> &slot() {
     static std::shared_ptr<BiometricBackend> backend;
     return backend;
 }
 } // namespace
 
-void Biometric::setBackend(std::shared_ptr<BiometricBackend> backend)
-{
+void Biometric::setBackend(std::shared_ptr<BiometricBackend> backend) {
     slot() = std::move(backend);
 }
 
-std::shared_ptr<BiometricBackend> Biometric::backend()
-{
+std::shared_ptr<BiometricBackend> Biometric::backend() {
     if (!slot())
         slot() = makePlatformBiometric();
     return slot();
 }
 
-QCoro::Task<bool> Biometric::available()
-{
+QCoro::Task<bool> Biometric::available() {
     const auto b = backend(); // kept alive across the await
     try {
         co_return co_await b->available();
@@ -36,8 +32,7 @@ QCoro::Task<bool> Biometric::available()
     }
 }
 
-QCoro::Task<bool> Biometric::authenticate()
-{
+QCoro::Task<bool> Biometric::authenticate() {
     const auto b = backend();
     try {
         co_return co_await b->authenticate(kReason);

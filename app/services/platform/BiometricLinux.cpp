@@ -10,8 +10,7 @@ public:
 };
 } // namespace
 
-std::unique_ptr<BiometricBackend> makePlatformBiometric()
-{
+std::unique_ptr<BiometricBackend> makePlatformBiometric() {
     return std::make_unique<UnavailableBiometric>();
 }
 #endif

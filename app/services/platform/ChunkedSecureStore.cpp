@@ -11,12 +11,9 @@ const QString kMarker = QStringLiteral("\u0001qav-parts:");
 
 ChunkedSecureStore::ChunkedSecureStore(std::shared_ptr<SecureStore> inner, int maxBytes)
     : m_inner(std::move(inner))
-    , m_maxBytes(maxBytes)
-{
-}
+    , m_maxBytes(maxBytes) {}
 
-QStringList ChunkedSecureStore::split(const QString &value, int maxBytes)
-{
+QStringList ChunkedSecureStore::split(const QString &value, int maxBytes) {
     QStringList parts;
     QString current;
     int currentBytes = 0;
@@ -38,8 +35,7 @@ QStringList ChunkedSecureStore::split(const QString &value, int maxBytes)
     return parts;
 }
 
-std::optional<ChunkedSecureStore::Header> ChunkedSecureStore::parseHeader(const QString &stored)
-{
+std::optional<ChunkedSecureStore::Header> ChunkedSecureStore::parseHeader(const QString &stored) {
     if (!stored.startsWith(kMarker))
         return std::nullopt;
     const QStringList fields = stored.mid(kMarker.size()).split(QLatin1Char(':'));
@@ -50,13 +46,11 @@ std::optional<ChunkedSecureStore::Header> ChunkedSecureStore::parseHeader(const 
     return Header{fields[0], parts};
 }
 
-QString ChunkedSecureStore::partKey(const QString &key, const QString &generation, int index)
-{
+QString ChunkedSecureStore::partKey(const QString &key, const QString &generation, int index) {
     return QStringLiteral("%1.part.%2.%3").arg(key, generation).arg(index);
 }
 
-QCoro::Task<std::optional<QString>> ChunkedSecureStore::read(QString key)
-{
+QCoro::Task<std::optional<QString>> ChunkedSecureStore::read(QString key) {
     const std::optional<QString> stored = co_await m_inner->read(key);
     if (!stored)
         co_return std::nullopt;
@@ -74,8 +68,7 @@ QCoro::Task<std::optional<QString>> ChunkedSecureStore::read(QString key)
     co_return joined;
 }
 
-QCoro::Task<> ChunkedSecureStore::write(QString key, QString value)
-{
+QCoro::Task<> ChunkedSecureStore::write(QString key, QString value) {
     const std::optional<QString> previous = co_await m_inner->read(key);
     const std::optional<Header> old = previous ? parseHeader(*previous) : std::nullopt;
 
@@ -95,16 +88,14 @@ QCoro::Task<> ChunkedSecureStore::write(QString key, QString value)
     co_await removeParts(key, old);
 }
 
-QCoro::Task<> ChunkedSecureStore::remove(QString key)
-{
+QCoro::Task<> ChunkedSecureStore::remove(QString key) {
     const std::optional<QString> previous = co_await m_inner->read(key);
     co_await m_inner->remove(key);
     if (previous)
         co_await removeParts(key, parseHeader(*previous));
 }
 
-QCoro::Task<> ChunkedSecureStore::removeParts(QString key, std::optional<Header> header)
-{
+QCoro::Task<> ChunkedSecureStore::removeParts(QString key, std::optional<Header> header) {
     if (!header)
         co_return;
     for (int i = 0; i < header->parts; ++i)

@@ -6,26 +6,24 @@
 #include <qt6keychain/keychain.h>
 
 namespace {
-template <typename Job> QCoro::Task<> runJob(Job &job)
-{
+template <typename Job> QCoro::Task<> runJob(Job &job) {
     job.setAutoDelete(false);
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
 }
 
-[[noreturn]] void fail(const char *op, const QString &key, const QKeychain::Job &job)
-{
+[[noreturn]] void fail(const char *op, const QString &key, const QKeychain::Job &job) {
     // The key names the entry, never its value: values here are tokens.
     qCWarning(lcStorage) << "secure store" << op << "failed for" << key << "error" << job.error();
-    throw StoreError(QStringLiteral("Secure store %1 failed for %2: %3")
-                         .arg(QLatin1String(op), key, job.errorString()));
+    throw StoreError(
+        QStringLiteral("Secure store %1 failed for %2: %3").arg(QLatin1String(op), key, job.errorString()));
 }
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString service) : m_service(std::move(service)) {}
+KeychainSecureStore::KeychainSecureStore(QString service)
+    : m_service(std::move(service)) {}
 
-int KeychainSecureStore::platformValueLimit()
-{
+int KeychainSecureStore::platformValueLimit() {
 #ifdef Q_OS_WIN
     // Credential Manager takes 2,560 bytes per blob; half of it in UTF-8 bytes stays under the
     // limit whether the text is kept as UTF-8 or UTF-16.
@@ -35,8 +33,7 @@ int KeychainSecureStore::platformValueLimit()
 #endif
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
-{
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     QKeychain::ReadPasswordJob job(m_service);
     job.setKey(key);
     co_await runJob(job);
@@ -47,8 +44,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
     co_return job.textData();
 }
 
-QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
-{
+QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
     QKeychain::WritePasswordJob job(m_service);
     job.setKey(key);
     job.setTextData(value);
@@ -57,8 +53,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
         fail("write", key, job);
 }
 
-QCoro::Task<> KeychainSecureStore::remove(QString key)
-{
+QCoro::Task<> KeychainSecureStore::remove(QString key) {
     QKeychain::DeletePasswordJob job(m_service);
     job.setKey(key);
     co_await runJob(job);

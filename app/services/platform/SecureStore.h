@@ -1,6 +1,6 @@
 #pragma once
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 #include <optional>
 
 // Encrypted per-user string pairs. A missing key is not a failure: read gives nothing and

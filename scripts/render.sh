@@ -1,0 +1,19 @@
+#!/bin/sh
+# Renders the app's screens to PNG for review (offscreen, nothing touches the user's stores).
+#   scripts/render.sh [out-dir]   (default: build/screens)
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+OUT=${1:-$ROOT/build/screens}
+mkdir -p "$OUT"
+sh scripts/deps.sh
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target qav-screenshot
+SHOT="$ROOT/build/dev/qav-screenshot"
+export QT_QPA_PLATFORM=offscreen
+"$SHOT" --scene first-start --out "$OUT/first-start.png"
+"$SHOT" --scene first-start --size 420x760 --out "$OUT/first-start-narrow.png"
+"$SHOT" --scene unlock --out "$OUT/unlock.png"
+"$SHOT" --scene unlock --palette 8 --out "$OUT/unlock-grafite.png"
+"$SHOT" --scene workspace --out "$OUT/workspace.png"
+echo "render: screens written to $OUT"
