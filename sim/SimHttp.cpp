@@ -4,16 +4,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QByteArray SimRequest::header(const QByteArray &name) const
-{
+QByteArray SimRequest::header(const QByteArray &name) const {
     for (const auto &h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     return {};
 }
 
-QJsonValue SimRequest::json() const
-{
+QJsonValue SimRequest::json() const {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError)
@@ -25,18 +23,15 @@ QJsonValue SimRequest::json() const
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QStringList SimRequest::queryValues(const QString &key) const
-{
+QStringList SimRequest::queryValues(const QString &key) const {
     return query.allQueryItemValues(key, QUrl::FullyDecoded);
 }
 
-QString SimRequest::queryValue(const QString &key) const
-{
+QString SimRequest::queryValue(const QString &key) const {
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
-SimResponse SimResponse::json(const QJsonValue &value, int status)
-{
+SimResponse SimResponse::json(const QJsonValue &value, int status) {
     QByteArray body;
     if (value.isObject())
         body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -49,17 +44,14 @@ SimResponse SimResponse::json(const QJsonValue &value, int status)
     return SimResponse{status, body, "application/json; charset=utf-8"};
 }
 
-SimResponse SimResponse::raw(const QByteArray &body, int status, const QByteArray &contentType)
-{
+SimResponse SimResponse::raw(const QByteArray &body, int status, const QByteArray &contentType) {
     return SimResponse{status, body, contentType};
 }
 
-SimResponse SimResponse::empty(int status)
-{
+SimResponse SimResponse::empty(int status) {
     return SimResponse{status, {}, {}};
 }
 
-SimResponse SimResponse::error(int status, const QString &message)
-{
+SimResponse SimResponse::error(int status, const QString &message) {
     return json(QJsonObject{{QStringLiteral("error"), message}}, status);
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
@@ -49,11 +50,12 @@ struct SimFault {
     int delayMs = 0;
 
     static SimFault answer(const SimResponse &r) { return {Kind::Answer, r, 0}; }
-    static SimFault status(int status, const QByteArray &body = {})
-    {
+    static SimFault status(int status, const QByteArray &body = {}) {
         return {Kind::Answer, SimResponse::raw(body, status, "application/json; charset=utf-8"), 0};
     }
     static SimFault delay(int ms) { return {Kind::Delay, {}, ms}; }
     static SimFault drop() { return {Kind::Drop, {}, 0}; }
     static SimFault malformed() { return {Kind::Malformed, {}, 0}; }
 };
+
+Q_DECLARE_METATYPE(SimFault)

@@ -1,8 +1,7 @@
 #include "ConversationsPage.h"
 #include "JsonRead.h"
 
-ConversationsPage ConversationsPage::fromJson(const QJsonObject &answer)
-{
+ConversationsPage ConversationsPage::fromJson(const QJsonObject &answer) {
     ConversationsPage page;
     const QJsonValue data = answer.value(QLatin1String("data"));
     if (data.isUndefined() || data.isNull())
@@ -23,8 +22,7 @@ ConversationsPage ConversationsPage::fromJson(const QJsonObject &answer)
     return page;
 }
 
-qint64 ConversationsPage::count(const char *key) const
-{
+qint64 ConversationsPage::count(const char *key) const {
     const QJsonValue v = meta.value(QLatin1String(key));
     return v.isDouble() ? static_cast<qint64>(v.toDouble()) : 0;
 }

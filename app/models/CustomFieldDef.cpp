@@ -4,14 +4,12 @@
 #include <QJsonArray>
 
 namespace {
-bool missing(const QJsonValue &v)
-{
+bool missing(const QJsonValue &v) {
     return v.isNull() || v.isUndefined();
 }
 } // namespace
 
-CustomFieldDef CustomFieldDef::fromJson(const QJsonObject &obj)
-{
+CustomFieldDef CustomFieldDef::fromJson(const QJsonObject &obj) {
     CustomFieldDef d;
     d.key = json::text(obj.value(QLatin1String("attribute_key")));
     const QJsonValue name = obj.value(QLatin1String("attribute_display_name"));

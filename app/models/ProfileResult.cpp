@@ -4,14 +4,12 @@
 #include <QJsonArray>
 
 namespace {
-bool missing(const QJsonValue &v)
-{
+bool missing(const QJsonValue &v) {
     return v.isNull() || v.isUndefined();
 }
 } // namespace
 
-ProfileResult ProfileResult::fromJson(const QJsonObject &obj)
-{
+ProfileResult ProfileResult::fromJson(const QJsonObject &obj) {
     ProfileResult p;
     const QJsonValue id = obj.value(QLatin1String("id"));
     p.agentId = missing(id) ? 0 : json::integer(id, "agent id");

@@ -7,9 +7,9 @@
 class ApiException : public std::runtime_error {
 public:
     explicit ApiException(const QString &message, int status = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_status(status)
-    {
-    }
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+        , m_status(status) {}
     QString message() const { return m_message; }
     int status() const { return m_status; }
 

@@ -9,9 +9,9 @@
 class NetworkError : public std::runtime_error {
 public:
     NetworkError(QNetworkReply::NetworkError code, const QString &detail, bool timedOut)
-        : std::runtime_error(detail.toStdString()), m_code(code), m_timedOut(timedOut)
-    {
-    }
+        : std::runtime_error(detail.toStdString())
+        , m_code(code)
+        , m_timedOut(timedOut) {}
     QNetworkReply::NetworkError code() const { return m_code; }
     bool timedOut() const { return m_timedOut; }
 

@@ -24,8 +24,7 @@ struct Outcome {
     QString message;
 };
 
-QCoro::Task<> capture(QCoro::Task<> task, Outcome *out, QEventLoop *loop, bool *done)
-{
+QCoro::Task<> capture(QCoro::Task<> task, Outcome *out, QEventLoop *loop, bool *done) {
     try {
         co_await std::move(task);
         out->ok = true;
@@ -43,8 +42,7 @@ QCoro::Task<> capture(QCoro::Task<> task, Outcome *out, QEventLoop *loop, bool *
     loop->quit();
 }
 
-Outcome run(QCoro::Task<> task)
-{
+Outcome run(QCoro::Task<> task) {
     QEventLoop loop;
     Outcome out;
     bool done = false;
@@ -55,21 +53,17 @@ Outcome run(QCoro::Task<> task)
 }
 
 // Runs a task with a result, keeping the result.
-template <typename T> QCoro::Task<> keep(QCoro::Task<T> task, T *into)
-{
+template <typename T> QCoro::Task<> keep(QCoro::Task<T> task, T *into) {
     *into = co_await std::move(task);
 }
-template <typename T> Outcome run(QCoro::Task<T> task, T *into)
-{
+template <typename T> Outcome run(QCoro::Task<T> task, T *into) {
     return run(keep(std::move(task), into));
 }
-template <typename T> QCoro::Task<> drop(QCoro::Task<T> task)
-{
+template <typename T> QCoro::Task<> drop(QCoro::Task<T> task) {
     co_await std::move(task);
 }
 
-QString s(const char *utf8)
-{
+QString s(const char *utf8) {
     return QString::fromUtf8(utf8);
 }
 
@@ -82,63 +76,166 @@ struct RequestCase {
     const char *body;  // exact JSON text; nullptr: no body
 };
 
-const QList<RequestCase> &requestCases()
-{
+const QList<RequestCase> &requestCases() {
     static const QList<RequestCase> cases = {
-        {"setAvailability", [](ChatwootApi &a) { return a.setAvailability(QStringLiteral("busy")); }, "POST", "/api/v1/profile/availability", "", R"({"profile":{"availability":"busy","account_id":1}})"},
-        {"myAvailability", [](ChatwootApi &a) { return drop(a.myAvailability()); }, "GET", "/api/v1/profile", "", nullptr},
-        {"conversations me/open", [](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open"))); }, "GET", "/conversations", "assignee_type=me&status=open&page=1", nullptr},
-        {"conversations empty label adds nothing", [](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("all"), QStringLiteral("pending"), QString())); }, "GET", "/conversations", "assignee_type=all&status=pending&page=1", nullptr},
-        {"conversations label with blank and accent, team", [](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("unassigned"), QStringLiteral("open"), s("reclamação grave"), 3)); }, "GET", "/conversations", "assignee_type=unassigned&status=open&labels[]=reclama%C3%A7%C3%A3o%20grave&team_id=3&page=1", nullptr},
-        {"conversations label with @ and +", [](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("all"), QStringLiteral("open"), QStringLiteral("a+b@c"))); }, "GET", "/conversations", "assignee_type=all&status=open&labels[]=a%2Bb%40c&page=1", nullptr},
-        {"conversation", [](ChatwootApi &a) { return drop(a.conversation(4)); }, "GET", "/conversations/4", "", nullptr},
-        {"messages", [](ChatwootApi &a) { return drop(a.messages(4)); }, "GET", "/conversations/4/messages", "", nullptr},
-        {"messages before", [](ChatwootApi &a) { return drop(a.messages(4, 120)); }, "GET", "/conversations/4/messages", "before=120", nullptr},
-        {"sendText", [](ChatwootApi &a) { return a.sendText(4, s("Olá *mundo*"), true); }, "POST", "/conversations/4/messages", "", R"({"content":"Olá *mundo*","message_type":"outgoing","private":true})"},
-        {"markRead", [](ChatwootApi &a) { return a.markRead(4); }, "POST", "/conversations/4/update_last_seen", "", "{}"},
-        {"toggleStatus", [](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("resolved")); }, "POST", "/conversations/4/toggle_status", "", R"({"status":"resolved"})"},
-        {"snooze drops the fraction", [](ChatwootApi &a) { return a.snooze(4, QDateTime::fromMSecsSinceEpoch(1767225601900LL)); }, "POST", "/conversations/4/toggle_status", "", R"({"status":"snoozed","snoozed_until":1767225601})"},
-        {"assign", [](ChatwootApi &a) { return a.assign(4, 2); }, "POST", "/conversations/4/assignments", "", R"({"assignee_id":2})"},
-        {"unassign", [](ChatwootApi &a) { return a.unassign(4); }, "POST", "/conversations/4/assignments", "", R"({"assignee_id":null})"},
-        {"assignTeam", [](ChatwootApi &a) { return a.assignTeam(4, 2); }, "POST", "/conversations/4/assignments", "", R"({"team_id":2})"},
-        {"conversationLabels", [](ChatwootApi &a) { return drop(a.conversationLabels(4)); }, "GET", "/conversations/4/labels", "", nullptr},
-        {"setConversationLabels", [](ChatwootApi &a) { return a.setConversationLabels(4, {QStringLiteral("vip"), s("reclamação")}); }, "POST", "/conversations/4/labels", "", R"({"labels":["vip","reclamação"]})"},
-        {"updateConversationAttributes", [](ChatwootApi &a) { return a.updateConversationAttributes(4, QJsonObject{{QStringLiteral("pedido"), QStringLiteral("10428")}}); }, "POST", "/conversations/4/custom_attributes", "", R"({"custom_attributes":{"pedido":"10428"}})"},
-        {"executeMacro", [](ChatwootApi &a) { return a.executeMacro(2, 5); }, "POST", "/macros/2/execute", "", R"({"conversation_ids":[5]})"},
-        {"createConversation with source", [](ChatwootApi &a) { return drop(a.createConversation(7, 2, QStringLiteral("src-x"))); }, "POST", "/conversations", "", R"({"inbox_id":2,"contact_id":7,"source_id":"src-x"})"},
-        {"createConversation without source", [](ChatwootApi &a) { return drop(a.createConversation(7, 2, QString())); }, "POST", "/conversations", "", R"({"inbox_id":2,"contact_id":7})"},
-        {"conversationsByAgent", [](ChatwootApi &a) { return drop(a.conversationsByAgent(2)); }, "POST", "/conversations/filter", "", R"({"payload":[{"attribute_key":"assignee_id","filter_operator":"equal_to","values":[2],"query_operator":null}]})"},
+        {"setAvailability", [](ChatwootApi &a) { return a.setAvailability(QStringLiteral("busy")); }, "POST",
+         "/api/v1/profile/availability", "", R"({"profile":{"availability":"busy","account_id":1}})"},
+        {"myAvailability", [](ChatwootApi &a) { return drop(a.myAvailability()); }, "GET", "/api/v1/profile",
+         "", nullptr},
+        {"conversations me/open",
+         [](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open"))); },
+         "GET", "/conversations", "assignee_type=me&status=open&page=1", nullptr},
+        {"conversations empty label adds nothing",
+         [](ChatwootApi &a) {
+             return drop(a.conversations(QStringLiteral("all"), QStringLiteral("pending"), QString()));
+         },
+         "GET", "/conversations", "assignee_type=all&status=pending&page=1", nullptr},
+        {"conversations label with blank and accent, team",
+         [](ChatwootApi &a) {
+             return drop(a.conversations(QStringLiteral("unassigned"), QStringLiteral("open"),
+                                         s("reclamação grave"), 3));
+         },
+         "GET", "/conversations",
+         "assignee_type=unassigned&status=open&labels[]=reclama%C3%A7%C3%A3o%20grave&team_id=3&page=1",
+         nullptr},
+        {"conversations label with @ and +",
+         [](ChatwootApi &a) {
+             return drop(
+                 a.conversations(QStringLiteral("all"), QStringLiteral("open"), QStringLiteral("a+b@c")));
+         },
+         "GET", "/conversations", "assignee_type=all&status=open&labels[]=a%2Bb%40c&page=1", nullptr},
+        {"conversation", [](ChatwootApi &a) { return drop(a.conversation(4)); }, "GET", "/conversations/4",
+         "", nullptr},
+        {"messages", [](ChatwootApi &a) { return drop(a.messages(4)); }, "GET", "/conversations/4/messages",
+         "", nullptr},
+        {"messages before", [](ChatwootApi &a) { return drop(a.messages(4, 120)); }, "GET",
+         "/conversations/4/messages", "before=120", nullptr},
+        {"sendText", [](ChatwootApi &a) { return a.sendText(4, s("Olá *mundo*"), true); }, "POST",
+         "/conversations/4/messages", "",
+         R"({"content":"Olá *mundo*","message_type":"outgoing","private":true})"},
+        {"markRead", [](ChatwootApi &a) { return a.markRead(4); }, "POST",
+         "/conversations/4/update_last_seen", "", "{}"},
+        {"toggleStatus", [](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("resolved")); }, "POST",
+         "/conversations/4/toggle_status", "", R"({"status":"resolved"})"},
+        {"snooze drops the fraction",
+         [](ChatwootApi &a) { return a.snooze(4, QDateTime::fromMSecsSinceEpoch(1767225601900LL)); }, "POST",
+         "/conversations/4/toggle_status", "", R"({"status":"snoozed","snoozed_until":1767225601})"},
+        {"assign", [](ChatwootApi &a) { return a.assign(4, 2); }, "POST", "/conversations/4/assignments", "",
+         R"({"assignee_id":2})"},
+        {"unassign", [](ChatwootApi &a) { return a.unassign(4); }, "POST", "/conversations/4/assignments", "",
+         R"({"assignee_id":null})"},
+        {"assignTeam", [](ChatwootApi &a) { return a.assignTeam(4, 2); }, "POST",
+         "/conversations/4/assignments", "", R"({"team_id":2})"},
+        {"conversationLabels", [](ChatwootApi &a) { return drop(a.conversationLabels(4)); }, "GET",
+         "/conversations/4/labels", "", nullptr},
+        {"setConversationLabels",
+         [](ChatwootApi &a) {
+             return a.setConversationLabels(4, {QStringLiteral("vip"), s("reclamação")});
+         },
+         "POST", "/conversations/4/labels", "", R"({"labels":["vip","reclamação"]})"},
+        {"updateConversationAttributes",
+         [](ChatwootApi &a) {
+             return a.updateConversationAttributes(
+                 4, QJsonObject{{QStringLiteral("pedido"), QStringLiteral("10428")}});
+         },
+         "POST", "/conversations/4/custom_attributes", "", R"({"custom_attributes":{"pedido":"10428"}})"},
+        {"executeMacro", [](ChatwootApi &a) { return a.executeMacro(2, 5); }, "POST", "/macros/2/execute", "",
+         R"({"conversation_ids":[5]})"},
+        {"createConversation with source",
+         [](ChatwootApi &a) { return drop(a.createConversation(7, 2, QStringLiteral("src-x"))); }, "POST",
+         "/conversations", "", R"({"inbox_id":2,"contact_id":7,"source_id":"src-x"})"},
+        {"createConversation without source",
+         [](ChatwootApi &a) { return drop(a.createConversation(7, 2, QString())); }, "POST", "/conversations",
+         "", R"({"inbox_id":2,"contact_id":7})"},
+        {"conversationsByAgent", [](ChatwootApi &a) { return drop(a.conversationsByAgent(2)); }, "POST",
+         "/conversations/filter", "",
+         R"({"payload":[{"attribute_key":"assignee_id","filter_operator":"equal_to","values":[2],"query_operator":null}]})"},
         {"teams", [](ChatwootApi &a) { return drop(a.teams()); }, "GET", "/teams", "", nullptr},
         {"inboxes", [](ChatwootApi &a) { return drop(a.inboxes()); }, "GET", "/inboxes", "", nullptr},
         {"contact", [](ChatwootApi &a) { return drop(a.contact(3)); }, "GET", "/contacts/3", "", nullptr},
-        {"updateContact keeps member order", [](ChatwootApi &a) { return a.updateContact(3, OrderedJson::object({{QStringLiteral("name"), s("José Lima")}, {QStringLiteral("phone_number"), QStringLiteral("+5511999990000")}, {QStringLiteral("email"), QStringLiteral("jose@exemplo.com.br")}, {QStringLiteral("custom_attributes"), OrderedJson(QJsonObject{{QStringLiteral("cpf"), QStringLiteral("1")}})}})); }, "PUT", "/contacts/3", "", R"({"name":"José Lima","phone_number":"+5511999990000","email":"jose@exemplo.com.br","custom_attributes":{"cpf":"1"}})"},
-        {"updateContact blocked", [](ChatwootApi &a) { return a.updateContact(3, OrderedJson::object({{QStringLiteral("blocked"), true}})); }, "PUT", "/contacts/3", "", R"({"blocked":true})"},
-        {"deleteContact", [](ChatwootApi &a) { return a.deleteContact(3); }, "DELETE", "/contacts/3", "", nullptr},
-        {"searchContacts escapes @, + and blanks", [](ChatwootApi &a) { return drop(a.searchContacts(s("ana+1@exemplo.com São"))); }, "GET", "/contacts/search", "q=ana%2B1%40exemplo.com%20S%C3%A3o&page=1", nullptr},
-        {"listContacts", [](ChatwootApi &a) { return drop(a.listContacts()); }, "GET", "/contacts", "page=1&sort=-last_activity_at", nullptr},
-        {"filterContactsByLabel", [](ChatwootApi &a) { return drop(a.filterContactsByLabel(QStringLiteral("vip"))); }, "POST", "/contacts/filter", "", R"({"payload":[{"attribute_key":"labels","filter_operator":"equal_to","values":["vip"],"query_operator":null}]})"},
-        {"countContactsByLabel", [](ChatwootApi &a) { return drop(a.countContactsByLabel(QStringLiteral("vip"))); }, "POST", "/contacts/filter", "", R"({"payload":[{"attribute_key":"labels","filter_operator":"equal_to","values":["vip"],"query_operator":null}]})"},
-        {"contactLabels", [](ChatwootApi &a) { return drop(a.contactLabels(3)); }, "GET", "/contacts/3/labels", "", nullptr},
-        {"setContactLabels", [](ChatwootApi &a) { return a.setContactLabels(3, {QStringLiteral("vip")}); }, "POST", "/contacts/3/labels", "", R"({"labels":["vip"]})"},
-        {"customFields", [](ChatwootApi &a) { return drop(a.customFields()); }, "GET", "/custom_attribute_definitions", "", nullptr},
-        {"contactNotes", [](ChatwootApi &a) { return drop(a.contactNotes(3)); }, "GET", "/contacts/3/notes", "", nullptr},
-        {"addContactNote", [](ChatwootApi &a) { return drop(a.addContactNote(3, s("Ligar às 18h"))); }, "POST", "/contacts/3/notes", "", R"({"content":"Ligar às 18h"})"},
-        {"deleteContactNote", [](ChatwootApi &a) { return a.deleteContactNote(3, 9); }, "DELETE", "/contacts/3/notes/9", "", nullptr},
+        {"updateContact keeps member order",
+         [](ChatwootApi &a) {
+             return a.updateContact(
+                 3, OrderedJson::object(
+                        {{QStringLiteral("name"), s("José Lima")},
+                         {QStringLiteral("phone_number"), QStringLiteral("+5511999990000")},
+                         {QStringLiteral("email"), QStringLiteral("jose@exemplo.com.br")},
+                         {QStringLiteral("custom_attributes"),
+                          OrderedJson(QJsonObject{{QStringLiteral("cpf"), QStringLiteral("1")}})}}));
+         },
+         "PUT", "/contacts/3", "",
+         R"({"name":"José Lima","phone_number":"+5511999990000","email":"jose@exemplo.com.br","custom_attributes":{"cpf":"1"}})"},
+        {"updateContact blocked",
+         [](ChatwootApi &a) {
+             return a.updateContact(3, OrderedJson::object({{QStringLiteral("blocked"), true}}));
+         },
+         "PUT", "/contacts/3", "", R"({"blocked":true})"},
+        {"deleteContact", [](ChatwootApi &a) { return a.deleteContact(3); }, "DELETE", "/contacts/3", "",
+         nullptr},
+        {"searchContacts escapes @, + and blanks",
+         [](ChatwootApi &a) { return drop(a.searchContacts(s("ana+1@exemplo.com São"))); }, "GET",
+         "/contacts/search", "q=ana%2B1%40exemplo.com%20S%C3%A3o&page=1", nullptr},
+        {"listContacts", [](ChatwootApi &a) { return drop(a.listContacts()); }, "GET", "/contacts",
+         "page=1&sort=-last_activity_at", nullptr},
+        {"filterContactsByLabel",
+         [](ChatwootApi &a) { return drop(a.filterContactsByLabel(QStringLiteral("vip"))); }, "POST",
+         "/contacts/filter", "",
+         R"({"payload":[{"attribute_key":"labels","filter_operator":"equal_to","values":["vip"],"query_operator":null}]})"},
+        {"countContactsByLabel",
+         [](ChatwootApi &a) { return drop(a.countContactsByLabel(QStringLiteral("vip"))); }, "POST",
+         "/contacts/filter", "",
+         R"({"payload":[{"attribute_key":"labels","filter_operator":"equal_to","values":["vip"],"query_operator":null}]})"},
+        {"contactLabels", [](ChatwootApi &a) { return drop(a.contactLabels(3)); }, "GET",
+         "/contacts/3/labels", "", nullptr},
+        {"setContactLabels", [](ChatwootApi &a) { return a.setContactLabels(3, {QStringLiteral("vip")}); },
+         "POST", "/contacts/3/labels", "", R"({"labels":["vip"]})"},
+        {"customFields", [](ChatwootApi &a) { return drop(a.customFields()); }, "GET",
+         "/custom_attribute_definitions", "", nullptr},
+        {"contactNotes", [](ChatwootApi &a) { return drop(a.contactNotes(3)); }, "GET", "/contacts/3/notes",
+         "", nullptr},
+        {"addContactNote", [](ChatwootApi &a) { return drop(a.addContactNote(3, s("Ligar às 18h"))); },
+         "POST", "/contacts/3/notes", "", R"({"content":"Ligar às 18h"})"},
+        {"deleteContactNote", [](ChatwootApi &a) { return a.deleteContactNote(3, 9); }, "DELETE",
+         "/contacts/3/notes/9", "", nullptr},
         {"agents", [](ChatwootApi &a) { return drop(a.agents()); }, "GET", "/agents", "", nullptr},
-        {"createAgent", [](ChatwootApi &a) { return a.createAgent(s("Íris Prado"), QStringLiteral("iris@qav.com.br"), QStringLiteral("agent")); }, "POST", "/agents", "", R"({"name":"Íris Prado","email":"iris@qav.com.br","role":"agent"})"},
+        {"createAgent",
+         [](ChatwootApi &a) {
+             return a.createAgent(s("Íris Prado"), QStringLiteral("iris@qav.com.br"),
+                                  QStringLiteral("agent"));
+         },
+         "POST", "/agents", "", R"({"name":"Íris Prado","email":"iris@qav.com.br","role":"agent"})"},
         {"deleteAgent", [](ChatwootApi &a) { return a.deleteAgent(4); }, "DELETE", "/agents/4", "", nullptr},
-        {"createTeam", [](ChatwootApi &a) { return drop(a.createTeam(QStringLiteral("retenção"), QStringLiteral("Clientes em risco"))); }, "POST", "/teams", "", R"({"name":"retenção","description":"Clientes em risco","allow_auto_assign":true})"},
+        {"createTeam",
+         [](ChatwootApi &a) {
+             return drop(a.createTeam(QStringLiteral("retenção"), QStringLiteral("Clientes em risco")));
+         },
+         "POST", "/teams", "",
+         R"({"name":"retenção","description":"Clientes em risco","allow_auto_assign":true})"},
         {"deleteTeam", [](ChatwootApi &a) { return a.deleteTeam(3); }, "DELETE", "/teams/3", "", nullptr},
-        {"teamMembers", [](ChatwootApi &a) { return drop(a.teamMembers(1)); }, "GET", "/teams/1/team_members", "", nullptr},
-        {"setTeamMembers empty", [](ChatwootApi &a) { return a.setTeamMembers(1, {}); }, "PATCH", "/teams/1/team_members", "", R"({"user_ids":[]})"},
-        {"inboxMembers", [](ChatwootApi &a) { return drop(a.inboxMembers(3)); }, "GET", "/inbox_members/3", "", nullptr},
-        {"setInboxMembers", [](ChatwootApi &a) { return a.setInboxMembers(3, {1, 2}); }, "POST", "/inbox_members", "", R"({"inbox_id":3,"user_ids":[1,2]})"},
-        {"cannedResponses", [](ChatwootApi &a) { return drop(a.cannedResponses()); }, "GET", "/canned_responses", "", nullptr},
-        {"createCannedResponse", [](ChatwootApi &a) { return a.createCannedResponse(QStringLiteral("pix"), QStringLiteral("Chave: 123")); }, "POST", "/canned_responses", "", R"({"short_code":"pix","content":"Chave: 123"})"},
-        {"deleteCannedResponse", [](ChatwootApi &a) { return a.deleteCannedResponse(2); }, "DELETE", "/canned_responses/2", "", nullptr},
+        {"teamMembers", [](ChatwootApi &a) { return drop(a.teamMembers(1)); }, "GET", "/teams/1/team_members",
+         "", nullptr},
+        {"setTeamMembers empty", [](ChatwootApi &a) { return a.setTeamMembers(1, {}); }, "PATCH",
+         "/teams/1/team_members", "", R"({"user_ids":[]})"},
+        {"inboxMembers", [](ChatwootApi &a) { return drop(a.inboxMembers(3)); }, "GET", "/inbox_members/3",
+         "", nullptr},
+        {"setInboxMembers",
+         [](ChatwootApi &a) {
+             return a.setInboxMembers(3, {1, 2});
+         },
+         "POST", "/inbox_members", "", R"({"inbox_id":3,"user_ids":[1,2]})"},
+        {"cannedResponses", [](ChatwootApi &a) { return drop(a.cannedResponses()); }, "GET",
+         "/canned_responses", "", nullptr},
+        {"createCannedResponse",
+         [](ChatwootApi &a) {
+             return a.createCannedResponse(QStringLiteral("pix"), QStringLiteral("Chave: 123"));
+         },
+         "POST", "/canned_responses", "", R"({"short_code":"pix","content":"Chave: 123"})"},
+        {"deleteCannedResponse", [](ChatwootApi &a) { return a.deleteCannedResponse(2); }, "DELETE",
+         "/canned_responses/2", "", nullptr},
         {"macros", [](ChatwootApi &a) { return drop(a.macros()); }, "GET", "/macros", "", nullptr},
         {"labels", [](ChatwootApi &a) { return drop(a.labels()); }, "GET", "/labels", "", nullptr},
-        {"createLabel", [](ChatwootApi &a) { return a.createLabel(QStringLiteral("pos_venda")); }, "POST", "/labels", "", R"({"title":"pos_venda","color":"#6C5CE7","description":"","show_on_sidebar":true})"},
+        {"createLabel", [](ChatwootApi &a) { return a.createLabel(QStringLiteral("pos_venda")); }, "POST",
+         "/labels", "", R"({"title":"pos_venda","color":"#6C5CE7","description":"","show_on_sidebar":true})"},
         {"deleteLabel", [](ChatwootApi &a) { return a.deleteLabel(2); }, "DELETE", "/labels/2", "", nullptr},
     };
     return cases;
@@ -153,51 +250,99 @@ struct FailureCase {
     const char *text;
 };
 
-const QList<FailureCase> &failureCases()
-{
+const QList<FailureCase> &failureCases() {
     static const QList<FailureCase> cases = {
-        {"setAvailability 422", [](ChatwootApi &a) { return a.setAvailability(QStringLiteral("busy")); }, "POST", "/api/v1/profile/availability", 422, "Falha ao mudar status (422)."},
-        {"conversations", [](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open"))); }, "GET", "/conversations", 500, "Erro ao listar conversas (500)."},
-        {"conversation", [](ChatwootApi &a) { return drop(a.conversation(4)); }, "GET", "/conversations/4", 404, "Erro ao carregar conversa."},
-        {"messages", [](ChatwootApi &a) { return drop(a.messages(4)); }, "GET", "/conversations/4/messages", 502, "Erro ao carregar mensagens (502)."},
-        {"sendText", [](ChatwootApi &a) { return a.sendText(4, QStringLiteral("x"), false); }, "POST", "/conversations/4/messages", 422, "Falha ao enviar (422)."},
-        {"snooze", [](ChatwootApi &a) { return a.snooze(4, QDateTime::currentDateTime()); }, "POST", "/conversations/4/toggle_status", 500, "Falha ao adiar (500)."},
-        {"assignTeam", [](ChatwootApi &a) { return a.assignTeam(4, 1); }, "POST", "/conversations/4/assignments", 401, "Falha ao transferir p/ fila (401)."},
-        {"conversationLabels", [](ChatwootApi &a) { return drop(a.conversationLabels(4)); }, "GET", "/conversations/4/labels", 500, "Erro ao carregar marcadores."},
-        {"setConversationLabels", [](ChatwootApi &a) { return a.setConversationLabels(4, {}); }, "POST", "/conversations/4/labels", 500, "Falha ao salvar marcadores (500)."},
-        {"updateConversationAttributes", [](ChatwootApi &a) { return a.updateConversationAttributes(4, {}); }, "POST", "/conversations/4/custom_attributes", 422, "Falha ao salvar campos da conversa (422)."},
-        {"executeMacro", [](ChatwootApi &a) { return a.executeMacro(1, 4); }, "POST", "/macros/1/execute", 500, "Falha ao executar macro (500)."},
-        {"createConversation", [](ChatwootApi &a) { return drop(a.createConversation(1, 1, QString())); }, "POST", "/conversations", 422, "Falha ao criar conversa (422)."},
-        {"conversationsByAgent", [](ChatwootApi &a) { return drop(a.conversationsByAgent(1)); }, "POST", "/conversations/filter", 500, "Erro ao listar conversas do agente."},
-        {"teams", [](ChatwootApi &a) { return drop(a.teams()); }, "GET", "/teams", 500, "Erro ao listar filas."},
-        {"inboxes", [](ChatwootApi &a) { return drop(a.inboxes()); }, "GET", "/inboxes", 500, "Erro ao listar inboxes."},
-        {"contact", [](ChatwootApi &a) { return drop(a.contact(3)); }, "GET", "/contacts/3", 404, "Erro ao carregar contato."},
-        {"updateContact", [](ChatwootApi &a) { return a.updateContact(3, OrderedJson::object({})); }, "PUT", "/contacts/3", 422, "Falha ao salvar contato (422)."},
-        {"deleteContact", [](ChatwootApi &a) { return a.deleteContact(3); }, "DELETE", "/contacts/3", 422, "Falha ao excluir contato (422)."},
-        {"searchContacts", [](ChatwootApi &a) { return drop(a.searchContacts(QStringLiteral("x"))); }, "GET", "/contacts/search", 422, "Erro ao buscar contatos."},
-        {"listContacts", [](ChatwootApi &a) { return drop(a.listContacts()); }, "GET", "/contacts", 500, "Erro ao listar contatos."},
-        {"filterContactsByLabel", [](ChatwootApi &a) { return drop(a.filterContactsByLabel(QStringLiteral("x"))); }, "POST", "/contacts/filter", 422, "Erro ao filtrar contatos."},
-        {"contactLabels", [](ChatwootApi &a) { return drop(a.contactLabels(3)); }, "GET", "/contacts/3/labels", 500, "Erro ao carregar marcadores do contato."},
-        {"setContactLabels", [](ChatwootApi &a) { return a.setContactLabels(3, {}); }, "POST", "/contacts/3/labels", 500, "Falha ao salvar marcadores (500)."},
-        {"countConversationsByLabel", [](ChatwootApi &a) { return drop(a.countConversationsByLabel(QStringLiteral("vip"))); }, "GET", "/conversations", 503, "Erro ao listar conversas (503)."},
-        {"customFields", [](ChatwootApi &a) { return drop(a.customFields()); }, "GET", "/custom_attribute_definitions", 500, "Erro ao carregar campos."},
-        {"contactNotes", [](ChatwootApi &a) { return drop(a.contactNotes(3)); }, "GET", "/contacts/3/notes", 500, "Erro ao carregar notas."},
-        {"addContactNote", [](ChatwootApi &a) { return drop(a.addContactNote(3, QStringLiteral("x"))); }, "POST", "/contacts/3/notes", 422, "Falha ao salvar nota (422)."},
-        {"deleteContactNote", [](ChatwootApi &a) { return a.deleteContactNote(3, 1); }, "DELETE", "/contacts/3/notes/1", 204, "Falha ao excluir nota (204)."},
-        {"agents", [](ChatwootApi &a) { return drop(a.agents()); }, "GET", "/agents", 401, "Erro ao listar agentes."},
-        {"createAgent 402", [](ChatwootApi &a) { return a.createAgent(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("agent")); }, "POST", "/agents", 402, "Falha ao adicionar agente (402)."},
-        {"deleteAgent", [](ChatwootApi &a) { return a.deleteAgent(2); }, "DELETE", "/agents/2", 404, "Falha ao remover agente (404)."},
-        {"createTeam", [](ChatwootApi &a) { return drop(a.createTeam(QStringLiteral("a"), QString())); }, "POST", "/teams", 422, "Falha ao criar fila (422)."},
-        {"deleteTeam", [](ChatwootApi &a) { return a.deleteTeam(1); }, "DELETE", "/teams/1", 401, "Falha ao excluir fila (401)."},
-        {"teamMembers", [](ChatwootApi &a) { return drop(a.teamMembers(1)); }, "GET", "/teams/1/team_members", 404, "Erro ao listar agentes da fila."},
-        {"inboxMembers", [](ChatwootApi &a) { return drop(a.inboxMembers(1)); }, "GET", "/inbox_members/1", 404, "Erro ao carregar membros da inbox."},
-        {"setInboxMembers", [](ChatwootApi &a) { return a.setInboxMembers(1, {1}); }, "POST", "/inbox_members", 401, "Falha ao salvar membros (401)."},
-        {"cannedResponses", [](ChatwootApi &a) { return drop(a.cannedResponses()); }, "GET", "/canned_responses", 500, "Erro ao carregar respostas."},
-        {"createCannedResponse", [](ChatwootApi &a) { return a.createCannedResponse(QStringLiteral("a"), QStringLiteral("b")); }, "POST", "/canned_responses", 422, "Falha ao criar resposta (422)."},
-        {"macros", [](ChatwootApi &a) { return drop(a.macros()); }, "GET", "/macros", 500, "Erro ao carregar macros."},
-        {"labelsFull", [](ChatwootApi &a) { return drop(a.labelsFull()); }, "GET", "/labels", 500, "Erro ao listar marcadores."},
-        {"labels", [](ChatwootApi &a) { return drop(a.labels()); }, "GET", "/labels", 500, "Erro ao listar marcadores."},
-        {"createLabel", [](ChatwootApi &a) { return a.createLabel(QStringLiteral("x")); }, "POST", "/labels", 422, "Falha ao criar marcador (422)."},
+        {"setAvailability 422", [](ChatwootApi &a) { return a.setAvailability(QStringLiteral("busy")); },
+         "POST", "/api/v1/profile/availability", 422, "Falha ao mudar status (422)."},
+        {"conversations",
+         [](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open"))); },
+         "GET", "/conversations", 500, "Erro ao listar conversas (500)."},
+        {"conversation", [](ChatwootApi &a) { return drop(a.conversation(4)); }, "GET", "/conversations/4",
+         404, "Erro ao carregar conversa."},
+        {"messages", [](ChatwootApi &a) { return drop(a.messages(4)); }, "GET", "/conversations/4/messages",
+         502, "Erro ao carregar mensagens (502)."},
+        {"sendText", [](ChatwootApi &a) { return a.sendText(4, QStringLiteral("x"), false); }, "POST",
+         "/conversations/4/messages", 422, "Falha ao enviar (422)."},
+        {"snooze", [](ChatwootApi &a) { return a.snooze(4, QDateTime::currentDateTime()); }, "POST",
+         "/conversations/4/toggle_status", 500, "Falha ao adiar (500)."},
+        {"assignTeam", [](ChatwootApi &a) { return a.assignTeam(4, 1); }, "POST",
+         "/conversations/4/assignments", 401, "Falha ao transferir p/ fila (401)."},
+        {"conversationLabels", [](ChatwootApi &a) { return drop(a.conversationLabels(4)); }, "GET",
+         "/conversations/4/labels", 500, "Erro ao carregar marcadores."},
+        {"setConversationLabels", [](ChatwootApi &a) { return a.setConversationLabels(4, {}); }, "POST",
+         "/conversations/4/labels", 500, "Falha ao salvar marcadores (500)."},
+        {"updateConversationAttributes", [](ChatwootApi &a) { return a.updateConversationAttributes(4, {}); },
+         "POST", "/conversations/4/custom_attributes", 422, "Falha ao salvar campos da conversa (422)."},
+        {"executeMacro", [](ChatwootApi &a) { return a.executeMacro(1, 4); }, "POST", "/macros/1/execute",
+         500, "Falha ao executar macro (500)."},
+        {"createConversation", [](ChatwootApi &a) { return drop(a.createConversation(1, 1, QString())); },
+         "POST", "/conversations", 422, "Falha ao criar conversa (422)."},
+        {"conversationsByAgent", [](ChatwootApi &a) { return drop(a.conversationsByAgent(1)); }, "POST",
+         "/conversations/filter", 500, "Erro ao listar conversas do agente."},
+        {"teams", [](ChatwootApi &a) { return drop(a.teams()); }, "GET", "/teams", 500,
+         "Erro ao listar filas."},
+        {"inboxes", [](ChatwootApi &a) { return drop(a.inboxes()); }, "GET", "/inboxes", 500,
+         "Erro ao listar inboxes."},
+        {"contact", [](ChatwootApi &a) { return drop(a.contact(3)); }, "GET", "/contacts/3", 404,
+         "Erro ao carregar contato."},
+        {"updateContact", [](ChatwootApi &a) { return a.updateContact(3, OrderedJson::object({})); }, "PUT",
+         "/contacts/3", 422, "Falha ao salvar contato (422)."},
+        {"deleteContact", [](ChatwootApi &a) { return a.deleteContact(3); }, "DELETE", "/contacts/3", 422,
+         "Falha ao excluir contato (422)."},
+        {"searchContacts", [](ChatwootApi &a) { return drop(a.searchContacts(QStringLiteral("x"))); }, "GET",
+         "/contacts/search", 422, "Erro ao buscar contatos."},
+        {"listContacts", [](ChatwootApi &a) { return drop(a.listContacts()); }, "GET", "/contacts", 500,
+         "Erro ao listar contatos."},
+        {"filterContactsByLabel",
+         [](ChatwootApi &a) { return drop(a.filterContactsByLabel(QStringLiteral("x"))); }, "POST",
+         "/contacts/filter", 422, "Erro ao filtrar contatos."},
+        {"contactLabels", [](ChatwootApi &a) { return drop(a.contactLabels(3)); }, "GET",
+         "/contacts/3/labels", 500, "Erro ao carregar marcadores do contato."},
+        {"setContactLabels", [](ChatwootApi &a) { return a.setContactLabels(3, {}); }, "POST",
+         "/contacts/3/labels", 500, "Falha ao salvar marcadores (500)."},
+        {"countConversationsByLabel",
+         [](ChatwootApi &a) { return drop(a.countConversationsByLabel(QStringLiteral("vip"))); }, "GET",
+         "/conversations", 503, "Erro ao listar conversas (503)."},
+        {"customFields", [](ChatwootApi &a) { return drop(a.customFields()); }, "GET",
+         "/custom_attribute_definitions", 500, "Erro ao carregar campos."},
+        {"contactNotes", [](ChatwootApi &a) { return drop(a.contactNotes(3)); }, "GET", "/contacts/3/notes",
+         500, "Erro ao carregar notas."},
+        {"addContactNote", [](ChatwootApi &a) { return drop(a.addContactNote(3, QStringLiteral("x"))); },
+         "POST", "/contacts/3/notes", 422, "Falha ao salvar nota (422)."},
+        {"deleteContactNote", [](ChatwootApi &a) { return a.deleteContactNote(3, 1); }, "DELETE",
+         "/contacts/3/notes/1", 204, "Falha ao excluir nota (204)."},
+        {"agents", [](ChatwootApi &a) { return drop(a.agents()); }, "GET", "/agents", 401,
+         "Erro ao listar agentes."},
+        {"createAgent 402",
+         [](ChatwootApi &a) {
+             return a.createAgent(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("agent"));
+         },
+         "POST", "/agents", 402, "Falha ao adicionar agente (402)."},
+        {"deleteAgent", [](ChatwootApi &a) { return a.deleteAgent(2); }, "DELETE", "/agents/2", 404,
+         "Falha ao remover agente (404)."},
+        {"createTeam", [](ChatwootApi &a) { return drop(a.createTeam(QStringLiteral("a"), QString())); },
+         "POST", "/teams", 422, "Falha ao criar fila (422)."},
+        {"deleteTeam", [](ChatwootApi &a) { return a.deleteTeam(1); }, "DELETE", "/teams/1", 401,
+         "Falha ao excluir fila (401)."},
+        {"teamMembers", [](ChatwootApi &a) { return drop(a.teamMembers(1)); }, "GET", "/teams/1/team_members",
+         404, "Erro ao listar agentes da fila."},
+        {"inboxMembers", [](ChatwootApi &a) { return drop(a.inboxMembers(1)); }, "GET", "/inbox_members/1",
+         404, "Erro ao carregar membros da inbox."},
+        {"setInboxMembers", [](ChatwootApi &a) { return a.setInboxMembers(1, {1}); }, "POST",
+         "/inbox_members", 401, "Falha ao salvar membros (401)."},
+        {"cannedResponses", [](ChatwootApi &a) { return drop(a.cannedResponses()); }, "GET",
+         "/canned_responses", 500, "Erro ao carregar respostas."},
+        {"createCannedResponse",
+         [](ChatwootApi &a) { return a.createCannedResponse(QStringLiteral("a"), QStringLiteral("b")); },
+         "POST", "/canned_responses", 422, "Falha ao criar resposta (422)."},
+        {"macros", [](ChatwootApi &a) { return drop(a.macros()); }, "GET", "/macros", 500,
+         "Erro ao carregar macros."},
+        {"labelsFull", [](ChatwootApi &a) { return drop(a.labelsFull()); }, "GET", "/labels", 500,
+         "Erro ao listar marcadores."},
+        {"labels", [](ChatwootApi &a) { return drop(a.labels()); }, "GET", "/labels", 500,
+         "Erro ao listar marcadores."},
+        {"createLabel", [](ChatwootApi &a) { return a.createLabel(QStringLiteral("x")); }, "POST", "/labels",
+         422, "Falha ao criar marcador (422)."},
     };
     return cases;
 }
@@ -210,39 +355,34 @@ class TestApi : public QObject {
     std::unique_ptr<ChatwootApi> m_api;
 
     QString base() const { return m_sim->baseUrl().toString(); }
-    static QString accountPath(const char *path)
-    {
+    static QString accountPath(const char *path) {
         const QString p = QString::fromUtf8(path);
         return p.startsWith(QLatin1String("/api/")) ? p : QStringLiteral("/api/v1/accounts/1") + p;
     }
-    void answer(const QString &method, const QString &path, int status, const QByteArray &body)
-    {
-        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())), SimFault::status(status, body));
+    void answer(const QString &method, const QString &path, int status, const QByteArray &body) {
+        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())),
+                      SimFault::status(status, body));
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         ChatwootApi::setTimeoutScale(1.0);
         m_sim = std::make_unique<ChatwootSim>();
         SeedData::seed(m_sim->state());
         QVERIFY(m_sim->start());
         m_api = std::make_unique<ChatwootApi>(base(), SeedData::agentToken(), SeedData::kAdminAccountId);
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_api.reset();
         m_sim.reset();
     }
 
-    void requestAsReceived_data()
-    {
+    void requestAsReceived_data() {
         QTest::addColumn<int>("row");
         for (int i = 0; i < requestCases().size(); ++i)
             QTest::newRow(requestCases().at(i).name) << i;
     }
-    void requestAsReceived()
-    {
+    void requestAsReceived() {
         QFETCH(int, row);
         const RequestCase &c = requestCases().at(row);
         run(c.call(*m_api));
@@ -260,14 +400,12 @@ private Q_SLOTS:
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
     }
 
-    void failureText_data()
-    {
+    void failureText_data() {
         QTest::addColumn<int>("row");
         for (int i = 0; i < failureCases().size(); ++i)
             QTest::newRow(failureCases().at(i).name) << i;
     }
-    void failureText()
-    {
+    void failureText() {
         QFETCH(int, row);
         const FailureCase &c = failureCases().at(row);
         m_sim->script(QString::fromLatin1(c.method), QRegularExpression::escape(accountPath(c.path)),
@@ -277,85 +415,101 @@ private Q_SLOTS:
         QCOMPARE(out.message, QString::fromUtf8(c.text));
     }
 
-    void operationsThatAcceptAnyStatusDoNotFail_data()
-    {
+    void operationsThatAcceptAnyStatusDoNotFail_data() {
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
-        QTest::newRow("markRead") << Call([](ChatwootApi &a) { return a.markRead(4); }) << "POST" << "/conversations/4/update_last_seen";
-        QTest::newRow("toggleStatus") << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST" << "/conversations/4/toggle_status";
-        QTest::newRow("assign") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST" << "/conversations/4/assignments";
-        QTest::newRow("unassign") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST" << "/conversations/4/assignments";
-        QTest::newRow("setTeamMembers") << Call([](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }) << "PATCH" << "/teams/1/team_members";
-        QTest::newRow("deleteCannedResponse") << Call([](ChatwootApi &a) { return a.deleteCannedResponse(1); }) << "DELETE" << "/canned_responses/1";
-        QTest::newRow("deleteLabel") << Call([](ChatwootApi &a) { return a.deleteLabel(1); }) << "DELETE" << "/labels/1";
+        QTest::newRow("markRead") << Call([](ChatwootApi &a) { return a.markRead(4); }) << "POST"
+                                  << "/conversations/4/update_last_seen";
+        QTest::newRow("toggleStatus")
+            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
+            << "/conversations/4/toggle_status";
+        QTest::newRow("assign") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
+                                << "/conversations/4/assignments";
+        QTest::newRow("unassign") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
+                                  << "/conversations/4/assignments";
+        QTest::newRow("setTeamMembers")
+            << Call([](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }) << "PATCH"
+            << "/teams/1/team_members";
+        QTest::newRow("deleteCannedResponse")
+            << Call([](ChatwootApi &a) { return a.deleteCannedResponse(1); }) << "DELETE"
+            << "/canned_responses/1";
+        QTest::newRow("deleteLabel") << Call([](ChatwootApi &a) { return a.deleteLabel(1); }) << "DELETE"
+                                     << "/labels/1";
     }
-    void operationsThatAcceptAnyStatusDoNotFail()
-    {
+    void operationsThatAcceptAnyStatusDoNotFail() {
         QFETCH(Call, call);
         QFETCH(QString, method);
         QFETCH(QString, path);
-        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())), SimFault::status(500, "oops"));
+        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())),
+                      SimFault::status(500, "oops"));
         QVERIFY(run(call(*m_api)).ok);
         // ...but a connection that never answers still fails.
-        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())), SimFault::drop());
+        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())),
+                      SimFault::drop());
         QVERIFY(run(call(*m_api)).network);
     }
 
-    void lenientReadsAnswerDefaults()
-    {
+    void lenientReadsAnswerDefaults() {
         qint64 count = -1;
         answer(QStringLiteral("POST"), QStringLiteral("/contacts/filter"), 500, "{}");
         QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).ok);
         QCOMPARE(count, 0);
         QString availability;
-        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500, "{}"), 1);
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500, "{}"),
+                      1);
         QVERIFY(run(m_api->myAvailability(), &availability).ok);
         QCOMPARE(availability, QStringLiteral("online"));
     }
 
-    void createAgentUsesTheServersMessage_data()
-    {
+    void createAgentUsesTheServersMessage_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("message") << QByteArray(R"({"message":"Email has already been taken","attributes":["email"]})") << "Email has already been taken";
-        QTest::newRow("null message") << QByteArray(R"({"message":null})") << "Falha ao adicionar agente (422).";
-        QTest::newRow("error member only") << QByteArray(R"({"error":"x"})") << "Falha ao adicionar agente (422).";
-        QTest::newRow("not JSON") << QByteArray("<html>Unprocessable</html>") << "Falha ao adicionar agente (422).";
+        QTest::newRow("message")
+            << QByteArray(R"({"message":"Email has already been taken","attributes":["email"]})")
+            << "Email has already been taken";
+        QTest::newRow("null message")
+            << QByteArray(R"({"message":null})") << "Falha ao adicionar agente (422).";
+        QTest::newRow("error member only")
+            << QByteArray(R"({"error":"x"})") << "Falha ao adicionar agente (422).";
+        QTest::newRow("not JSON") << QByteArray("<html>Unprocessable</html>")
+                                  << "Falha ao adicionar agente (422).";
         QTest::newRow("array") << QByteArray(R"(["message"])") << "Falha ao adicionar agente (422).";
     }
-    void createAgentUsesTheServersMessage()
-    {
+    void createAgentUsesTheServersMessage() {
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
         answer(QStringLiteral("POST"), QStringLiteral("/agents"), 422, body);
-        const Outcome out = run(m_api->createAgent(QStringLiteral("a"), QStringLiteral("a@b.c"), QStringLiteral("agent")));
+        const Outcome out =
+            run(m_api->createAgent(QStringLiteral("a"), QStringLiteral("a@b.c"), QStringLiteral("agent")));
         QVERIFY(out.api);
         QCOMPARE(out.message, text);
     }
 
-    void createAgentAgainstTheSimulator()
-    {
+    void createAgentAgainstTheSimulator() {
         // A duplicate e-mail: the simulator answers like Rails' RecordInvalid.
-        const Outcome dup = run(m_api->createAgent(QStringLiteral("Ana"), QStringLiteral("ana.souza@qav.com.br"), QStringLiteral("agent")));
+        const Outcome dup = run(m_api->createAgent(
+            QStringLiteral("Ana"), QStringLiteral("ana.souza@qav.com.br"), QStringLiteral("agent")));
         QVERIFY(dup.api);
         QCOMPARE(dup.message, QStringLiteral("Email has already been taken"));
-        QVERIFY(run(m_api->createAgent(s("Íris Prado"), QStringLiteral("iris@qav.com.br"), QStringLiteral("agent"))).ok);
+        QVERIFY(run(m_api->createAgent(s("Íris Prado"), QStringLiteral("iris@qav.com.br"),
+                                       QStringLiteral("agent")))
+                    .ok);
         QJsonArray agents;
         QVERIFY(run(m_api->agents(), &agents).ok);
-        const auto it = std::find_if(agents.begin(), agents.end(), [](const QJsonValue &v) { return v[QLatin1String("email")] == QLatin1String("iris@qav.com.br"); });
+        const auto it = std::find_if(agents.begin(), agents.end(), [](const QJsonValue &v) {
+            return v[QLatin1String("email")] == QLatin1String("iris@qav.com.br");
+        });
         QVERIFY(it != agents.end());
         QCOMPARE((*it)[QLatin1String("confirmed")].toBool(), false);
     }
 
-    void networkFailuresReachTheCallerUnconverted_data()
-    {
+    void networkFailuresReachTheCallerUnconverted_data() {
         QTest::addColumn<SimFault>("fault");
         QTest::newRow("dropped") << SimFault::drop();
         QTest::newRow("time-out") << SimFault::delay(3000);
     }
-    void networkFailuresReachTheCallerUnconverted()
-    {
+    void networkFailuresReachTheCallerUnconverted() {
         QFETCH(SimFault, fault);
         ChatwootApi::setTimeoutScale(0.01); // 20-25 s become 200-250 ms
         m_sim->script(QStringLiteral("GET"), QStringLiteral(".*"), fault);
@@ -368,20 +522,27 @@ private Q_SLOTS:
         QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).network);
     }
 
-    void unexpectedShapesFailWithAnotherKind_data()
-    {
+    void unexpectedShapesFailWithAnotherKind_data() {
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("malformed page") << Call([](ChatwootApi &a) { return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open"))); }) << "GET" << "/conversations" << QByteArray("{\"data\": [ nope");
-        QTest::newRow("agents not an array") << Call([](ChatwootApi &a) { return drop(a.agents()); }) << "GET" << "/agents" << QByteArray(R"({"payload":[]})");
-        QTest::newRow("payload not a list") << Call([](ChatwootApi &a) { return drop(a.inboxes()); }) << "GET" << "/inboxes" << QByteArray(R"({"payload":{"id":1}})");
-        QTest::newRow("note created_at not a number") << Call([](ChatwootApi &a) { return drop(a.contactNotes(3)); }) << "GET" << "/contacts/3/notes" << QByteArray(R"([{"id":1,"created_at":"ontem"}])");
-        QTest::newRow("custom fields not an array") << Call([](ChatwootApi &a) { return drop(a.customFields()); }) << "GET" << "/custom_attribute_definitions" << QByteArray(R"({"payload":[]})");
+        QTest::newRow("malformed page") << Call([](ChatwootApi &a) {
+            return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open")));
+        }) << "GET"
+                                        << "/conversations" << QByteArray("{\"data\": [ nope");
+        QTest::newRow("agents not an array") << Call([](ChatwootApi &a) { return drop(a.agents()); }) << "GET"
+                                             << "/agents" << QByteArray(R"({"payload":[]})");
+        QTest::newRow("payload not a list") << Call([](ChatwootApi &a) { return drop(a.inboxes()); }) << "GET"
+                                            << "/inboxes" << QByteArray(R"({"payload":{"id":1}})");
+        QTest::newRow("note created_at not a number")
+            << Call([](ChatwootApi &a) { return drop(a.contactNotes(3)); }) << "GET"
+            << "/contacts/3/notes" << QByteArray(R"([{"id":1,"created_at":"ontem"}])");
+        QTest::newRow("custom fields not an array")
+            << Call([](ChatwootApi &a) { return drop(a.customFields()); }) << "GET"
+            << "/custom_attribute_definitions" << QByteArray(R"({"payload":[]})");
     }
-    void unexpectedShapesFailWithAnotherKind()
-    {
+    void unexpectedShapesFailWithAnotherKind() {
         QFETCH(Call, call);
         QFETCH(QString, method);
         QFETCH(QString, path);
@@ -391,8 +552,7 @@ private Q_SLOTS:
         QVERIFY(out.format);
     }
 
-    void resultShapes()
-    {
+    void resultShapes() {
         QJsonArray list{1};
         answer(QStringLiteral("GET"), QStringLiteral("/conversations/4/messages"), 200, R"({"meta":{}})");
         QVERIFY(run(m_api->messages(4), &list).ok);
@@ -428,13 +588,15 @@ private Q_SLOTS:
         QCOMPARE(id, 77);
 
         QStringList titles;
-        answer(QStringLiteral("GET"), QStringLiteral("/labels"), 200, R"({"payload":[{"title":"vip"},{"id":3},{"title":""},{"title":"novo"}]})");
+        answer(QStringLiteral("GET"), QStringLiteral("/labels"), 200,
+               R"({"payload":[{"title":"vip"},{"id":3},{"title":""},{"title":"novo"}]})");
         QVERIFY(run(m_api->labels(), &titles).ok);
         QCOMPARE(titles, (QStringList{QStringLiteral("vip"), QStringLiteral("novo")}));
 
         QJsonArray notes;
-        answer(QStringLiteral("GET"), QStringLiteral("/contacts/5/notes"), 200,
-               R"([{"id":1,"created_at":100},{"id":2},{"id":3,"created_at":300},{"id":4,"created_at":null},{"id":5,"created_at":200}])");
+        answer(
+            QStringLiteral("GET"), QStringLiteral("/contacts/5/notes"), 200,
+            R"([{"id":1,"created_at":100},{"id":2},{"id":3,"created_at":300},{"id":4,"created_at":null},{"id":5,"created_at":200}])");
         QVERIFY(run(m_api->contactNotes(5), &notes).ok);
         QList<int> order;
         for (const QJsonValue &n : notes)
@@ -442,30 +604,31 @@ private Q_SLOTS:
         QCOMPARE(order, (QList<int>{3, 5, 1, 2, 4}));
 
         QList<CustomFieldDef> defs;
-        answer(QStringLiteral("GET"), QStringLiteral("/custom_attribute_definitions"), 200,
-               R"([{"attribute_key":"cpf"},{"attribute_key":"k","attribute_display_name":"Plano","attribute_display_type":"list","attribute_model":"contact_attribute","attribute_values":["A",2,true]}])");
+        answer(
+            QStringLiteral("GET"), QStringLiteral("/custom_attribute_definitions"), 200,
+            R"([{"attribute_key":"cpf"},{"attribute_key":"k","attribute_display_name":"Plano","attribute_display_type":"list","attribute_model":"contact_attribute","attribute_values":["A",2,true]}])");
         QVERIFY(run(m_api->customFields(), &defs).ok);
         QCOMPARE(defs.size(), 2);
         QCOMPARE(defs[0].displayName, QStringLiteral("cpf"));
         QCOMPARE(defs[0].displayType, QStringLiteral("text"));
-        QCOMPARE(defs[1].values, (QStringList{QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("true")}));
+        QCOMPARE(defs[1].values,
+                 (QStringList{QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("true")}));
         QVERIFY(defs[1].isContact());
         QVERIFY(!defs[1].isConversation());
     }
 
-    void validate_data()
-    {
+    void validate_data() {
         QTest::addColumn<SimFault>("fault");
         QTest::addColumn<QString>("text");
-        QTest::newRow("401") << SimFault::status(401, R"({"error":"Invalid Access Token"})") << s("Token inválido ou sem permissão.");
+        QTest::newRow("401") << SimFault::status(401, R"({"error":"Invalid Access Token"})")
+                             << s("Token inválido ou sem permissão.");
         QTest::newRow("403") << SimFault::status(403, "{}") << s("Token inválido ou sem permissão.");
         QTest::newRow("500") << SimFault::status(500, "{}") << QStringLiteral("Erro do servidor (500).");
         QTest::newRow("no answer in time") << SimFault::delay(3000) << s("Falha de conexão com o servidor.");
         QTest::newRow("dropped") << SimFault::drop() << s("Falha de conexão com o servidor.");
         QTest::newRow("not JSON") << SimFault::malformed() << QString();
     }
-    void validate()
-    {
+    void validate() {
         QFETCH(SimFault, fault);
         QFETCH(QString, text);
         ChatwootApi::setTimeoutScale(0.01);
@@ -480,11 +643,13 @@ private Q_SLOTS:
         }
     }
 
-    void validateReadsTheProfile()
-    {
+    void validateReadsTheProfile() {
         ProfileResult p;
         // Typed with a trailing slash: the slash goes, the address is kept.
-        QVERIFY(run(ChatwootApi::validate(QStringLiteral("  ") + base() + QStringLiteral("/ "), SeedData::agentToken()), &p).ok);
+        QVERIFY(run(ChatwootApi::validate(QStringLiteral("  ") + base() + QStringLiteral("/ "),
+                                          SeedData::agentToken()),
+                    &p)
+                    .ok);
         const SimRequest r = m_sim->requests().last();
         QCOMPARE(r.path, QStringLiteral("/api/v1/profile"));
         QCOMPARE(r.header("api_access_token"), SeedData::agentToken().toUtf8());
@@ -503,23 +668,23 @@ private Q_SLOTS:
         QVERIFY(p.email.isEmpty());
     }
 
-    void normalize_data()
-    {
+    void normalize_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no scheme, trailing slash") << " chat.qav.com.br/ " << "https://chat.qav.com.br";
-        QTest::newRow("http kept") << "http://10.0.0.2:3000" << "http://10.0.0.2:3000";
-        QTest::newRow("only one slash removed") << "https://a.b//" << "https://a.b/";
+        QTest::newRow("no scheme, trailing slash") << " chat.qav.com.br/ "
+                                                   << "https://chat.qav.com.br";
+        QTest::newRow("http kept") << "http://10.0.0.2:3000"
+                                   << "http://10.0.0.2:3000";
+        QTest::newRow("only one slash removed") << "https://a.b//"
+                                                << "https://a.b/";
     }
-    void normalize()
-    {
+    void normalize() {
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         QCOMPARE(ChatwootApi::normalize(typed), expected);
     }
 
-    void tlsFailureIsAConnectionFailure()
-    {
+    void tlsFailureIsAConnectionFailure() {
         // The simulator speaks plain HTTP: a TLS handshake with it cannot succeed, and nothing
         // in the client lets a failed handshake through.
         const QString https = QStringLiteral("https://127.0.0.1:%1").arg(m_sim->port());
@@ -531,8 +696,7 @@ private Q_SLOTS:
         QVERIFY(run(drop(secure.teams())).network);
     }
 
-    void myAvailabilityReadsTheBoundAccount()
-    {
+    void myAvailabilityReadsTheBoundAccount() {
         QString a;
         QVERIFY(run(m_api->setAvailability(QStringLiteral("busy"))).ok);
         QVERIFY(run(m_api->myAvailability(), &a).ok);
@@ -546,43 +710,54 @@ private Q_SLOTS:
         QCOMPARE(out.message, QStringLiteral("Falha ao mudar status (404)."));
     }
 
-    void contentTypes_data()
-    {
+    void contentTypes_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("type");
-        QTest::newRow("OGG capitals") << "/tmp/NOTA.OGG" << "audio/ogg; codecs=opus";
-        QTest::newRow("opus") << "a.opus" << "audio/ogg; codecs=opus";
-        QTest::newRow("m4a") << "a.m4a" << "audio/mp4";
-        QTest::newRow("aac") << "a.AaC" << "audio/mp4";
-        QTest::newRow("mp3") << "a.mp3" << "audio/mpeg";
-        QTest::newRow("wav") << "a.wav" << "audio/wav";
-        QTest::newRow("jpeg") << "x.y/foto.JPEG" << "image/jpeg";
-        QTest::newRow("jpg") << "foto.jpg" << "image/jpeg";
-        QTest::newRow("png") << "a.png" << "image/png";
-        QTest::newRow("gif") << "a.gif" << "image/gif";
-        QTest::newRow("webp") << "a.webp" << "image/webp";
-        QTest::newRow("mp4") << "a.mp4" << "video/mp4";
-        QTest::newRow("pdf") << "a.Pdf" << "application/pdf";
-        QTest::newRow("unknown") << "a.docx" << "";
-        QTest::newRow("no extension") << "/tmp/LEIAME" << "";
+        QTest::newRow("OGG capitals") << "/tmp/NOTA.OGG"
+                                      << "audio/ogg; codecs=opus";
+        QTest::newRow("opus") << "a.opus"
+                              << "audio/ogg; codecs=opus";
+        QTest::newRow("m4a") << "a.m4a"
+                             << "audio/mp4";
+        QTest::newRow("aac") << "a.AaC"
+                             << "audio/mp4";
+        QTest::newRow("mp3") << "a.mp3"
+                             << "audio/mpeg";
+        QTest::newRow("wav") << "a.wav"
+                             << "audio/wav";
+        QTest::newRow("jpeg") << "x.y/foto.JPEG"
+                              << "image/jpeg";
+        QTest::newRow("jpg") << "foto.jpg"
+                             << "image/jpeg";
+        QTest::newRow("png") << "a.png"
+                             << "image/png";
+        QTest::newRow("gif") << "a.gif"
+                             << "image/gif";
+        QTest::newRow("webp") << "a.webp"
+                              << "image/webp";
+        QTest::newRow("mp4") << "a.mp4"
+                             << "video/mp4";
+        QTest::newRow("pdf") << "a.Pdf"
+                             << "application/pdf";
+        QTest::newRow("unknown") << "a.docx"
+                                 << "";
+        QTest::newRow("no extension") << "/tmp/LEIAME"
+                                      << "";
     }
-    void contentTypes()
-    {
+    void contentTypes() {
         QFETCH(QString, path);
         QFETCH(QString, type);
         QCOMPARE(ChatwootApi::contentTypeFor(path), type);
     }
 
-    void sendAttachmentStreamsAMultipartForm_data()
-    {
+    void sendAttachmentStreamsAMultipartForm_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("partType");
         QTest::addColumn<QString>("fileType");
         QTest::newRow("voice note") << "voz.OGG" << QByteArray("audio/ogg; codecs=opus") << "audio";
         QTest::newRow("no extension") << "LEIAME" << QByteArray("application/octet-stream") << "file";
     }
-    void sendAttachmentStreamsAMultipartForm()
-    {
+    void sendAttachmentStreamsAMultipartForm() {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, partType);
         QFETCH(QString, fileType);
@@ -601,7 +776,8 @@ private Q_SLOTS:
         QVERIFY(r.header("content-type").startsWith("multipart/form-data; boundary="));
         QVERIFY(r.body.contains("name=\"message_type\"\r\n\r\noutgoing\r\n"));
         QVERIFY(r.body.contains("name=\"private\"\r\n\r\ntrue\r\n"));
-        QVERIFY(r.body.contains(QByteArray("name=\"attachments[]\"; filename=\"" + fileName.toUtf8() + "\"")));
+        QVERIFY(
+            r.body.contains(QByteArray("name=\"attachments[]\"; filename=\"" + fileName.toUtf8() + "\"")));
         QVERIFY(r.body.contains(QByteArray("Content-Type: " + partType + "\r\n")));
         QVERIFY(r.body.contains(bytes));
         QVERIFY(!r.body.contains("name=\"content\""));
@@ -614,25 +790,25 @@ private Q_SLOTS:
         const QJsonObject att = last[QLatin1String("attachments")].toArray().first().toObject();
         QCOMPARE(att[QLatin1String("file_type")].toString(), fileType);
         QNetworkAccessManager nam;
-        std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(QUrl(att[QLatin1String("data_url")].toString()))));
+        std::unique_ptr<QNetworkReply> reply(
+            nam.get(QNetworkRequest(QUrl(att[QLatin1String("data_url")].toString()))));
         QSignalSpy done(reply.get(), &QNetworkReply::finished);
         QVERIFY(done.wait(5000));
         QCOMPARE(reply->readAll(), bytes);
     }
 
-    void sendAttachmentOfAMissingFileSendsNothing()
-    {
+    void sendAttachmentOfAMissingFileSendsNothing() {
         const qsizetype before = m_sim->requests().size();
         const Outcome out = run(m_api->sendAttachment(4, QStringLiteral("/nonexistent/voz.ogg"), false));
         QVERIFY(!out.ok && !out.api);
         QCOMPARE(m_sim->requests().size(), before);
     }
 
-    void countConversationsByLabelAddsOpenAndPending()
-    {
+    void countConversationsByLabelAddsOpenAndPending() {
         // A fresh label on 3 open, 2 pending, 1 resolved and 1 snoozed conversation.
-        const QStringList statuses{QStringLiteral("open"), QStringLiteral("open"), QStringLiteral("open"),
-                                   QStringLiteral("pending"), QStringLiteral("pending"), QStringLiteral("resolved"),
+        const QStringList statuses{QStringLiteral("open"),    QStringLiteral("open"),
+                                   QStringLiteral("open"),    QStringLiteral("pending"),
+                                   QStringLiteral("pending"), QStringLiteral("resolved"),
                                    QStringLiteral("snoozed")};
         int i = 0;
         for (SimConversation &c : m_sim->state().conversations)
@@ -641,7 +817,8 @@ private Q_SLOTS:
                 c.labels = QStringList{s("contagem teste")};
             }
         // Both requests must be out before either is answered.
-        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/conversations"), SimFault::delay(1500));
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/conversations"),
+                      SimFault::delay(1500));
         QSignalSpy received(m_sim.get(), &ChatwootSim::requestReceived);
         auto task = m_api->countConversationsByLabel(s("contagem teste"));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 1000);
@@ -651,12 +828,13 @@ private Q_SLOTS:
         QStringList queries;
         for (const SimRequest &r : m_sim->requests())
             queries.append(r.rawQuery);
-        QVERIFY(queries.contains(QStringLiteral("assignee_type=all&status=open&labels[]=contagem%20teste&page=1")));
-        QVERIFY(queries.contains(QStringLiteral("assignee_type=all&status=pending&labels[]=contagem%20teste&page=1")));
+        QVERIFY(queries.contains(
+            QStringLiteral("assignee_type=all&status=open&labels[]=contagem%20teste&page=1")));
+        QVERIFY(queries.contains(
+            QStringLiteral("assignee_type=all&status=pending&labels[]=contagem%20teste&page=1")));
     }
 
-    void simulatorStateFollowsWrites()
-    {
+    void simulatorStateFollowsWrites() {
         // A sent message is the last of the next page; pages hold 20, oldest first, "before" exclusive.
         QVERIFY(run(m_api->sendText(1, s("Resposta _nova_"), false)).ok);
         QJsonArray page;
@@ -670,7 +848,8 @@ private Q_SLOTS:
         QVERIFY(run(m_api->messages(1, firstId), &older).ok);
         QCOMPARE(older.size(), 20);
         QCOMPARE(older.last()[QLatin1String("id")].toInteger(), firstId - 1);
-        QVERIFY(older.first()[QLatin1String("id")].toInteger() < older.last()[QLatin1String("id")].toInteger());
+        QVERIFY(older.first()[QLatin1String("id")].toInteger() <
+                older.last()[QLatin1String("id")].toInteger());
 
         // Resolving moves a conversation out of the open filter and into the resolved one.
         ConversationsPage open, resolved;
@@ -686,7 +865,8 @@ private Q_SLOTS:
 
         // Unassigned conversations have no "assignee" key at all; counts are the same in every tab.
         ConversationsPage unassigned;
-        QVERIFY(run(m_api->conversations(QStringLiteral("unassigned"), QStringLiteral("open")), &unassigned).ok);
+        QVERIFY(
+            run(m_api->conversations(QStringLiteral("unassigned"), QStringLiteral("open")), &unassigned).ok);
         QCOMPARE(unassigned.all(), open2.all());
         QVERIFY(!unassigned.payload.isEmpty());
         for (const QJsonValue &c : unassigned.payload)
@@ -705,8 +885,7 @@ private Q_SLOTS:
         QVERIFY(members.isEmpty());
     }
 
-    void agentRoleIsDeniedAdministration()
-    {
+    void agentRoleIsDeniedAdministration() {
         ChatwootApi agent(base(), SeedData::secondAgentToken(), 1);
         const Outcome out = run(agent.createLabel(QStringLiteral("novo")));
         QVERIFY(out.api);
@@ -715,8 +894,6 @@ private Q_SLOTS:
         QCOMPARE(run(drop(stranger.teams())).message, QStringLiteral("Erro ao listar filas."));
     }
 };
-
-Q_DECLARE_METATYPE(SimFault)
 
 QTEST_GUILESS_MAIN(TestApi)
 #include "tst_api.moc"
