@@ -72,7 +72,8 @@ constexpr E deleteTeam{"DELETE", 20, OkNoContent, "Falha ao excluir fila ({code}
 constexpr E teamMembers{"GET", 20, Ok, "Erro ao listar agentes da fila."};
 constexpr E setTeamMembers{"PATCH", 20, Any, nullptr};
 constexpr E inboxMembers{"GET", 20, Ok, "Erro ao carregar membros da inbox."};
-constexpr E setInboxMembers{"POST", 20, Ok, "Falha ao salvar membros ({code})."};
+// POST only adds members on the server; the full new set is a PATCH, which may answer 204.
+constexpr E setInboxMembers{"PATCH", 20, OkNoContent, "Falha ao salvar membros ({code})."};
 constexpr E cannedResponses{"GET", 20, Ok, "Erro ao carregar respostas."};
 constexpr E createCannedResponse{"POST", 20, OkCreated, "Falha ao criar resposta ({code})."};
 constexpr E deleteCannedResponse{"DELETE", 20, Any, nullptr};
@@ -87,23 +88,21 @@ struct Answer {
     QByteArray body;
 };
 
-bool accepts(const E &e, int status)
-{
+bool accepts(const E &e, int status) {
     if (e.accepted == Any)
         return true;
-    return (status == 200 && (e.accepted & ChatwootApi::Ok)) || (status == 201 && (e.accepted & ChatwootApi::Created))
-        || (status == 204 && (e.accepted & ChatwootApi::NoContent));
+    return (status == 200 && (e.accepted & ChatwootApi::Ok)) ||
+           (status == 201 && (e.accepted & ChatwootApi::Created)) ||
+           (status == 204 && (e.accepted & ChatwootApi::NoContent));
 }
 
-QString failureText(const char *text, int status)
-{
+QString failureText(const char *text, int status) {
     QString t = QString::fromUtf8(text);
     t.replace(QLatin1String("{code}"), QString::number(status));
     return t;
 }
 
-QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonContent)
-{
+QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonContent) {
     QNetworkRequest req{QUrl(url)};
     req.setRawHeader("api_access_token", token);
     if (jsonContent)
@@ -118,11 +117,10 @@ QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonCo
 
 // One HTTP exchange bounded by `timeoutSeconds` from issue to the complete answer. TLS errors
 // are left unhandled, so a bad certificate ends the exchange like any connection failure.
-QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb, QByteArray body,
-                             QHttpMultiPart *multipart, int timeoutSeconds)
-{
-    QNetworkReply *raw = multipart ? nam->sendCustomRequest(req, verb, multipart)
-                                   : nam->sendCustomRequest(req, verb, body);
+QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
+                             QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds) {
+    QNetworkReply *raw =
+        multipart ? nam->sendCustomRequest(req, verb, multipart) : nam->sendCustomRequest(req, verb, body);
     std::unique_ptr<QNetworkReply> reply(raw);
     if (multipart)
         multipart->setParent(raw);
@@ -140,7 +138,8 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QB
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut || !status.isValid()) {
-        qCInfo(lcApi) << verb << req.url().path() << "no answer:" << (timedOut ? QStringLiteral("time-out") : raw->errorString());
+        qCInfo(lcApi) << verb << req.url().path()
+                      << "no answer:" << (timedOut ? QStringLiteral("time-out") : raw->errorString());
         throw NetworkError(timedOut ? QNetworkReply::TimeoutError : raw->error(),
                            timedOut ? QStringLiteral("time-out") : raw->errorString(), timedOut);
     }
@@ -149,8 +148,7 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QB
     co_return a;
 }
 
-QJsonValue parse(const QByteArray &body)
-{
+QJsonValue parse(const QByteArray &body) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError)
@@ -162,16 +160,14 @@ QJsonValue parse(const QByteArray &body)
     return QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject bodyObject(const QByteArray &body)
-{
+QJsonObject bodyObject(const QByteArray &body) {
     const QJsonValue v = parse(body);
     if (!v.isObject())
         throw JsonFormatError("answer is not an object");
     return v.toObject();
 }
 
-QJsonArray bodyArray(const QByteArray &body)
-{
+QJsonArray bodyArray(const QByteArray &body) {
     const QJsonValue v = parse(body);
     if (!v.isArray())
         throw JsonFormatError("answer is not an array");
@@ -179,8 +175,7 @@ QJsonArray bodyArray(const QByteArray &body)
 }
 
 // "payload" of an object answer; absent or null gives an empty list.
-QJsonArray payloadList(const QByteArray &body)
-{
+QJsonArray payloadList(const QByteArray &body) {
     const QJsonValue p = bodyObject(body).value(QLatin1String("payload"));
     if (p.isNull() || p.isUndefined())
         return {};
@@ -190,8 +185,7 @@ QJsonArray payloadList(const QByteArray &body)
 }
 
 // A bare array, or the "payload" of an object answer.
-QJsonArray listOrPayload(const QByteArray &body)
-{
+QJsonArray listOrPayload(const QByteArray &body) {
     const QJsonValue v = parse(body);
     if (v.isArray())
         return v.toArray();
@@ -205,8 +199,7 @@ QJsonArray listOrPayload(const QByteArray &body)
     return p.toArray();
 }
 
-QJsonObject payloadObject(const QByteArray &body)
-{
+QJsonObject payloadObject(const QByteArray &body) {
     const QJsonValue p = bodyObject(body).value(QLatin1String("payload"));
     if (p.isNull() || p.isUndefined())
         return {};
@@ -215,8 +208,7 @@ QJsonObject payloadObject(const QByteArray &body)
     return p.toObject();
 }
 
-QStringList texts(const QJsonArray &a)
-{
+QStringList texts(const QJsonArray &a) {
     QStringList out;
     out.reserve(a.size());
     for (const QJsonValue &v : a)
@@ -224,8 +216,7 @@ QStringList texts(const QJsonArray &a)
     return out;
 }
 
-OrderedJson stringArray(const QStringList &list)
-{
+OrderedJson stringArray(const QStringList &list) {
     QList<OrderedJson> items;
     items.reserve(list.size());
     for (const QString &s : list)
@@ -233,8 +224,7 @@ OrderedJson stringArray(const QStringList &list)
     return OrderedJson::array(std::move(items));
 }
 
-OrderedJson idArray(const QList<qint64> &ids)
-{
+OrderedJson idArray(const QList<qint64> &ids) {
     QList<OrderedJson> items;
     items.reserve(ids.size());
     for (qint64 id : ids)
@@ -242,26 +232,25 @@ OrderedJson idArray(const QList<qint64> &ids)
     return OrderedJson::array(std::move(items));
 }
 
-// {"payload": [{"attribute_key": key, "filter_operator": "equal_to", "values": [value], "query_operator": null}]}
-QByteArray equalsFilter(const QString &key, const OrderedJson &value)
-{
+// {"payload": [{"attribute_key": key, "filter_operator": "equal_to", "values": [value], "query_operator":
+// null}]}
+QByteArray equalsFilter(const QString &key, const OrderedJson &value) {
     QList<OrderedJson> values;
     values.append(value);
     QList<OrderedJson> rules;
-    rules.append(OrderedJson::object({{QStringLiteral("attribute_key"), key},
-                                      {QStringLiteral("filter_operator"), QStringLiteral("equal_to")},
-                                      {QStringLiteral("values"), OrderedJson::array(std::move(values))},
-                                      {QStringLiteral("query_operator"), OrderedJson(QJsonValue(QJsonValue::Null))}}));
+    rules.append(
+        OrderedJson::object({{QStringLiteral("attribute_key"), key},
+                             {QStringLiteral("filter_operator"), QStringLiteral("equal_to")},
+                             {QStringLiteral("values"), OrderedJson::array(std::move(values))},
+                             {QStringLiteral("query_operator"), OrderedJson(QJsonValue(QJsonValue::Null))}}));
     return OrderedJson::object({{QStringLiteral("payload"), OrderedJson::array(std::move(rules))}}).toJson();
 }
 
-QString queryComponent(const QString &s)
-{
+QString queryComponent(const QString &s) {
     return QString::fromLatin1(QUrl::toPercentEncoding(s));
 }
 
-qint64 createdAt(const QJsonValue &note)
-{
+qint64 createdAt(const QJsonValue &note) {
     const QJsonValue v = note.toObject().value(QLatin1String("created_at"));
     if (v.isNull() || v.isUndefined())
         return 0;
@@ -270,8 +259,7 @@ qint64 createdAt(const QJsonValue &note)
     return static_cast<qint64>(v.toDouble());
 }
 
-QByteArray multipartFileName(const QString &name)
-{
+QByteArray multipartFileName(const QString &name) {
     // The name goes inside a quoted header parameter: quotes and line breaks would end it early.
     QString safe = name;
     safe.replace(QLatin1Char('"'), QLatin1String("%22"));
@@ -283,15 +271,14 @@ QByteArray multipartFileName(const QString &name)
 } // namespace
 
 ChatwootApi::ChatwootApi(const QString &baseUrl, const QString &token, qint64 accountId)
-    : m_baseUrl(baseUrl), m_token(token.toUtf8()), m_accountId(accountId),
-      m_nam(std::make_unique<QNetworkAccessManager>())
-{
-}
+    : m_baseUrl(baseUrl)
+    , m_token(token.toUtf8())
+    , m_accountId(accountId)
+    , m_nam(std::make_unique<QNetworkAccessManager>()) {}
 
 ChatwootApi::~ChatwootApi() = default;
 
-QString ChatwootApi::normalize(const QString &url)
-{
+QString ChatwootApi::normalize(const QString &url) {
     QString u = url.trimmed();
     if (!u.startsWith(QLatin1String("http")))
         u.prepend(QLatin1String("https://"));
@@ -300,8 +287,7 @@ QString ChatwootApi::normalize(const QString &url)
     return u;
 }
 
-QString ChatwootApi::contentTypeFor(const QString &path)
-{
+QString ChatwootApi::contentTypeFor(const QString &path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? QString() : path.mid(dot + 1).toLower();
     static const QList<std::pair<QStringList, QString>> table = {
@@ -324,18 +310,15 @@ QString ChatwootApi::contentTypeFor(const QString &path)
     return {};
 }
 
-void ChatwootApi::setTimeoutScale(double scale)
-{
+void ChatwootApi::setTimeoutScale(double scale) {
     g_timeoutScale = scale;
 }
 
-QString ChatwootApi::acc(const QString &path) const
-{
+QString ChatwootApi::acc(const QString &path) const {
     return m_baseUrl + QLatin1String("/api/v1/accounts/") + QString::number(m_accountId) + path;
 }
 
-QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::optional<QByteArray> body)
-{
+QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::optional<QByteArray> body) {
     const Answer a = co_await exchange(m_nam.get(), request(url, m_token, true), QByteArray(e.method),
                                        body.value_or(QByteArray()), nullptr, e.timeoutSeconds);
     if (!accepts(e, a.status))
@@ -345,14 +328,13 @@ QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::o
 
 // ---- Profile ----
 
-QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token)
-{
+QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token) {
     QNetworkAccessManager nam;
     const QString address = normalize(url) + QLatin1String("/api/v1/profile");
     Answer a;
     try {
-        a = co_await exchange(&nam, request(address, token.toUtf8(), false), QByteArrayLiteral("GET"), {}, nullptr,
-                              ep::profile.timeoutSeconds);
+        a = co_await exchange(&nam, request(address, token.toUtf8(), false), QByteArrayLiteral("GET"), {},
+                              nullptr, ep::profile.timeoutSeconds);
     } catch (const NetworkError &) {
         throw ApiException(QStringLiteral("Falha de conexão com o servidor."));
     }
@@ -363,10 +345,10 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token)
     co_return ProfileResult::fromJson(bodyObject(a.body));
 }
 
-QCoro::Task<QString> ChatwootApi::myAvailability()
-{
-    const Answer a = co_await exchange(m_nam.get(), request(m_baseUrl + QLatin1String("/api/v1/profile"), m_token, true),
-                                       QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds);
+QCoro::Task<QString> ChatwootApi::myAvailability() {
+    const Answer a =
+        co_await exchange(m_nam.get(), request(m_baseUrl + QLatin1String("/api/v1/profile"), m_token, true),
+                          QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds);
     // A refused or unreadable answer shows the agent online rather than failing the workspace.
     const QString fallback = QStringLiteral("online");
     if (a.status != 200)
@@ -389,12 +371,11 @@ QCoro::Task<QString> ChatwootApi::myAvailability()
     co_return fallback;
 }
 
-QCoro::Task<> ChatwootApi::setAvailability(QString availability)
-{
+QCoro::Task<> ChatwootApi::setAvailability(QString availability) {
     const QByteArray body =
-        OrderedJson::object({{QStringLiteral("profile"),
-                              OrderedJson::object({{QStringLiteral("availability"), availability},
-                                                   {QStringLiteral("account_id"), m_accountId}})}})
+        OrderedJson::object(
+            {{QStringLiteral("profile"), OrderedJson::object({{QStringLiteral("availability"), availability},
+                                                              {QStringLiteral("account_id"), m_accountId}})}})
             .toJson();
     co_await call(ep::setAvailability, m_baseUrl + QLatin1String("/api/v1/profile/availability"), body);
 }
@@ -402,10 +383,9 @@ QCoro::Task<> ChatwootApi::setAvailability(QString availability)
 // ---- Conversations and messages ----
 
 QCoro::Task<ConversationsPage> ChatwootApi::conversations(QString assigneeType, QString status, QString label,
-                                                          std::optional<qint64> teamId)
-{
-    QString path = QLatin1String("/conversations?assignee_type=") + queryComponent(assigneeType)
-        + QLatin1String("&status=") + queryComponent(status);
+                                                          std::optional<qint64> teamId) {
+    QString path = QLatin1String("/conversations?assignee_type=") + queryComponent(assigneeType) +
+                   QLatin1String("&status=") + queryComponent(status);
     if (!label.isEmpty())
         path += QLatin1String("&labels[]=") + queryComponent(label);
     if (teamId)
@@ -414,13 +394,11 @@ QCoro::Task<ConversationsPage> ChatwootApi::conversations(QString assigneeType, 
     co_return ConversationsPage::fromJson(bodyObject(co_await call(ep::conversations, acc(path))));
 }
 
-QCoro::Task<QJsonObject> ChatwootApi::conversation(qint64 id)
-{
+QCoro::Task<QJsonObject> ChatwootApi::conversation(qint64 id) {
     co_return bodyObject(co_await call(ep::conversation, acc(QStringLiteral("/conversations/%1").arg(id))));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::messages(qint64 id, std::optional<qint64> before)
-{
+QCoro::Task<QJsonArray> ChatwootApi::messages(qint64 id, std::optional<qint64> before) {
     QString path = QStringLiteral("/conversations/%1/messages").arg(id);
     if (before)
         path += QLatin1String("?before=") + QString::number(*before);
@@ -430,8 +408,7 @@ QCoro::Task<QJsonArray> ChatwootApi::messages(qint64 id, std::optional<qint64> b
     co_return v.toObject().value(QLatin1String("payload")).toArray();
 }
 
-QCoro::Task<> ChatwootApi::sendText(qint64 id, QString content, bool isPrivate)
-{
+QCoro::Task<> ChatwootApi::sendText(qint64 id, QString content, bool isPrivate) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("content"), content},
                                                  {QStringLiteral("message_type"), QStringLiteral("outgoing")},
                                                  {QStringLiteral("private"), isPrivate}})
@@ -439,24 +416,25 @@ QCoro::Task<> ChatwootApi::sendText(qint64 id, QString content, bool isPrivate)
     co_await call(ep::sendText, acc(QStringLiteral("/conversations/%1/messages").arg(id)), body);
 }
 
-QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivate)
-{
+QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivate) {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read the file to upload");
 
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart type;
-    type.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArrayLiteral("form-data; name=\"message_type\""));
+    type.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArrayLiteral("form-data; name=\"message_type\""));
     type.setBody(QByteArrayLiteral("outgoing"));
     form->append(type);
     QHttpPart priv;
-    priv.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArrayLiteral("form-data; name=\"private\""));
+    priv.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArrayLiteral("form-data; name=\"private\""));
     priv.setBody(isPrivate ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
     form->append(priv);
     QHttpPart part;
-    const QByteArray disposition = QByteArrayLiteral("form-data; name=\"attachments[]\"; filename=\"")
-        + multipartFileName(QFileInfo(path).fileName()) + '"';
+    const QByteArray disposition = QByteArrayLiteral("form-data; name=\"attachments[]\"; filename=\"") +
+                                   multipartFileName(QFileInfo(path).fileName()) + '"';
     part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
     const QString type2 = contentTypeFor(path);
     part.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -467,26 +445,24 @@ QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivat
     file.release();
     form->append(part);
 
-    const Answer a =
-        co_await exchange(m_nam.get(), request(acc(QStringLiteral("/conversations/%1/messages").arg(id)), m_token, false),
-                          QByteArrayLiteral("POST"), {}, form, ep::sendAttachment.timeoutSeconds);
+    const Answer a = co_await exchange(
+        m_nam.get(), request(acc(QStringLiteral("/conversations/%1/messages").arg(id)), m_token, false),
+        QByteArrayLiteral("POST"), {}, form, ep::sendAttachment.timeoutSeconds);
     if (!accepts(ep::sendAttachment, a.status))
         throw ApiException(failureText(ep::sendAttachment.failure, a.status), a.status);
 }
 
-QCoro::Task<> ChatwootApi::markRead(qint64 id)
-{
-    co_await call(ep::markRead, acc(QStringLiteral("/conversations/%1/update_last_seen").arg(id)), QByteArrayLiteral("{}"));
+QCoro::Task<> ChatwootApi::markRead(qint64 id) {
+    co_await call(ep::markRead, acc(QStringLiteral("/conversations/%1/update_last_seen").arg(id)),
+                  QByteArrayLiteral("{}"));
 }
 
-QCoro::Task<> ChatwootApi::toggleStatus(qint64 id, QString status)
-{
+QCoro::Task<> ChatwootApi::toggleStatus(qint64 id, QString status) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("status"), status}}).toJson();
     co_await call(ep::toggleStatus, acc(QStringLiteral("/conversations/%1/toggle_status").arg(id)), body);
 }
 
-QCoro::Task<> ChatwootApi::snooze(qint64 id, QDateTime until)
-{
+QCoro::Task<> ChatwootApi::snooze(qint64 id, QDateTime until) {
     // Whole seconds, the fraction dropped (toSecsSinceEpoch truncates).
     const QByteArray body = OrderedJson::object({{QStringLiteral("status"), QStringLiteral("snoozed")},
                                                  {QStringLiteral("snoozed_until"), until.toSecsSinceEpoch()}})
@@ -494,144 +470,135 @@ QCoro::Task<> ChatwootApi::snooze(qint64 id, QDateTime until)
     co_await call(ep::snooze, acc(QStringLiteral("/conversations/%1/toggle_status").arg(id)), body);
 }
 
-QCoro::Task<> ChatwootApi::assign(qint64 id, qint64 agentId)
-{
+QCoro::Task<> ChatwootApi::assign(qint64 id, qint64 agentId) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("assignee_id"), agentId}}).toJson();
     co_await call(ep::assign, acc(QStringLiteral("/conversations/%1/assignments").arg(id)), body);
 }
 
-QCoro::Task<> ChatwootApi::unassign(qint64 id)
-{
+QCoro::Task<> ChatwootApi::unassign(qint64 id) {
     const QByteArray body =
-        OrderedJson::object({{QStringLiteral("assignee_id"), OrderedJson(QJsonValue(QJsonValue::Null))}}).toJson();
+        OrderedJson::object({{QStringLiteral("assignee_id"), OrderedJson(QJsonValue(QJsonValue::Null))}})
+            .toJson();
     co_await call(ep::assign, acc(QStringLiteral("/conversations/%1/assignments").arg(id)), body);
 }
 
-QCoro::Task<> ChatwootApi::assignTeam(qint64 id, qint64 teamId)
-{
+QCoro::Task<> ChatwootApi::assignTeam(qint64 id, qint64 teamId) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("team_id"), teamId}}).toJson();
     co_await call(ep::assignTeam, acc(QStringLiteral("/conversations/%1/assignments").arg(id)), body);
 }
 
-QCoro::Task<QStringList> ChatwootApi::conversationLabels(qint64 id)
-{
-    co_return texts(payloadList(co_await call(ep::conversationLabels, acc(QStringLiteral("/conversations/%1/labels").arg(id)))));
+QCoro::Task<QStringList> ChatwootApi::conversationLabels(qint64 id) {
+    co_return texts(payloadList(
+        co_await call(ep::conversationLabels, acc(QStringLiteral("/conversations/%1/labels").arg(id)))));
 }
 
-QCoro::Task<> ChatwootApi::setConversationLabels(qint64 id, QStringList labels)
-{
+QCoro::Task<> ChatwootApi::setConversationLabels(qint64 id, QStringList labels) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("labels"), stringArray(labels)}}).toJson();
     co_await call(ep::setConversationLabels, acc(QStringLiteral("/conversations/%1/labels").arg(id)), body);
 }
 
-QCoro::Task<> ChatwootApi::updateConversationAttributes(qint64 id, QJsonObject attributes)
-{
-    const QByteArray body = OrderedJson::object({{QStringLiteral("custom_attributes"), OrderedJson(attributes)}}).toJson();
-    co_await call(ep::conversationAttributes, acc(QStringLiteral("/conversations/%1/custom_attributes").arg(id)), body);
+QCoro::Task<> ChatwootApi::updateConversationAttributes(qint64 id, QJsonObject attributes) {
+    const QByteArray body =
+        OrderedJson::object({{QStringLiteral("custom_attributes"), OrderedJson(attributes)}}).toJson();
+    co_await call(ep::conversationAttributes,
+                  acc(QStringLiteral("/conversations/%1/custom_attributes").arg(id)), body);
 }
 
-QCoro::Task<> ChatwootApi::executeMacro(qint64 macroId, qint64 conversationId)
-{
+QCoro::Task<> ChatwootApi::executeMacro(qint64 macroId, qint64 conversationId) {
     QList<OrderedJson> ids;
     ids.append(OrderedJson(conversationId));
     const QByteArray body =
-        OrderedJson::object({{QStringLiteral("conversation_ids"), OrderedJson::array(std::move(ids))}}).toJson();
+        OrderedJson::object({{QStringLiteral("conversation_ids"), OrderedJson::array(std::move(ids))}})
+            .toJson();
     co_await call(ep::executeMacro, acc(QStringLiteral("/macros/%1/execute").arg(macroId)), body);
 }
 
-QCoro::Task<qint64> ChatwootApi::createConversation(qint64 contactId, qint64 inboxId, QString sourceId)
-{
+QCoro::Task<qint64> ChatwootApi::createConversation(qint64 contactId, qint64 inboxId, QString sourceId) {
     QList<OrderedJson::Member> members;
     members.append({QStringLiteral("inbox_id"), inboxId});
     members.append({QStringLiteral("contact_id"), contactId});
     if (!sourceId.isEmpty())
         members.append({QStringLiteral("source_id"), sourceId});
     const QByteArray body = OrderedJson::object(std::move(members)).toJson();
-    const QJsonObject answer = bodyObject(co_await call(ep::createConversation, acc(QStringLiteral("/conversations")), body));
+    const QJsonObject answer =
+        bodyObject(co_await call(ep::createConversation, acc(QStringLiteral("/conversations")), body));
     QJsonValue id = answer.value(QLatin1String("id"));
     if (!id.isDouble())
         id = answer.value(QLatin1String("payload")).toObject().value(QLatin1String("id"));
     co_return id.isDouble() ? static_cast<qint64>(id.toDouble()) : 0;
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::conversationsByAgent(qint64 agentId)
-{
-    co_return payloadList(co_await call(ep::conversationsByAgent, acc(QStringLiteral("/conversations/filter")),
+QCoro::Task<QJsonArray> ChatwootApi::conversationsByAgent(qint64 agentId) {
+    co_return payloadList(co_await call(ep::conversationsByAgent,
+                                        acc(QStringLiteral("/conversations/filter")),
                                         equalsFilter(QStringLiteral("assignee_id"), OrderedJson(agentId))));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::teams()
-{
+QCoro::Task<QJsonArray> ChatwootApi::teams() {
     co_return listOrPayload(co_await call(ep::teams, acc(QStringLiteral("/teams"))));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::inboxes()
-{
+QCoro::Task<QJsonArray> ChatwootApi::inboxes() {
     co_return payloadList(co_await call(ep::inboxes, acc(QStringLiteral("/inboxes"))));
 }
 
 // ---- Contacts, labels, custom attributes, notes ----
 
-QCoro::Task<QJsonObject> ChatwootApi::contact(qint64 id)
-{
+QCoro::Task<QJsonObject> ChatwootApi::contact(qint64 id) {
     co_return payloadObject(co_await call(ep::contact, acc(QStringLiteral("/contacts/%1").arg(id))));
 }
 
-QCoro::Task<> ChatwootApi::updateContact(qint64 id, OrderedJson fields)
-{
+QCoro::Task<> ChatwootApi::updateContact(qint64 id, OrderedJson fields) {
     co_await call(ep::updateContact, acc(QStringLiteral("/contacts/%1").arg(id)), fields.toJson());
 }
 
-QCoro::Task<> ChatwootApi::deleteContact(qint64 id)
-{
+QCoro::Task<> ChatwootApi::deleteContact(qint64 id) {
     co_await call(ep::deleteContact, acc(QStringLiteral("/contacts/%1").arg(id)));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::searchContacts(QString query)
-{
-    const QString path = QLatin1String("/contacts/search?q=") + queryComponent(query) + QLatin1String("&page=1");
+QCoro::Task<QJsonArray> ChatwootApi::searchContacts(QString query) {
+    const QString path =
+        QLatin1String("/contacts/search?q=") + queryComponent(query) + QLatin1String("&page=1");
     co_return payloadList(co_await call(ep::searchContacts, acc(path)));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::listContacts()
-{
-    co_return payloadList(co_await call(ep::listContacts, acc(QStringLiteral("/contacts?page=1&sort=-last_activity_at"))));
+QCoro::Task<QJsonArray> ChatwootApi::listContacts() {
+    co_return payloadList(
+        co_await call(ep::listContacts, acc(QStringLiteral("/contacts?page=1&sort=-last_activity_at"))));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::filterContactsByLabel(QString label)
-{
+QCoro::Task<QJsonArray> ChatwootApi::filterContactsByLabel(QString label) {
     co_return payloadList(co_await call(ep::filterContacts, acc(QStringLiteral("/contacts/filter")),
                                         equalsFilter(QStringLiteral("labels"), OrderedJson(label))));
 }
 
-QCoro::Task<qint64> ChatwootApi::countContactsByLabel(QString label)
-{
-    const Answer a = co_await exchange(m_nam.get(), request(acc(QStringLiteral("/contacts/filter")), m_token, true),
-                                       QByteArrayLiteral("POST"),
-                                       equalsFilter(QStringLiteral("labels"), OrderedJson(label)), nullptr,
-                                       ep::countContacts.timeoutSeconds);
+QCoro::Task<qint64> ChatwootApi::countContactsByLabel(QString label) {
+    const Answer a = co_await exchange(
+        m_nam.get(), request(acc(QStringLiteral("/contacts/filter")), m_token, true),
+        QByteArrayLiteral("POST"), equalsFilter(QStringLiteral("labels"), OrderedJson(label)), nullptr,
+        ep::countContacts.timeoutSeconds);
     if (a.status != 200)
         co_return 0;
-    const QJsonValue count = bodyObject(a.body).value(QLatin1String("meta")).toObject().value(QLatin1String("count"));
+    const QJsonValue count =
+        bodyObject(a.body).value(QLatin1String("meta")).toObject().value(QLatin1String("count"));
     co_return count.isDouble() ? static_cast<qint64>(count.toDouble()) : 0;
 }
 
-QCoro::Task<QStringList> ChatwootApi::contactLabels(qint64 id)
-{
-    co_return texts(payloadList(co_await call(ep::contactLabels, acc(QStringLiteral("/contacts/%1/labels").arg(id)))));
+QCoro::Task<QStringList> ChatwootApi::contactLabels(qint64 id) {
+    co_return texts(
+        payloadList(co_await call(ep::contactLabels, acc(QStringLiteral("/contacts/%1/labels").arg(id)))));
 }
 
-QCoro::Task<> ChatwootApi::setContactLabels(qint64 id, QStringList labels)
-{
+QCoro::Task<> ChatwootApi::setContactLabels(qint64 id, QStringList labels) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("labels"), stringArray(labels)}}).toJson();
     co_await call(ep::setContactLabels, acc(QStringLiteral("/contacts/%1/labels").arg(id)), body);
 }
 
-QCoro::Task<qint64> ChatwootApi::countConversationsByLabel(QString label)
-{
+QCoro::Task<qint64> ChatwootApi::countConversationsByLabel(QString label) {
     // Both requests leave before either answer is awaited.
     QCoro::Task<ConversationsPage> open = conversations(QStringLiteral("all"), QStringLiteral("open"), label);
-    QCoro::Task<ConversationsPage> pending = conversations(QStringLiteral("all"), QStringLiteral("pending"), label);
+    QCoro::Task<ConversationsPage> pending =
+        conversations(QStringLiteral("all"), QStringLiteral("pending"), label);
     std::exception_ptr failure;
     qint64 total = 0;
     try {
@@ -650,60 +617,59 @@ QCoro::Task<qint64> ChatwootApi::countConversationsByLabel(QString label)
     co_return total;
 }
 
-QCoro::Task<QList<CustomFieldDef>> ChatwootApi::customFields()
-{
-    const QJsonArray defs = bodyArray(co_await call(ep::customFields, acc(QStringLiteral("/custom_attribute_definitions"))));
+QCoro::Task<QList<CustomFieldDef>> ChatwootApi::customFields() {
+    const QJsonArray defs =
+        bodyArray(co_await call(ep::customFields, acc(QStringLiteral("/custom_attribute_definitions"))));
     QList<CustomFieldDef> out;
     for (const QJsonValue &d : defs)
         out.append(CustomFieldDef::fromJson(d.toObject()));
     co_return out;
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::contactNotes(qint64 id)
-{
-    const QJsonArray notes = listOrPayload(co_await call(ep::contactNotes, acc(QStringLiteral("/contacts/%1/notes").arg(id))));
+QCoro::Task<QJsonArray> ChatwootApi::contactNotes(qint64 id) {
+    const QJsonArray notes =
+        listOrPayload(co_await call(ep::contactNotes, acc(QStringLiteral("/contacts/%1/notes").arg(id))));
     // Keys computed first, so a bad "created_at" fails before anything is reordered.
     QList<std::pair<qint64, QJsonValue>> keyed;
     keyed.reserve(notes.size());
     for (const QJsonValue &n : notes)
         keyed.append({createdAt(n), n});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     QJsonArray out;
     for (const auto &k : keyed)
         out.append(k.second);
     co_return out;
 }
 
-QCoro::Task<QJsonObject> ChatwootApi::addContactNote(qint64 id, QString content)
-{
+QCoro::Task<QJsonObject> ChatwootApi::addContactNote(qint64 id, QString content) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("content"), content}}).toJson();
-    const QJsonValue answer = parse(co_await call(ep::addContactNote, acc(QStringLiteral("/contacts/%1/notes").arg(id)), body));
+    const QJsonValue answer =
+        parse(co_await call(ep::addContactNote, acc(QStringLiteral("/contacts/%1/notes").arg(id)), body));
     const QJsonValue payload = answer.toObject().value(QLatin1String("payload"));
     if (payload.isObject())
         co_return payload.toObject();
     co_return answer.isObject() ? answer.toObject() : QJsonObject();
 }
 
-QCoro::Task<> ChatwootApi::deleteContactNote(qint64 id, qint64 noteId)
-{
+QCoro::Task<> ChatwootApi::deleteContactNote(qint64 id, qint64 noteId) {
     co_await call(ep::deleteContactNote, acc(QStringLiteral("/contacts/%1/notes/%2").arg(id).arg(noteId)));
 }
 
 // ---- Administration ----
 
-QCoro::Task<QJsonArray> ChatwootApi::agents()
-{
+QCoro::Task<QJsonArray> ChatwootApi::agents() {
     co_return bodyArray(co_await call(ep::agents, acc(QStringLiteral("/agents"))));
 }
 
-QCoro::Task<> ChatwootApi::createAgent(QString name, QString email, QString role)
-{
+QCoro::Task<> ChatwootApi::createAgent(QString name, QString email, QString role) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("name"), name},
                                                  {QStringLiteral("email"), email},
                                                  {QStringLiteral("role"), role}})
                                 .toJson();
-    const Answer a = co_await exchange(m_nam.get(), request(acc(QStringLiteral("/agents")), m_token, true),
-                                       QByteArrayLiteral("POST"), body, nullptr, ep::createAgent.timeoutSeconds);
+    const Answer a =
+        co_await exchange(m_nam.get(), request(acc(QStringLiteral("/agents")), m_token, true),
+                          QByteArrayLiteral("POST"), body, nullptr, ep::createAgent.timeoutSeconds);
     if (accepts(ep::createAgent, a.status))
         co_return;
     // The server's own explanation (e.g. a validation message) is more useful than the fixed text.
@@ -714,13 +680,11 @@ QCoro::Task<> ChatwootApi::createAgent(QString name, QString email, QString role
     throw ApiException(failureText(ep::createAgent.failure, a.status), a.status);
 }
 
-QCoro::Task<> ChatwootApi::deleteAgent(qint64 id)
-{
+QCoro::Task<> ChatwootApi::deleteAgent(qint64 id) {
     co_await call(ep::deleteAgent, acc(QStringLiteral("/agents/%1").arg(id)));
 }
 
-QCoro::Task<QJsonObject> ChatwootApi::createTeam(QString name, QString description)
-{
+QCoro::Task<QJsonObject> ChatwootApi::createTeam(QString name, QString description) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("name"), name},
                                                  {QStringLiteral("description"), description},
                                                  {QStringLiteral("allow_auto_assign"), true}})
@@ -728,25 +692,23 @@ QCoro::Task<QJsonObject> ChatwootApi::createTeam(QString name, QString descripti
     co_return bodyObject(co_await call(ep::createTeam, acc(QStringLiteral("/teams")), body));
 }
 
-QCoro::Task<> ChatwootApi::deleteTeam(qint64 id)
-{
+QCoro::Task<> ChatwootApi::deleteTeam(qint64 id) {
     co_await call(ep::deleteTeam, acc(QStringLiteral("/teams/%1").arg(id)));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::teamMembers(qint64 teamId)
-{
-    co_return listOrPayload(co_await call(ep::teamMembers, acc(QStringLiteral("/teams/%1/team_members").arg(teamId))));
+QCoro::Task<QJsonArray> ChatwootApi::teamMembers(qint64 teamId) {
+    co_return listOrPayload(
+        co_await call(ep::teamMembers, acc(QStringLiteral("/teams/%1/team_members").arg(teamId))));
 }
 
-QCoro::Task<> ChatwootApi::setTeamMembers(qint64 teamId, QList<qint64> userIds)
-{
+QCoro::Task<> ChatwootApi::setTeamMembers(qint64 teamId, QList<qint64> userIds) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("user_ids"), idArray(userIds)}}).toJson();
     co_await call(ep::setTeamMembers, acc(QStringLiteral("/teams/%1/team_members").arg(teamId)), body);
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::inboxMembers(qint64 inboxId)
-{
-    const QJsonValue v = parse(co_await call(ep::inboxMembers, acc(QStringLiteral("/inbox_members/%1").arg(inboxId))));
+QCoro::Task<QJsonArray> ChatwootApi::inboxMembers(qint64 inboxId) {
+    const QJsonValue v =
+        parse(co_await call(ep::inboxMembers, acc(QStringLiteral("/inbox_members/%1").arg(inboxId))));
     QJsonValue list = v;
     if (v.isObject()) {
         list = v.toObject().value(QLatin1String("payload"));
@@ -758,42 +720,37 @@ QCoro::Task<QJsonArray> ChatwootApi::inboxMembers(qint64 inboxId)
     co_return list.toArray();
 }
 
-QCoro::Task<> ChatwootApi::setInboxMembers(qint64 inboxId, QList<qint64> userIds)
-{
-    const QByteArray body =
-        OrderedJson::object({{QStringLiteral("inbox_id"), inboxId}, {QStringLiteral("user_ids"), idArray(userIds)}}).toJson();
+QCoro::Task<> ChatwootApi::setInboxMembers(qint64 inboxId, QList<qint64> userIds) {
+    const QByteArray body = OrderedJson::object({{QStringLiteral("inbox_id"), inboxId},
+                                                 {QStringLiteral("user_ids"), idArray(userIds)}})
+                                .toJson();
     co_await call(ep::setInboxMembers, acc(QStringLiteral("/inbox_members")), body);
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::cannedResponses()
-{
+QCoro::Task<QJsonArray> ChatwootApi::cannedResponses() {
     co_return listOrPayload(co_await call(ep::cannedResponses, acc(QStringLiteral("/canned_responses"))));
 }
 
-QCoro::Task<> ChatwootApi::createCannedResponse(QString shortCode, QString content)
-{
+QCoro::Task<> ChatwootApi::createCannedResponse(QString shortCode, QString content) {
     const QByteArray body =
-        OrderedJson::object({{QStringLiteral("short_code"), shortCode}, {QStringLiteral("content"), content}}).toJson();
+        OrderedJson::object({{QStringLiteral("short_code"), shortCode}, {QStringLiteral("content"), content}})
+            .toJson();
     co_await call(ep::createCannedResponse, acc(QStringLiteral("/canned_responses")), body);
 }
 
-QCoro::Task<> ChatwootApi::deleteCannedResponse(qint64 id)
-{
+QCoro::Task<> ChatwootApi::deleteCannedResponse(qint64 id) {
     co_await call(ep::deleteCannedResponse, acc(QStringLiteral("/canned_responses/%1").arg(id)));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::macros()
-{
+QCoro::Task<QJsonArray> ChatwootApi::macros() {
     co_return listOrPayload(co_await call(ep::macros, acc(QStringLiteral("/macros"))));
 }
 
-QCoro::Task<QJsonArray> ChatwootApi::labelsFull()
-{
+QCoro::Task<QJsonArray> ChatwootApi::labelsFull() {
     co_return payloadList(co_await call(ep::labels, acc(QStringLiteral("/labels"))));
 }
 
-QCoro::Task<QStringList> ChatwootApi::labels()
-{
+QCoro::Task<QStringList> ChatwootApi::labels() {
     const QJsonArray records = co_await labelsFull();
     QStringList out;
     for (const QJsonValue &r : records) {
@@ -804,8 +761,7 @@ QCoro::Task<QStringList> ChatwootApi::labels()
     co_return out;
 }
 
-QCoro::Task<> ChatwootApi::createLabel(QString title)
-{
+QCoro::Task<> ChatwootApi::createLabel(QString title) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("title"), title},
                                                  {QStringLiteral("color"), QStringLiteral("#6C5CE7")},
                                                  {QStringLiteral("description"), QString()},
@@ -814,7 +770,6 @@ QCoro::Task<> ChatwootApi::createLabel(QString title)
     co_await call(ep::createLabel, acc(QStringLiteral("/labels")), body);
 }
 
-QCoro::Task<> ChatwootApi::deleteLabel(qint64 id)
-{
+QCoro::Task<> ChatwootApi::deleteLabel(qint64 id) {
     co_await call(ep::deleteLabel, acc(QStringLiteral("/labels/%1").arg(id)));
 }

@@ -2,6 +2,7 @@
 // text, the result shapes, and the simulator's answers to the client's writes.
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "TestSupport.h"
 #include "models/JsonRead.h"
 #include "services/ChatwootApi.h"
 
@@ -222,7 +223,7 @@ const QList<RequestCase> &requestCases() {
          [](ChatwootApi &a) {
              return a.setInboxMembers(3, {1, 2});
          },
-         "POST", "/inbox_members", "", R"({"inbox_id":3,"user_ids":[1,2]})"},
+         "PATCH", "/inbox_members", "", R"({"inbox_id":3,"user_ids":[1,2]})"},
         {"cannedResponses", [](ChatwootApi &a) { return drop(a.cannedResponses()); }, "GET",
          "/canned_responses", "", nullptr},
         {"createCannedResponse",
@@ -328,7 +329,7 @@ const QList<FailureCase> &failureCases() {
          404, "Erro ao listar agentes da fila."},
         {"inboxMembers", [](ChatwootApi &a) { return drop(a.inboxMembers(1)); }, "GET", "/inbox_members/1",
          404, "Erro ao carregar membros da inbox."},
-        {"setInboxMembers", [](ChatwootApi &a) { return a.setInboxMembers(1, {1}); }, "POST",
+        {"setInboxMembers", [](ChatwootApi &a) { return a.setInboxMembers(1, {1}); }, "PATCH",
          "/inbox_members", 401, "Falha ao salvar membros (401)."},
         {"cannedResponses", [](ChatwootApi &a) { return drop(a.cannedResponses()); }, "GET",
          "/canned_responses", 500, "Erro ao carregar respostas."},
@@ -375,6 +376,18 @@ private Q_SLOTS:
     void cleanup() {
         m_api.reset();
         m_sim.reset();
+    }
+
+    void settingInboxMembersRemovesTheOthers() {
+        const QJsonArray before = TestSupport::await(m_api->inboxMembers(3));
+        QVERIFY(before.size() >= 2);
+        const qint64 keep = before.first().toObject().value(QLatin1String("id")).toInteger();
+        QList<qint64> only;
+        only.append(keep);
+        TestSupport::await(m_api->setInboxMembers(3, only));
+        const QJsonArray after = TestSupport::await(m_api->inboxMembers(3));
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().toObject().value(QLatin1String("id")).toInteger(), keep);
     }
 
     void requestAsReceived_data() {
