@@ -11,16 +11,14 @@
 #include <functional>
 
 namespace {
-double percentile(QList<double> v, double p)
-{
+double percentile(QList<double> v, double p) {
     if (v.isEmpty())
         return 0;
     std::sort(v.begin(), v.end());
     return v[qsizetype(p * double(v.size() - 1))];
 }
 
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
+bool spinUntil(const std::function<bool()> &done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -32,19 +30,22 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs)
 }
 
 // A message as the real server sends it for an incoming text.
-QJsonObject incomingMessage(int id)
-{
-    const QJsonObject sender{{QStringLiteral("id"), 31},           {QStringLiteral("name"), QStringLiteral("Maria Lopez")},
+QJsonObject incomingMessage(int id) {
+    const QJsonObject sender{{QStringLiteral("id"), 31},
+                             {QStringLiteral("name"), QStringLiteral("Maria Lopez")},
                              {QStringLiteral("email"), QStringLiteral("maria@example.org")},
                              {QStringLiteral("phone_number"), QStringLiteral("+5511999990000")},
-                             {QStringLiteral("thumbnail"), QString()}, {QStringLiteral("blocked"), false},
+                             {QStringLiteral("thumbnail"), QString()},
+                             {QStringLiteral("blocked"), false},
                              {QStringLiteral("type"), QStringLiteral("contact")}};
     const QJsonObject conversation{{QStringLiteral("assignee_id"), 7},
                                    {QStringLiteral("unread_count"), 2},
                                    {QStringLiteral("last_activity_at"), 1735726200},
-                                   {QStringLiteral("contact_inbox"), QJsonObject{{QStringLiteral("source_id"), QStringLiteral("c0f1d7e2")}}}};
+                                   {QStringLiteral("contact_inbox"),
+                                    QJsonObject{{QStringLiteral("source_id"), QStringLiteral("c0f1d7e2")}}}};
     return {{QStringLiteral("id"), id},
-            {QStringLiteral("content"), QStringLiteral("Olá, preciso de ajuda com a minha fatura <urgente> & obrigado")},
+            {QStringLiteral("content"),
+             QStringLiteral("Olá, preciso de ajuda com a minha fatura <urgente> & obrigado")},
             {QStringLiteral("account_id"), 1},
             {QStringLiteral("inbox_id"), 3},
             {QStringLiteral("conversation_id"), 42},
@@ -62,8 +63,7 @@ QJsonObject incomingMessage(int id)
 }
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qav.cable.info=false"));
     QTextStream out(stdout);

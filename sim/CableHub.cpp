@@ -7,16 +7,14 @@
 #include <utility>
 
 namespace {
-QJsonObject parseObject(const QString &text)
-{
+QJsonObject parseObject(const QString &text) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     return error.error == QJsonParseError::NoError && doc.isObject() ? doc.object() : QJsonObject();
 }
 
 // Rails reads the ids from the identifier whether they come as numbers or as digit strings.
-qint64 idValue(const QJsonValue &v)
-{
+qint64 idValue(const QJsonValue &v) {
     if (v.isDouble())
         return qint64(v.toDouble());
     if (v.isString())
@@ -25,8 +23,7 @@ qint64 idValue(const QJsonValue &v)
 }
 
 // Rails' JSON encoder escapes these three even inside strings, so clients see \u003c etc.
-QString railsJson(const QJsonObject &frame)
-{
+QString railsJson(const QJsonObject &frame) {
     QByteArray json = QJsonDocument(frame).toJson(QJsonDocument::Compact);
     json.replace('<', "\\u003c").replace('>', "\\u003e").replace('&', "\\u0026");
     return QString::fromUtf8(json);
@@ -36,8 +33,8 @@ const QString kIdentifier = QStringLiteral("identifier");
 const QString kType = QStringLiteral("type");
 } // namespace
 
-CableHub::CableHub(QObject *parent) : QObject(parent)
-{
+CableHub::CableHub(QObject *parent)
+    : QObject(parent) {
     // One timer for the whole server, as ActionCable's: a connection's first ping comes 0-3 s
     // after its welcome.
     m_pingTimer.setInterval(std::chrono::milliseconds(3000));
@@ -45,8 +42,7 @@ CableHub::CableHub(QObject *parent) : QObject(parent)
     m_pingTimer.start();
 }
 
-CableHub::~CableHub()
-{
+CableHub::~CableHub() {
     const QList<Connection *> connections = std::exchange(m_connections, {});
     for (Connection *c : connections) {
         c->socket->disconnect(this);
@@ -54,8 +50,7 @@ CableHub::~CableHub()
     }
 }
 
-void CableHub::accept(std::unique_ptr<QWebSocket> socket)
-{
+void CableHub::accept(std::unique_ptr<QWebSocket> socket) {
     QWebSocket *s = socket.release();
     s->setParent(this);
     auto *c = new Connection;
@@ -73,8 +68,7 @@ void CableHub::accept(std::unique_ptr<QWebSocket> socket)
     sendFrame(c, QJsonObject{{kType, QStringLiteral("welcome")}});
 }
 
-void CableHub::remove(QWebSocket *socket)
-{
+void CableHub::remove(QWebSocket *socket) {
     for (qsizetype i = 0; i < m_connections.size(); ++i) {
         Connection *c = m_connections.at(i);
         if (c->socket != socket)
@@ -89,8 +83,7 @@ void CableHub::remove(QWebSocket *socket)
     }
 }
 
-void CableHub::onText(Connection *c, const QString &text)
-{
+void CableHub::onText(Connection *c, const QString &text) {
     // A stalled connection stands for one whose packets no longer get through either way.
     if (c->stalled)
         return;
@@ -111,12 +104,12 @@ void CableHub::onText(Connection *c, const QString &text)
         if (data.isString())
             onPerform(c, identifier.toString(), data.toString());
     } else if (name == QLatin1String("unsubscribe")) {
-        c->subscriptions.removeIf([&](const Subscription &s) { return s.identifier == identifier.toString(); });
+        c->subscriptions.removeIf(
+            [&](const Subscription &s) { return s.identifier == identifier.toString(); });
     }
 }
 
-void CableHub::onSubscribe(Connection *c, const QString &identifier)
-{
+void CableHub::onSubscribe(Connection *c, const QString &identifier) {
     for (const Subscription &s : std::as_const(c->subscriptions))
         if (s.identifier == identifier)
             return; // a repeated subscribe gets no answer
@@ -135,7 +128,8 @@ void CableHub::onSubscribe(Connection *c, const QString &identifier)
     if (!authorised(s)) {
         // Chatwoot's RoomChannel fails inside `subscribed` and answers nothing.
         if (m_rejectInvalid)
-            sendFrame(c, QJsonObject{{kIdentifier, identifier}, {kType, QStringLiteral("reject_subscription")}});
+            sendFrame(c,
+                      QJsonObject{{kIdentifier, identifier}, {kType, QStringLiteral("reject_subscription")}});
         return;
     }
     c->subscriptions.append(s);
@@ -146,8 +140,7 @@ void CableHub::onSubscribe(Connection *c, const QString &identifier)
     broadcastPresence(s);
 }
 
-void CableHub::onPerform(Connection *c, const QString &identifier, const QString &data)
-{
+void CableHub::onPerform(Connection *c, const QString &identifier, const QString &data) {
     const Subscription *found = nullptr;
     for (const Subscription &s : std::as_const(c->subscriptions))
         if (s.identifier == identifier)
@@ -161,8 +154,7 @@ void CableHub::onPerform(Connection *c, const QString &identifier, const QString
     broadcastPresence(s);
 }
 
-bool CableHub::authorised(const Subscription &s) const
-{
+bool CableHub::authorised(const Subscription &s) const {
     if (s.token.isEmpty())
         return false;
     if (m_tokens.isEmpty())
@@ -170,11 +162,11 @@ bool CableHub::authorised(const Subscription &s) const
     const auto it = m_tokens.constFind(s.token);
     if (it == m_tokens.cend())
         return false;
-    return (it->userId == 0 || it->userId == s.userId) && (it->accountIds.isEmpty() || it->accountIds.contains(s.accountId));
+    return (it->userId == 0 || it->userId == s.userId) &&
+           (it->accountIds.isEmpty() || it->accountIds.contains(s.accountId));
 }
 
-void CableHub::markPresent(const Subscription &s)
-{
+void CableHub::markPresent(const Subscription &s) {
     Presence &p = m_presence[s.token];
     p.userId = s.userId;
     p.accountId = s.accountId;
@@ -190,14 +182,12 @@ void CableHub::markPresent(const Subscription &s)
         Q_EMIT presenceChanged(s.token, true);
 }
 
-bool CableHub::isPresent(const QString &pubsubToken) const
-{
+bool CableHub::isPresent(const QString &pubsubToken) const {
     const auto it = m_presence.constFind(pubsubToken);
     return it != m_presence.cend() && it->expiry && it->expiry->isActive();
 }
 
-void CableHub::broadcastPresence(const Subscription &s)
-{
+void CableHub::broadcastPresence(const Subscription &s) {
     QJsonObject users;
     for (const Presence &p : std::as_const(m_presence))
         if (p.accountId == s.accountId && p.expiry && p.expiry->isActive())
@@ -208,8 +198,7 @@ void CableHub::broadcastPresence(const Subscription &s)
     broadcast(s.token, QStringLiteral("presence.update"), data);
 }
 
-void CableHub::broadcast(const QString &pubsubToken, const QString &event, const QJsonObject &data)
-{
+void CableHub::broadcast(const QString &pubsubToken, const QString &event, const QJsonObject &data) {
     for (Connection *c : std::as_const(m_connections)) {
         for (const Subscription &s : std::as_const(c->subscriptions)) {
             if (s.token != pubsubToken)
@@ -223,8 +212,7 @@ void CableHub::broadcast(const QString &pubsubToken, const QString &event, const
     }
 }
 
-void CableHub::sendRaw(const QString &pubsubToken, const QString &text)
-{
+void CableHub::sendRaw(const QString &pubsubToken, const QString &text) {
     for (Connection *c : std::as_const(m_connections)) {
         const bool subscribed = std::any_of(c->subscriptions.cbegin(), c->subscriptions.cend(),
                                             [&](const Subscription &s) { return s.token == pubsubToken; });
@@ -233,45 +221,39 @@ void CableHub::sendRaw(const QString &pubsubToken, const QString &text)
     }
 }
 
-void CableHub::sendFrame(Connection *c, const QJsonObject &frame)
-{
+void CableHub::sendFrame(Connection *c, const QJsonObject &frame) {
     sendText(c, railsJson(frame));
 }
 
-void CableHub::sendText(Connection *c, const QString &text)
-{
+void CableHub::sendText(Connection *c, const QString &text) {
     if (c->stalled || c->socket->state() != QAbstractSocket::ConnectedState)
         return;
     c->socket->sendTextMessage(text);
 }
 
-void CableHub::ping()
-{
-    const QJsonObject frame{{kType, QStringLiteral("ping")}, {QStringLiteral("message"), QDateTime::currentSecsSinceEpoch()}};
+void CableHub::ping() {
+    const QJsonObject frame{{kType, QStringLiteral("ping")},
+                            {QStringLiteral("message"), QDateTime::currentSecsSinceEpoch()}};
     const QString text = railsJson(frame);
     for (Connection *c : std::as_const(m_connections))
         sendText(c, text);
 }
 
-void CableHub::setPingInterval(std::chrono::milliseconds interval)
-{
+void CableHub::setPingInterval(std::chrono::milliseconds interval) {
     m_pingTimer.start(interval);
 }
 
-void CableHub::addToken(const QString &pubsubToken, qint64 userId, const QList<qint64> &accountIds)
-{
+void CableHub::addToken(const QString &pubsubToken, qint64 userId, const QList<qint64> &accountIds) {
     m_tokens.insert(pubsubToken, TokenRule{userId, accountIds});
 }
 
-void CableHub::setValidTokens(const QStringList &pubsubTokens)
-{
+void CableHub::setValidTokens(const QStringList &pubsubTokens) {
     m_tokens.clear();
     for (const QString &t : pubsubTokens)
         m_tokens.insert(t, TokenRule{});
 }
 
-void CableHub::dropConnections(Drop how)
-{
+void CableHub::dropConnections(Drop how) {
     QList<QPointer<QWebSocket>> sockets;
     for (Connection *c : std::as_const(m_connections))
         sockets.append(c->socket);
@@ -298,14 +280,12 @@ void CableHub::dropConnections(Drop how)
     }
 }
 
-void CableHub::stallConnections()
-{
+void CableHub::stallConnections() {
     for (Connection *c : std::as_const(m_connections))
         c->stalled = true;
 }
 
-QList<CableHub::Command> CableHub::presenceCommands(const QString &pubsubToken) const
-{
+QList<CableHub::Command> CableHub::presenceCommands(const QString &pubsubToken) const {
     QList<Command> out;
     for (const Command &command : m_commands) {
         const QJsonObject frame = parseObject(command.text);
@@ -313,15 +293,14 @@ QList<CableHub::Command> CableHub::presenceCommands(const QString &pubsubToken) 
             continue;
         const QJsonObject data = parseObject(frame.value(QLatin1String("data")).toString());
         const QJsonObject id = parseObject(frame.value(kIdentifier).toString());
-        if (data.value(QLatin1String("action")).toString() == QLatin1String("update_presence")
-            && id.value(QLatin1String("pubsub_token")).toString() == pubsubToken)
+        if (data.value(QLatin1String("action")).toString() == QLatin1String("update_presence") &&
+            id.value(QLatin1String("pubsub_token")).toString() == pubsubToken)
             out.append(command);
     }
     return out;
 }
 
-int CableHub::subscriberCount(const QString &pubsubToken) const
-{
+int CableHub::subscriberCount(const QString &pubsubToken) const {
     int n = 0;
     for (const Connection *c : m_connections)
         for (const Subscription &s : c->subscriptions)
@@ -329,7 +308,6 @@ int CableHub::subscriberCount(const QString &pubsubToken) const
     return n;
 }
 
-int CableHub::connectionCount() const
-{
+int CableHub::connectionCount() const {
     return int(m_connections.size());
 }

@@ -24,8 +24,8 @@ public:
     // What happens to a connection the moment it is upgraded.
     enum class Admission {
         Accept,
-        CloseOnOpen,       // close handshake right after the upgrade, before the welcome
-        CloseOnSubscribe,  // record the first subscribe command, then close
+        CloseOnOpen,      // close handshake right after the upgrade, before the welcome
+        CloseOnSubscribe, // record the first subscribe command, then close
     };
     Q_ENUM(Admission)
     // How dropConnections() ends the sockets.

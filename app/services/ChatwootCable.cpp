@@ -14,8 +14,7 @@
 namespace {
 // ActionCable matches the identifier as text, so its member order is part of the protocol; the
 // ids go as JSON numbers, as the server's own web client sends them.
-QString makeIdentifier(const QString &pubsubToken, qint64 accountId, qint64 userId)
-{
+QString makeIdentifier(const QString &pubsubToken, qint64 accountId, qint64 userId) {
     const OrderedJson id = OrderedJson::object({
         {QStringLiteral("channel"), QStringLiteral("RoomChannel")},
         {QStringLiteral("pubsub_token"), pubsubToken},
@@ -26,8 +25,7 @@ QString makeIdentifier(const QString &pubsubToken, qint64 accountId, qint64 user
 }
 
 // The event name in text form: servers are not strict about its type.
-QString eventName(const QJsonValue &v)
-{
+QString eventName(const QJsonValue &v) {
     if (v.isString())
         return v.toString();
     if (v.isDouble() || v.isBool())
@@ -36,15 +34,14 @@ QString eventName(const QJsonValue &v)
 }
 } // namespace
 
-ChatwootCable::ChatwootCable(const QString &address, const QString &pubsubToken, qint64 accountId, qint64 userId,
-                             QObject *parent)
-    : QObject(parent),
-      m_address(address),
-      m_pubsubToken(pubsubToken),
-      m_accountId(accountId),
-      m_userId(userId),
-      m_identifier(makeIdentifier(pubsubToken, accountId, userId))
-{
+ChatwootCable::ChatwootCable(const QString &address, const QString &pubsubToken, qint64 accountId,
+                             qint64 userId, QObject *parent)
+    : QObject(parent)
+    , m_address(address)
+    , m_pubsubToken(pubsubToken)
+    , m_accountId(accountId)
+    , m_userId(userId)
+    , m_identifier(makeIdentifier(pubsubToken, accountId, userId)) {
     m_reconnectTimer.setSingleShot(true);
     m_stallTimer.setSingleShot(true);
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
@@ -59,25 +56,21 @@ ChatwootCable::ChatwootCable(const QString &address, const QString &pubsubToken,
     QObject::connect(&m_presenceTimer, &QTimer::timeout, this, &ChatwootCable::sendPresence);
 }
 
-ChatwootCable::~ChatwootCable()
-{
+ChatwootCable::~ChatwootCable() {
     m_closed = true;
     m_reconnectTimer.stop();
     dropSocket(true);
 }
 
-void ChatwootCable::setOnConnectionChanged(std::function<void(bool)> callback)
-{
+void ChatwootCable::setOnConnectionChanged(std::function<void(bool)> callback) {
     m_onConnectionChanged = std::move(callback);
 }
 
-void ChatwootCable::setIntervals(const Intervals &intervals)
-{
+void ChatwootCable::setIntervals(const Intervals &intervals) {
     m_intervals = intervals;
 }
 
-void ChatwootCable::connect()
-{
+void ChatwootCable::connect() {
     m_closed = false;
     m_reconnectTimer.stop();
     if (m_socket) {
@@ -88,8 +81,7 @@ void ChatwootCable::connect()
     open();
 }
 
-void ChatwootCable::dispose()
-{
+void ChatwootCable::dispose() {
     if (m_closed)
         return;
     m_closed = true;
@@ -99,8 +91,7 @@ void ChatwootCable::dispose()
     Q_EMIT eventsEnded();
 }
 
-void ChatwootCable::open()
-{
+void ChatwootCable::open() {
     dropSocket(false);
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
@@ -123,12 +114,12 @@ void ChatwootCable::open()
                      });
     // The watchdog also covers an opening handshake that never completes.
     m_stallTimer.start(m_intervals.stall);
-    qCInfo(lcCable) << "connecting to" << QUrl(m_address).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    qCInfo(lcCable) << "connecting to"
+                    << QUrl(m_address).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
     socket->open(QUrl(m_address));
 }
 
-void ChatwootCable::subscribe()
-{
+void ChatwootCable::subscribe() {
     const OrderedJson command = OrderedJson::object({
         {QStringLiteral("command"), QStringLiteral("subscribe")},
         {QStringLiteral("identifier"), m_identifier},
@@ -136,8 +127,7 @@ void ChatwootCable::subscribe()
     send(command.toJson());
 }
 
-void ChatwootCable::sendPresence()
-{
+void ChatwootCable::sendPresence() {
     // The server rejects commands for a subscription it has not confirmed.
     if (!m_connected)
         return;
@@ -149,16 +139,14 @@ void ChatwootCable::sendPresence()
     send(command.toJson());
 }
 
-void ChatwootCable::send(const QByteArray &json)
-{
+void ChatwootCable::send(const QByteArray &json) {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     // A failed write shows up as an error or close of the socket, which reconnects.
     m_socket->sendTextMessage(QString::fromUtf8(json));
 }
 
-void ChatwootCable::onData(const QString &text)
-{
+void ChatwootCable::onData(const QString &text) {
     // Any frame, pings included, proves the connection alive.
     m_stallTimer.start(m_intervals.stall);
 
@@ -175,8 +163,7 @@ void ChatwootCable::onData(const QString &text)
     }
 }
 
-void ChatwootCable::handleFrame(const QJsonObject &frame)
-{
+void ChatwootCable::handleFrame(const QJsonObject &frame) {
     const QString type = frame.value(QLatin1String("type")).toString();
     if (type == QLatin1String("welcome") || type == QLatin1String("ping"))
         return;
@@ -218,14 +205,12 @@ void ChatwootCable::handleFrame(const QJsonObject &frame)
     Q_EMIT eventArrived(event);
 }
 
-void ChatwootCable::onLost()
-{
+void ChatwootCable::onLost() {
     dropSocket(false);
     scheduleReconnect();
 }
 
-void ChatwootCable::scheduleReconnect()
-{
+void ChatwootCable::scheduleReconnect() {
     QPointer<ChatwootCable> self(this);
     setConnected(false);
     if (!self || m_closed)
@@ -234,8 +219,7 @@ void ChatwootCable::scheduleReconnect()
     m_reconnectTimer.start(m_intervals.reconnect);
 }
 
-void ChatwootCable::setConnected(bool connected)
-{
+void ChatwootCable::setConnected(bool connected) {
     if (connected == m_connected)
         return;
     m_connected = connected;
@@ -247,8 +231,7 @@ void ChatwootCable::setConnected(bool connected)
         Q_EMIT connectedChanged(connected);
 }
 
-void ChatwootCable::dropSocket(bool sendClose)
-{
+void ChatwootCable::dropSocket(bool sendClose) {
     m_stallTimer.stop();
     m_presenceTimer.stop();
     QWebSocket *socket = std::exchange(m_socket, nullptr);

@@ -24,19 +24,16 @@ constexpr auto kStall = 800ms;
 constexpr auto kPresence = 300ms;
 constexpr int kWait = 5000;
 
-QJsonObject parse(const QString &text)
-{
+QJsonObject parse(const QString &text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QString frameText(const QJsonObject &o)
-{
+QString frameText(const QJsonObject &o) {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 // Milliseconds between two recorded instants.
-qint64 between(const QDateTime &a, const QDateTime &b)
-{
+qint64 between(const QDateTime &a, const QDateTime &b) {
     return a.msecsTo(b);
 }
 
@@ -45,8 +42,7 @@ struct RawClient {
     QWebSocket ws;
     QStringList frames; // everything but pings
 
-    explicit RawClient(const QUrl &url)
-    {
+    explicit RawClient(const QUrl &url) {
         QObject::connect(&ws, &QWebSocket::textMessageReceived, &ws, [this](const QString &t) {
             if (parse(t).value(QLatin1String("type")).toString() != QLatin1String("ping"))
                 frames.append(t);
@@ -70,19 +66,18 @@ class TestCable : public QObject {
     CableHub &hub() { return m_sim->cable(); }
 
     ChatwootCable &makeCable(const QString &token = kToken, qint64 accountId = 1, qint64 userId = 7,
-                             std::chrono::milliseconds presence = kPresence)
-    {
+                             std::chrono::milliseconds presence = kPresence) {
         m_cable = std::make_unique<ChatwootCable>(m_sim->cableUrl().toString(), token, accountId, userId);
         m_cable->setIntervals({kReconnect, kStall, presence});
         m_cable->setOnConnectionChanged([this](bool c) { m_changes.append(c); });
-        connect(m_cable.get(), &ChatwootCable::eventArrived, this, [this](const CableEvent &e) { m_events.append(e); });
+        connect(m_cable.get(), &ChatwootCable::eventArrived, this,
+                [this](const CableEvent &e) { m_events.append(e); });
         connect(m_cable.get(), &ChatwootCable::eventsEnded, this, [this] { ++m_ended; });
         return *m_cable;
     }
 
     // The events other than the server's own presence broadcasts.
-    QStringList names() const
-    {
+    QStringList names() const {
         QStringList out;
         for (const CableEvent &e : m_events)
             if (e.event != kPresenceUpdate)
@@ -90,8 +85,7 @@ class TestCable : public QObject {
         return out;
     }
 
-    QList<CableHub::Command> commandsNamed(const QString &name) const
-    {
+    QList<CableHub::Command> commandsNamed(const QString &name) const {
         QList<CableHub::Command> out;
         for (const CableHub::Command &c : m_sim->cable().commands())
             if (parse(c.text).value(QLatin1String("command")).toString() == name)
@@ -100,18 +94,20 @@ class TestCable : public QObject {
     }
 
     // Sends a marker event and waits for it, so every frame sent before it has been handled.
-    bool flush()
-    {
+    bool flush() {
         const QString marker = QStringLiteral("marker.%1").arg(m_events.size());
-        hub().sendRaw(QString(), frameText({{QStringLiteral("message"), QJsonObject{{QStringLiteral("event"), marker}}}}));
+        hub().sendRaw(QString(), frameText({{QStringLiteral("message"),
+                                             QJsonObject{{QStringLiteral("event"), marker}}}}));
         return QTest::qWaitFor(
-            [&] { return std::any_of(m_events.cbegin(), m_events.cend(), [&](const CableEvent &e) { return e.event == marker; }); },
+            [&] {
+                return std::any_of(m_events.cbegin(), m_events.cend(),
+                                   [&](const CableEvent &e) { return e.event == marker; });
+            },
             kWait);
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         m_sim = std::make_unique<ChatwootSim>();
         QVERIFY(m_sim->start());
         hub().setPingInterval(100ms);
@@ -119,14 +115,12 @@ private Q_SLOTS:
         m_events.clear();
         m_ended = 0;
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_cable.reset();
         m_sim.reset();
     }
 
-    void defaultTimersAndNoConnectionOnConstruction()
-    {
+    void defaultTimersAndNoConnectionOnConstruction() {
         ChatwootCable cable(m_sim->cableUrl().toString(), kToken, 1, 7);
         QCOMPARE(cable.intervals().reconnect.count(), 3000);
         QCOMPARE(cable.intervals().stall.count(), 10000);
@@ -136,21 +130,22 @@ private Q_SLOTS:
         QVERIFY(!cable.isConnected());
     }
 
-    void subscribesWithTheExactIdentifierAndConfirms()
-    {
+    void subscribesWithTheExactIdentifierAndConfirms() {
         // An id beyond 32 bits shows the ids travel as exact JSON integers.
         makeCable(kToken, 12, 4294967297).connect();
         QTRY_COMPARE_WITH_TIMEOUT(m_changes, QList<bool>{true}, kWait);
         const auto subscribes = commandsNamed(QStringLiteral("subscribe"));
         QCOMPARE(subscribes.size(), 1);
-        QCOMPARE(subscribes[0].text,
-                 QStringLiteral("{\"command\":\"subscribe\",\"identifier\":\"{\\\"channel\\\":\\\"RoomChannel\\\",\\\"pubsub_token\\\":\\\"tok-good\\\",\\\"account_id\\\":12,\\\"user_id\\\":4294967297}\"}"));
+        QCOMPARE(
+            subscribes[0].text,
+            QStringLiteral(
+                "{\"command\":\"subscribe\",\"identifier\":\"{\\\"channel\\\":\\\"RoomChannel\\\",\\\"pubsub_"
+                "token\\\":\\\"tok-good\\\",\\\"account_id\\\":12,\\\"user_id\\\":4294967297}\"}"));
         QVERIFY(m_cable->isConnected());
         QCOMPARE(hub().subscriberCount(kToken), 1);
     }
 
-    void repeatedConfirmationIsReportedOnce()
-    {
+    void repeatedConfirmationIsReportedOnce() {
         makeCable().connect();
         QTRY_COMPARE_WITH_TIMEOUT(m_changes, QList<bool>{true}, kWait);
         const QJsonObject confirm{{QStringLiteral("identifier"), m_cable->identifier()},
@@ -160,14 +155,12 @@ private Q_SLOTS:
         QCOMPARE(m_changes, QList<bool>{true});
     }
 
-    void rejectionKeepsTheSocketAndSendsNothingMore_data()
-    {
+    void rejectionKeepsTheSocketAndSendsNothingMore_data() {
         QTest::addColumn<bool>("confirmedFirst");
         QTest::newRow("instead of a confirmation") << false;
         QTest::newRow("after a confirmation") << true;
     }
-    void rejectionKeepsTheSocketAndSendsNothingMore()
-    {
+    void rejectionKeepsTheSocketAndSendsNothingMore() {
         QFETCH(bool, confirmedFirst);
         const QJsonObject reject{{QStringLiteral("identifier"), QString()},
                                  {QStringLiteral("type"), QStringLiteral("reject_subscription")}};
@@ -194,14 +187,12 @@ private Q_SLOTS:
         QVERIFY(!m_cable->isConnected());
     }
 
-    void serverClosingRightAfterOpeningIsRetriedAtTheDelay_data()
-    {
+    void serverClosingRightAfterOpeningIsRetriedAtTheDelay_data() {
         QTest::addColumn<CableHub::Admission>("admission");
         QTest::newRow("close on open") << CableHub::Admission::CloseOnOpen;
         QTest::newRow("close on subscribe") << CableHub::Admission::CloseOnSubscribe;
     }
-    void serverClosingRightAfterOpeningIsRetriedAtTheDelay()
-    {
+    void serverClosingRightAfterOpeningIsRetriedAtTheDelay() {
         QFETCH(CableHub::Admission, admission);
         hub().setAdmission(admission);
         makeCable().connect();
@@ -212,7 +203,9 @@ private Q_SLOTS:
         const QList<QDateTime> at = hub().acceptTimes();
         for (qsizetype i = 1; i < at.size(); ++i)
             QVERIFY2(between(at[i - 1], at[i]) >= kReconnect.count() * 8 / 10,
-                     qPrintable(QStringLiteral("attempt %1 came %2 ms after the previous").arg(i).arg(between(at[i - 1], at[i]))));
+                     qPrintable(QStringLiteral("attempt %1 came %2 ms after the previous")
+                                    .arg(i)
+                                    .arg(between(at[i - 1], at[i]))));
         QVERIFY(m_changes.isEmpty());
 
         if (admission == CableHub::Admission::CloseOnSubscribe) {
@@ -225,8 +218,7 @@ private Q_SLOTS:
         }
     }
 
-    void lostConnectionIsReplaced_data()
-    {
+    void lostConnectionIsReplaced_data() {
         QTest::addColumn<int>("loss");
         QTest::newRow("dropped without close frame") << 0;
         QTest::newRow("closed by the server") << 1;
@@ -234,8 +226,7 @@ private Q_SLOTS:
         QTest::newRow("disconnect frame, socket left open") << 3;
         QTest::newRow("stalled: socket open, nothing arrives") << 4;
     }
-    void lostConnectionIsReplaced()
-    {
+    void lostConnectionIsReplaced() {
         QFETCH(int, loss);
         makeCable().connect();
         QTRY_COMPARE_WITH_TIMEOUT(m_changes, QList<bool>{true}, kWait);
@@ -243,13 +234,22 @@ private Q_SLOTS:
         QElapsedTimer sinceLoss;
         sinceLoss.start();
         switch (loss) {
-        case 0: hub().dropConnections(CableHub::Drop::Abort); break;
-        case 1: hub().dropConnections(CableHub::Drop::Close); break;
-        case 2: hub().dropConnections(CableHub::Drop::DisconnectAndClose); break;
-        case 3:
-            hub().sendRaw(kToken, QStringLiteral(R"({"type":"disconnect","reason":"server_restart","reconnect":true})"));
+        case 0:
+            hub().dropConnections(CableHub::Drop::Abort);
             break;
-        case 4: hub().stallConnections(); break;
+        case 1:
+            hub().dropConnections(CableHub::Drop::Close);
+            break;
+        case 2:
+            hub().dropConnections(CableHub::Drop::DisconnectAndClose);
+            break;
+        case 3:
+            hub().sendRaw(kToken, QStringLiteral(
+                                      R"({"type":"disconnect","reason":"server_restart","reconnect":true})"));
+            break;
+        case 4:
+            hub().stallConnections();
+            break;
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_changes, (QList<bool>{true, false}), kWait);
         const qint64 detectedAfter = sinceLoss.elapsed();
@@ -266,14 +266,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(names(), QStringList{QStringLiteral("conversation.created")}, kWait);
     }
 
-    void disposeEndsEverything_data()
-    {
+    void disposeEndsEverything_data() {
         QTest::addColumn<bool>("reconnectPending");
         QTest::newRow("while a reconnect is pending") << true;
         QTest::newRow("while live") << false;
     }
-    void disposeEndsEverything()
-    {
+    void disposeEndsEverything() {
         QFETCH(bool, reconnectPending);
         makeCable().connect();
         QTRY_COMPARE_WITH_TIMEOUT(m_changes, QList<bool>{true}, kWait);
@@ -296,29 +294,36 @@ private Q_SLOTS:
         QCOMPARE(m_ended, 1);
     }
 
-    void framesBecomeEventsOrAreDropped_data()
-    {
+    void framesBecomeEventsOrAreDropped_data() {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("event"); // empty: no event
         QTest::addColumn<QJsonObject>("data");
         const QJsonObject none;
         QTest::newRow("not JSON") << QStringLiteral(R"({"message":{"event":"x")") << QString() << none;
-        QTest::newRow("JSON array") << QStringLiteral(R"([{"message":{"event":"x","data":{}}}])") << QString() << none;
-        QTest::newRow("message is a string") << QStringLiteral("{\"message\":\"{\\\"event\\\":\\\"x\\\",\\\"data\\\":{}}\"}") << QString() << none;
-        QTest::newRow("empty event") << QStringLiteral(R"({"message":{"event":"","data":{"id":1}}})") << QString() << none;
+        QTest::newRow("JSON array") << QStringLiteral(R"([{"message":{"event":"x","data":{}}}])") << QString()
+                                    << none;
+        QTest::newRow("message is a string")
+            << QStringLiteral("{\"message\":\"{\\\"event\\\":\\\"x\\\",\\\"data\\\":{}}\"}") << QString()
+            << none;
+        QTest::newRow("empty event") << QStringLiteral(R"({"message":{"event":"","data":{"id":1}}})")
+                                     << QString() << none;
         QTest::newRow("no event") << QStringLiteral(R"({"message":{"data":{"id":1}}})") << QString() << none;
-        QTest::newRow("data is an array") << QStringLiteral(R"({"message":{"event":"x","data":[1]}})") << QString() << none;
-        QTest::newRow("data is a string") << QStringLiteral(R"({"message":{"event":"x","data":"{}"}})") << QString() << none;
-        QTest::newRow("ping") << QStringLiteral(R"({"type":"ping","message":1735726203})") << QString() << none;
+        QTest::newRow("data is an array")
+            << QStringLiteral(R"({"message":{"event":"x","data":[1]}})") << QString() << none;
+        QTest::newRow("data is a string")
+            << QStringLiteral(R"({"message":{"event":"x","data":"{}"}})") << QString() << none;
+        QTest::newRow("ping") << QStringLiteral(R"({"type":"ping","message":1735726203})") << QString()
+                              << none;
         QTest::newRow("welcome") << QStringLiteral(R"({"type":"welcome"})") << QString() << none;
-        QTest::newRow("no data") << QStringLiteral(R"({"message":{"event":"x"}})") << QStringLiteral("x") << none;
-        QTest::newRow("null data") << QStringLiteral(R"({"message":{"event":"x","data":null}})") << QStringLiteral("x") << none;
+        QTest::newRow("no data") << QStringLiteral(R"({"message":{"event":"x"}})") << QStringLiteral("x")
+                                 << none;
+        QTest::newRow("null data") << QStringLiteral(R"({"message":{"event":"x","data":null}})")
+                                   << QStringLiteral("x") << none;
         QTest::newRow("unknown type with a message")
             << QStringLiteral(R"({"type":"other","message":{"event":"conversation.read","data":{"id":42}}})")
             << QStringLiteral("conversation.read") << QJsonObject{{QStringLiteral("id"), 42}};
     }
-    void framesBecomeEventsOrAreDropped()
-    {
+    void framesBecomeEventsOrAreDropped() {
         QFETCH(QString, frame);
         QFETCH(QString, event);
         QFETCH(QJsonObject, data);
@@ -344,27 +349,31 @@ private Q_SLOTS:
         QCOMPARE(hub().acceptedCount(), 1);
     }
 
-    void everyListenerGetsEveryEventInArrivalOrder()
-    {
+    void everyListenerGetsEveryEventInArrivalOrder() {
         makeCable().connect();
         QTRY_COMPARE_WITH_TIMEOUT(m_changes, QList<bool>{true}, kWait);
         QVERIFY(flush());
         m_events.clear();
         QList<CableEvent> first, second;
         QObject a, b;
-        connect(m_cable.get(), &ChatwootCable::eventArrived, &a, [&](const CableEvent &e) { first.append(e); });
-        connect(m_cable.get(), &ChatwootCable::eventArrived, &b, [&](const CableEvent &e) { second.append(e); });
+        connect(m_cable.get(), &ChatwootCable::eventArrived, &a,
+                [&](const CableEvent &e) { first.append(e); });
+        connect(m_cable.get(), &ChatwootCable::eventArrived, &b,
+                [&](const CableEvent &e) { second.append(e); });
 
         const QString content = QStringLiteral("<b>hi</b> & \"bye\" é✓😀");
         hub().broadcast(kToken, QStringLiteral("message.created"),
-                        {{QStringLiteral("id"), 5009}, {QStringLiteral("content"), content},
-                         {QStringLiteral("conversation_id"), 42}, {QStringLiteral("message_type"), 0}});
+                        {{QStringLiteral("id"), 5009},
+                         {QStringLiteral("content"), content},
+                         {QStringLiteral("conversation_id"), 42},
+                         {QStringLiteral("message_type"), 0}});
         hub().broadcast(kToken, QStringLiteral("conversation.status_changed"),
                         {{QStringLiteral("id"), 42}, {QStringLiteral("status"), QStringLiteral("resolved")}});
         hub().broadcast(kToken, QStringLiteral("assignee.changed"), {{QStringLiteral("id"), 42}});
         hub().broadcast(QStringLiteral("another-agent"), QStringLiteral("conversation.created"), {});
 
-        const QStringList expected{QStringLiteral("message.created"), QStringLiteral("conversation.status_changed"),
+        const QStringList expected{QStringLiteral("message.created"),
+                                   QStringLiteral("conversation.status_changed"),
                                    QStringLiteral("assignee.changed")};
         QTRY_COMPARE_WITH_TIMEOUT(names(), expected, kWait);
         QVERIFY(flush());
@@ -375,28 +384,28 @@ private Q_SLOTS:
             QCOMPARE(second[i].event, m_events[i].event);
             QCOMPARE(second[i].data, first[i].data);
         }
-        const auto created = std::find_if(first.cbegin(), first.cend(),
-                                          [](const CableEvent &e) { return e.event == QLatin1String("message.created"); });
+        const auto created = std::find_if(first.cbegin(), first.cend(), [](const CableEvent &e) {
+            return e.event == QLatin1String("message.created");
+        });
         QCOMPARE(created->data.value(QLatin1String("content")).toString(), content);
         QCOMPARE(created->data.value(QLatin1String("account_id")).toInt(), 1);
     }
 
-    void presenceIsSentRightAfterConfirmation()
-    {
+    void presenceIsSentRightAfterConfirmation() {
         QSignalSpy presence(&hub(), &CableHub::presenceChanged);
         // A long interval: the update seen here can only be the one sent on confirmation.
         makeCable(kToken, 1, 7, 60s).connect();
         QTRY_COMPARE_WITH_TIMEOUT(hub().presenceCommands(kToken).size(), 1, kWait);
         QCOMPARE(hub().presenceCommands(kToken)[0].text,
-                 QStringLiteral("{\"command\":\"message\",\"identifier\":\"%1\",\"data\":\"{\\\"action\\\":\\\"update_presence\\\"}\"}")
+                 QStringLiteral("{\"command\":\"message\",\"identifier\":\"%1\",\"data\":\"{\\\"action\\\":"
+                                "\\\"update_presence\\\"}\"}")
                      .arg(m_cable->identifier().replace(QLatin1Char('"'), QLatin1String("\\\""))));
         QCOMPARE(m_changes, QList<bool>{true});
         QVERIFY(hub().isPresent(kToken));
         QCOMPARE(presence.size(), 1);
     }
 
-    void presenceRepeatsWhileSubscribedAndLapsesAfter()
-    {
+    void presenceRepeatsWhileSubscribedAndLapsesAfter() {
         hub().setPresenceDuration(2 * kPresence);
         QSignalSpy presence(&hub(), &CableHub::presenceChanged);
         makeCable().connect();
@@ -413,8 +422,7 @@ private Q_SLOTS:
         QCOMPARE(presence.at(1).at(1).toBool(), false);
     }
 
-    void noPresenceWithoutConfirmation()
-    {
+    void noPresenceWithoutConfirmation() {
         // An unknown token gets no answer at all from the server, like Chatwoot's RoomChannel.
         hub().setValidTokens({QStringLiteral("someone-else")});
         makeCable().connect();
@@ -429,8 +437,7 @@ private Q_SLOTS:
 
     // The simulator's side, checked frame by frame with a bare socket.
 
-    void simulatorWelcomesPingsConfirmsAndBroadcasts()
-    {
+    void simulatorWelcomesPingsConfirmsAndBroadcasts() {
         RawClient client(m_sim->cableUrl());
         QTRY_COMPARE_WITH_TIMEOUT(client.frames, QStringList{QStringLiteral(R"({"type":"welcome"})")}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!client.lastPing.isEmpty(), kWait);
@@ -439,41 +446,51 @@ private Q_SLOTS:
         QVERIFY(qAbs(pinged.toInteger() - QDateTime::currentSecsSinceEpoch()) <= 5);
 
         // Spacing and string ids as another client might send them: echoed exactly, read anyway.
-        const QString identifier = QStringLiteral(R"({"channel": "RoomChannel", "pubsub_token": "tok-good", "account_id": "3", "user_id": 7})");
+        const QString identifier = QStringLiteral(
+            R"({"channel": "RoomChannel", "pubsub_token": "tok-good", "account_id": "3", "user_id": 7})");
         const QString subscribe = frameText({{QStringLiteral("command"), QStringLiteral("subscribe")},
                                              {QStringLiteral("identifier"), identifier}});
         client.ws.sendTextMessage(subscribe);
         QTRY_COMPARE_WITH_TIMEOUT(client.frames.size(), 3, kWait);
         QCOMPARE(parse(client.frames[1]),
-                 (QJsonObject{{QStringLiteral("identifier"), identifier}, {QStringLiteral("type"), QStringLiteral("confirm_subscription")}}));
+                 (QJsonObject{{QStringLiteral("identifier"), identifier},
+                              {QStringLiteral("type"), QStringLiteral("confirm_subscription")}}));
         const QJsonObject presence = parse(client.frames[2]);
         QCOMPARE(presence.value(QLatin1String("identifier")).toString(), identifier);
-        QCOMPARE(presence.value(QLatin1String("message")).toObject().value(QLatin1String("event")).toString(), kPresenceUpdate);
+        QCOMPARE(presence.value(QLatin1String("message")).toObject().value(QLatin1String("event")).toString(),
+                 kPresenceUpdate);
         QCOMPARE(presence.value(QLatin1String("message")).toObject().value(QLatin1String("data")).toObject(),
-                 (QJsonObject{{QStringLiteral("account_id"), 3},
-                              {QStringLiteral("users"), QJsonObject{{QStringLiteral("7"), QStringLiteral("online")}}},
-                              {QStringLiteral("contacts"), QJsonObject()}}));
+                 (QJsonObject{
+                     {QStringLiteral("account_id"), 3},
+                     {QStringLiteral("users"), QJsonObject{{QStringLiteral("7"), QStringLiteral("online")}}},
+                     {QStringLiteral("contacts"), QJsonObject()}}));
 
         // A repeated subscribe gets no answer; the next frame is the broadcast.
         client.ws.sendTextMessage(subscribe);
         QTRY_COMPARE_WITH_TIMEOUT(hub().commands().size(), 2, kWait);
-        hub().broadcast(kToken, QStringLiteral("message.created"), {{QStringLiteral("content"), QStringLiteral("<i>&")}});
+        hub().broadcast(kToken, QStringLiteral("message.created"),
+                        {{QStringLiteral("content"), QStringLiteral("<i>&")}});
         QTRY_COMPARE_WITH_TIMEOUT(client.frames.size(), 4, kWait);
-        QVERIFY2(client.frames[3].contains(QLatin1String(R"("content":"\u003ci\u003e\u0026")")), qPrintable(client.frames[3]));
+        QVERIFY2(client.frames[3].contains(QLatin1String(R"("content":"\u003ci\u003e\u0026")")),
+                 qPrintable(client.frames[3]));
         const QJsonObject message = parse(client.frames[3]).value(QLatin1String("message")).toObject();
         QCOMPARE(message.value(QLatin1String("data")).toObject(),
-                 (QJsonObject{{QStringLiteral("content"), QStringLiteral("<i>&")}, {QStringLiteral("account_id"), 3}}));
+                 (QJsonObject{{QStringLiteral("content"), QStringLiteral("<i>&")},
+                              {QStringLiteral("account_id"), 3}}));
     }
 
-    void simulatorAuthorisesBySubscription_data()
-    {
+    void simulatorAuthorisesBySubscription_data() {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<bool>("rejectMode");
         QTest::addColumn<QString>("answer"); // the frame type, empty for silence
-        const QString good = QStringLiteral(R"({"channel":"RoomChannel","pubsub_token":"tok-good","account_id":1,"user_id":7})");
-        const QString badToken = QStringLiteral(R"({"channel":"RoomChannel","pubsub_token":"tok-bad","account_id":1,"user_id":7})");
-        const QString wrongUser = QStringLiteral(R"({"channel":"RoomChannel","pubsub_token":"tok-good","account_id":1,"user_id":8})");
-        const QString wrongAccount = QStringLiteral(R"({"channel":"RoomChannel","pubsub_token":"tok-good","account_id":2,"user_id":7})");
+        const QString good = QStringLiteral(
+            R"({"channel":"RoomChannel","pubsub_token":"tok-good","account_id":1,"user_id":7})");
+        const QString badToken = QStringLiteral(
+            R"({"channel":"RoomChannel","pubsub_token":"tok-bad","account_id":1,"user_id":7})");
+        const QString wrongUser = QStringLiteral(
+            R"({"channel":"RoomChannel","pubsub_token":"tok-good","account_id":1,"user_id":8})");
+        const QString wrongAccount = QStringLiteral(
+            R"({"channel":"RoomChannel","pubsub_token":"tok-good","account_id":2,"user_id":7})");
         const QString confirm = QStringLiteral("confirm_subscription");
         const QString reject = QStringLiteral("reject_subscription");
         QTest::newRow("registered") << good << false << confirm;
@@ -481,11 +498,11 @@ private Q_SLOTS:
         QTest::newRow("unknown token, reject mode") << badToken << true << reject;
         QTest::newRow("another user's token") << wrongUser << false << QString();
         QTest::newRow("account not the user's, reject mode") << wrongAccount << true << reject;
-        QTest::newRow("other channel") << QStringLiteral(R"({"channel":"NotificationsChannel","pubsub_token":"tok-good"})")
-                                       << true << QString();
+        QTest::newRow("other channel")
+            << QStringLiteral(R"({"channel":"NotificationsChannel","pubsub_token":"tok-good"})") << true
+            << QString();
     }
-    void simulatorAuthorisesBySubscription()
-    {
+    void simulatorAuthorisesBySubscription() {
         QFETCH(QString, identifier);
         QFETCH(bool, rejectMode);
         QFETCH(QString, answer);
