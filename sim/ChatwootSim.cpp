@@ -99,6 +99,17 @@ bool ChatwootSim::start(quint16 port) {
         return false;
     m_server->bind(m_tcp);
     m_state->baseUrl = baseUrl().toString();
+    // Like the real server, the cable confirms only the pubsub tokens of known agents, for their
+    // own user id and accounts. A simulator without agents accepts any token.
+    for (const SimUser &u : m_state->users) {
+        if (u.pubsubToken.isEmpty())
+            continue;
+        QList<qint64> accounts;
+        for (const SimMembership &m : m_state->memberships)
+            if (m.userId == u.id)
+                accounts.append(m.accountId);
+        m_cable->addToken(u.pubsubToken, u.id, accounts);
+    }
     return true;
 }
 
