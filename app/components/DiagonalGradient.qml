@@ -3,10 +3,13 @@ import QtQuick.Shapes
 import QavVozu
 
 // A fill from `from` at the top left to `to` at the bottom right, as on headers and the lock.
+// `bottomRadius` rounds the two bottom corners (header panels).
 Shape {
     id: shape
     property color from: QavColors.primary
     property color to: QavColors.primaryDark
+    property real bottomRadius: 0
+    readonly property real r: Math.min(bottomRadius, width / 2, height)
 
     Behavior on from { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
     Behavior on to { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
@@ -21,8 +24,10 @@ Shape {
         }
         startX: 0; startY: 0
         PathLine { x: shape.width; y: 0 }
-        PathLine { x: shape.width; y: shape.height }
-        PathLine { x: 0; y: shape.height }
+        PathLine { x: shape.width; y: shape.height - shape.r }
+        PathArc { x: shape.width - shape.r; y: shape.height; radiusX: shape.r; radiusY: shape.r }
+        PathLine { x: shape.r; y: shape.height }
+        PathArc { x: 0; y: shape.height - shape.r; radiusX: shape.r; radiusY: shape.r }
         PathLine { x: 0; y: 0 }
     }
 }

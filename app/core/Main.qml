@@ -28,6 +28,9 @@ Control {
             function onPopRequested() {
                 stack.pop();
             }
+            function onPushRequested(screen: Component, properties: var) {
+                stack.push(screen, properties);
+            }
         }
     }
 }

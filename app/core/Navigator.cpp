@@ -60,6 +60,11 @@ bool Navigator::closeTopmost() {
     return true;
 }
 
+void Navigator::push(QQmlComponent *screen, const QVariantMap &properties) {
+    if (screen)
+        Q_EMIT pushRequested(screen, properties);
+}
+
 void Navigator::attachWindow(QQuickWindow *window) {
     window->removeEventFilter(this); // once per window
     window->installEventFilter(this);

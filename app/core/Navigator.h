@@ -2,8 +2,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QVariantMap>
 
 class QQuickWindow;
 
@@ -29,6 +31,9 @@ public:
     // `canClose: false` stay. Returns whether something closed.
     Q_INVOKABLE bool closeTopmost();
 
+    // Pushes a screen on the root stack; screens inside the gate have no StackView of their own.
+    Q_INVOKABLE void push(QQmlComponent *screen, const QVariantMap &properties = {});
+
     // Escape (no modifiers, repeats included) on this window runs closeTopmost.
     void attachWindow(QQuickWindow *window);
 
@@ -36,6 +41,7 @@ Q_SIGNALS:
     void stackChanged();
     // StackView.pop is not callable from C++; the root view pops on this signal.
     void popRequested();
+    void pushRequested(QQmlComponent *screen, const QVariantMap &properties);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

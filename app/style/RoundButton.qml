@@ -17,6 +17,7 @@ T.RoundButton {
     Accessible.name: text
 
     contentItem: IconLabel {
+        spacing: control.spacing
         display: control.display
         icon: control.icon
         text: control.text

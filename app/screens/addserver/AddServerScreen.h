@@ -1,0 +1,66 @@
+#pragma once
+#include "models/ProfileResult.h"
+#include "models/VozuAccountsModel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <optional>
+
+// Connects a new server: validates the typed address and token against the server's profile,
+// shows who the agent is and which accounts the token reaches, and stores the server on request.
+class AddServerScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
+    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY profileChanged)
+    Q_PROPERTY(VozuAccountsModel *accounts READ accounts CONSTANT)
+    Q_PROPERTY(QString saveText READ saveText NOTIFY profileChanged)
+    Q_PROPERTY(QString addressHint READ addressHint CONSTANT)
+public:
+    explicit AddServerScreen(QObject *parent = nullptr);
+
+    QString address() const { return m_address; }
+    void setAddress(const QString &text);
+    QString token() const { return m_token; }
+    void setToken(const QString &text);
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error; }
+    bool hasProfile() const { return m_profile.has_value(); }
+    QString profileName() const { return m_profile ? m_profile->name : QString(); }
+    VozuAccountsModel *accounts() const { return m_accounts; }
+    QString saveText() const;
+    static QString addressHint();
+    static QString defaultAddress();
+
+    Q_INVOKABLE void validate();
+    QCoro::Task<> validateTask();
+    Q_INVOKABLE void save();
+    QCoro::Task<> saveTask();
+
+Q_SIGNALS:
+    void addressChanged();
+    void tokenChanged();
+    void busyChanged();
+    void errorChanged();
+    void profileChanged();
+    // The server is stored; the view closes with the answer "saved".
+    void saved();
+
+private:
+    void setBusy(bool on);
+    void setError(const QString &text);
+    void setProfile(std::optional<ProfileResult> profile);
+
+    QString m_address;
+    QString m_token;
+    bool m_busy = false;
+    bool m_saving = false;
+    QString m_error;
+    std::optional<ProfileResult> m_profile;
+    VozuAccountsModel *m_accounts;
+};

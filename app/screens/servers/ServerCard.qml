@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import QavVozu
+
+// One stored server: its host and agent, a delete button, and one line per account.
+Frame {
+    id: card
+    required property string serverId
+    required property string host
+    required property string agentName
+    required property VozuAccountsModel accounts
+    signal removeClicked
+    signal accountClicked(double accountId)
+
+    padding: 0
+    background: CardBackground {}
+    Accessible.role: Accessible.Grouping
+    Accessible.name: host
+
+    ColumnLayout {
+        width: card.availableWidth
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Layout.rightMargin: 8
+            spacing: 14
+            Rectangle {
+                implicitWidth: 44
+                implicitHeight: 44
+                radius: 12
+                color: Qt.alpha(QavColors.primary, 0.12)
+                IconImage {
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    sourceSize.width: 24
+                    sourceSize.height: 24
+                    source: "qrc:/qt/qml/QavVozu/assets/icons/server.svg"
+                    color: QavColors.primary
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: card.host
+                    font.bold: true
+                    font.pixelSize: Math.round(16 * QavVozuApp.textScale)
+                    color: "#1E1B2E"
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: card.agentName.length > 0
+                    text: card.agentName
+                    color: QavColors.grey
+                    font.pixelSize: Math.round(13 * QavVozuApp.textScale)
+                    elide: Text.ElideRight
+                }
+            }
+            IconButton {
+                objectName: "removeServerButton"
+                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/delete.svg"
+                tip: qsTr("Remover servidor")
+                onClicked: card.removeClicked()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: QavColors.softTile
+        }
+
+        AccountList {
+            Layout.fillWidth: true
+            implicitHeight: contentHeight
+            interactive: false
+            model: card.accounts
+            onPicked: accountId => card.accountClicked(accountId)
+            Accessible.role: Accessible.List
+            Accessible.name: card.host
+            delegate: ItemDelegate {
+                id: line
+                required property double accountId
+                required property string name
+                required property int index
+                objectName: "accountLine"
+                width: ListView.view.width
+                leftPadding: 16
+                rightPadding: 12
+                topPadding: 12
+                bottomPadding: 12
+                text: name
+                Accessible.name: name
+                background: Rectangle {
+                    color: line.down ? Qt.alpha(QavColors.primary, 0.12)
+                         : line.hovered || line.visualFocus ? Qt.alpha(QavColors.primary, 0.06) : "transparent"
+                    radius: line.index === line.ListView.view.count - 1 ? QavVozuApp.theme.cardRadius : 0
+                }
+                contentItem: RowLayout {
+                    spacing: 14
+                    IconImage {
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                        sourceSize.width: 22
+                        sourceSize.height: 22
+                        source: "qrc:/qt/qml/QavVozu/assets/icons/business.svg"
+                        color: QavColors.primary
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: line.name
+                        color: "#1E1B2E"
+                        elide: Text.ElideRight
+                    }
+                    IconImage {
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                        sourceSize.width: 22
+                        sourceSize.height: 22
+                        source: "qrc:/qt/qml/QavVozu/assets/icons/chevron_right.svg"
+                        color: QavColors.grey
+                    }
+                }
+                onClicked: (line.ListView.view as AccountList).picked(line.accountId)
+            }
+        }
+    }
+}

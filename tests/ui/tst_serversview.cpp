@@ -1,0 +1,181 @@
+// The server screens as the agent works them: real QML, real stores, the simulator behind the
+// add-server screen, gestures sent to the window.
+#include "ChatwootSim.h"
+#include "SeedData.h"
+#include "TestSupport.h"
+#include "core/AppStartup.h"
+#include "core/Navigator.h"
+#include "screens/addserver/AddServerScreen.h"
+#include "services/Storage.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
+Q_IMPORT_QML_PLUGIN(QavStylePlugin)
+
+using TestSupport::await;
+
+namespace {
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *out) {
+    if (!item)
+        return;
+    if (item->objectName() == name && item->isVisible())
+        out->append(item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collect(child, name, out);
+}
+
+ServerConfig server(const QString &id, const QString &url, const QString &account, qint64 accountId) {
+    ServerConfig s;
+    s.id = id;
+    s.url = url;
+    s.token = QStringLiteral("tok");
+    s.agentName = QStringLiteral("Ana Souza");
+    s.accounts.append({accountId, account, QStringLiteral("agent")});
+    return s;
+}
+} // namespace
+
+class TestServersView : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    QList<QQuickItem *> all(const QString &name) const {
+        QList<QQuickItem *> out;
+        collect(m_window->contentItem(), name, &out);
+        return out;
+    }
+    QQuickItem *one(const QString &name) const {
+        const QList<QQuickItem *> found = all(name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void click(QQuickItem *item) {
+        QVERIFY(item);
+        // The stack takes no input while a screen slides in or out.
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    QQuickItem *stack() const { return Navigator::instance()->stack(); }
+    int storedCount() { return int(await(Storage::loadServers()).size()); }
+
+    void show() {
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(900, 700);
+        m_engine = std::make_unique<QQmlEngine>();
+        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_stores = std::make_unique<TestSupport::IsolatedStores>();
+        AppStartup::prepareRuntime();
+    }
+    void init() {
+        m_stores->resetPreferences();
+        m_stores->secure->entries.clear();
+        QList<ServerConfig> two;
+        two.append(server(QStringLiteral("100"), QStringLiteral("https://suporte.qav.com.br"),
+                          QStringLiteral("QAV Atendimento"), 1));
+        two.append(server(QStringLiteral("200"), QStringLiteral("https://chat.vozu.com.br"),
+                          QStringLiteral("Loja Vozu"), 2));
+        await(Storage::saveServers(two));
+        show();
+        QTRY_COMPARE_WITH_TIMEOUT(all(QStringLiteral("serverCard")).size(), 2, 5000);
+    }
+    void cleanup() {
+        m_window.reset();
+        m_engine.reset();
+    }
+    void cleanupTestCase() { m_stores.reset(); }
+
+    void removalDialogOnlyConfirmedRemoves() {
+        QVERIFY(one(QStringLiteral("addServerFab")));
+        // Escape, then "Cancelar": nothing goes.
+        for (const QString &dismiss : {QStringLiteral("escape"), QStringLiteral("cancelRemoveButton")}) {
+            click(all(QStringLiteral("removeServerButton")).value(1));
+            QTRY_VERIFY(one(QStringLiteral("confirmRemoveButton")));
+            if (dismiss == QLatin1String("escape"))
+                QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            else
+                click(one(dismiss));
+            QTRY_VERIFY(!one(QStringLiteral("confirmRemoveButton")));
+            QCOMPARE(storedCount(), 2);
+            QCOMPARE(all(QStringLiteral("serverCard")).size(), 2);
+        }
+        // The dialog stays on the servers screen; Escape did not pop anything.
+        QCOMPARE(stack()->property("depth").toInt(), 1);
+
+        click(all(QStringLiteral("removeServerButton")).value(1));
+        QTRY_VERIFY(one(QStringLiteral("confirmRemoveButton")));
+        click(one(QStringLiteral("confirmRemoveButton")));
+        QTRY_COMPARE(all(QStringLiteral("serverCard")).size(), 1);
+        QCOMPARE(await(Storage::loadServers()).first().id, QStringLiteral("100"));
+
+        // The last one: the empty state replaces the list and the floating button.
+        click(one(QStringLiteral("removeServerButton")));
+        QTRY_VERIFY(one(QStringLiteral("confirmRemoveButton")));
+        click(one(QStringLiteral("confirmRemoveButton")));
+        QTRY_VERIFY(one(QStringLiteral("emptyState")));
+        QVERIFY(!one(QStringLiteral("addServerFab")));
+        QVERIFY(one(QStringLiteral("addServerButton")));
+        QCOMPARE(storedCount(), 0);
+    }
+
+    void openingAnAccountShowsItsWorkspace() {
+        const QList<QQuickItem *> lines = all(QStringLiteral("accountLine"));
+        QCOMPARE(lines.size(), 2);
+        click(lines.at(1));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 2);
+        auto *top = stack()->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(top->objectName(), QStringLiteral("conversationsPage"));
+        QCOMPARE(top->property("accountName").toString(), QStringLiteral("Loja Vozu"));
+        QCOMPARE(top->property("serverHost").toString(), QStringLiteral("chat.vozu.com.br"));
+        QCOMPARE(Storage::preferences()->value(Storage::kLast).toString(), QStringLiteral("200:2"));
+        // Back returns to the servers screen.
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QCOMPARE(all(QStringLiteral("serverCard")).size(), 2);
+    }
+
+    void addingAServer() {
+        ChatwootSim sim;
+        SeedData::seed(sim.state());
+        QVERIFY(sim.start());
+
+        // Back without saving: nothing reloads, nothing added.
+        click(one(QStringLiteral("addServerFab")));
+        QTRY_VERIFY(one(QStringLiteral("addServerPage")));
+        click(one(QStringLiteral("backButton")));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QCOMPARE(all(QStringLiteral("serverCard")).size(), 2);
+
+        click(one(QStringLiteral("addServerFab")));
+        QTRY_VERIFY(one(QStringLiteral("addServerPage")));
+        QVERIFY(!one(QStringLiteral("saveButton")));
+        auto *screen = one(QStringLiteral("addServerPage"))->findChild<AddServerScreen *>();
+        QVERIFY(screen);
+        screen->setAddress(sim.baseUrl().toString());
+        screen->setToken(SeedData::agentToken());
+        click(one(QStringLiteral("validateButton")));
+        QTRY_VERIFY(one(QStringLiteral("saveButton")));
+        QVERIFY(one(QStringLiteral("profileCard")));
+        QVERIFY(!one(QStringLiteral("errorBox")));
+        click(one(QStringLiteral("saveButton")));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_COMPARE(all(QStringLiteral("serverCard")).size(), 3);
+        QCOMPARE(storedCount(), 3);
+    }
+};
+
+QTEST_MAIN(TestServersView)
+#include "tst_serversview.moc"
