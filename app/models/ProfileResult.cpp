@@ -17,15 +17,6 @@ ProfileResult ProfileResult::fromJson(const QJsonObject &obj) {
     const QJsonValue name = obj.value(QLatin1String("name"));
     p.name = json::text(missing(name) ? obj.value(QLatin1String("available_name")) : name);
     p.email = json::text(obj.value(QLatin1String("email")));
-    const QJsonValue accounts = obj.value(QLatin1String("accounts"));
-    if (missing(accounts))
-        return p;
-    if (!accounts.isArray())
-        throw JsonFormatError("profile accounts is not an array");
-    for (const QJsonValue &a : accounts.toArray()) {
-        if (!a.isObject())
-            throw JsonFormatError("profile account is not an object");
-        p.accounts.append(VozuAccount::fromJson(a.toObject()));
-    }
+    p.accounts = VozuAccount::listFromJson(obj.value(QLatin1String("accounts")));
     return p;
 }

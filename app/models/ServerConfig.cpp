@@ -14,16 +14,7 @@ ServerConfig ServerConfig::fromJson(const QJsonObject &obj) {
     s.pubsubToken = json::text(obj.value(QLatin1String("pubsubToken")));
     s.agentName = json::text(obj.value(QLatin1String("agentName")));
     s.agentEmail = json::text(obj.value(QLatin1String("agentEmail")));
-    const QJsonValue accounts = obj.value(QLatin1String("accounts"));
-    if (!accounts.isNull() && !accounts.isUndefined()) {
-        if (!accounts.isArray())
-            throw JsonFormatError("accounts is not an array");
-        for (const QJsonValue &a : accounts.toArray()) {
-            if (!a.isObject())
-                throw JsonFormatError("account is not an object");
-            s.accounts.append(VozuAccount::fromJson(a.toObject()));
-        }
-    }
+    s.accounts = VozuAccount::listFromJson(obj.value(QLatin1String("accounts")));
     return s;
 }
 

@@ -1,6 +1,8 @@
 #include "ChatwootApi.h"
 #include "core/Logging.h"
 #include "models/JsonRead.h"
+#include "models/ServerConfig.h"
+#include "models/ServerConfig.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -174,14 +176,18 @@ QJsonArray bodyArray(const QByteArray &body) {
     return v.toArray();
 }
 
-// "payload" of an object answer; absent or null gives an empty list.
-QJsonArray payloadList(const QByteArray &body) {
-    const QJsonValue p = bodyObject(body).value(QLatin1String("payload"));
+// The "payload" member of an object answer; absent or null gives an empty list.
+QJsonArray payloadArray(const QJsonObject &answer) {
+    const QJsonValue p = answer.value(QLatin1String("payload"));
     if (p.isNull() || p.isUndefined())
         return {};
     if (!p.isArray())
         throw JsonFormatError("payload is not an array");
     return p.toArray();
+}
+
+QJsonArray payloadList(const QByteArray &body) {
+    return payloadArray(bodyObject(body));
 }
 
 // A bare array, or the "payload" of an object answer.
@@ -191,12 +197,7 @@ QJsonArray listOrPayload(const QByteArray &body) {
         return v.toArray();
     if (!v.isObject())
         throw JsonFormatError("answer is neither a list nor an object");
-    const QJsonValue p = v.toObject().value(QLatin1String("payload"));
-    if (p.isNull() || p.isUndefined())
-        return {};
-    if (!p.isArray())
-        throw JsonFormatError("payload is not an array");
-    return p.toArray();
+    return payloadArray(v.toObject());
 }
 
 QJsonObject payloadObject(const QByteArray &body) {
@@ -279,12 +280,8 @@ ChatwootApi::ChatwootApi(const QString &baseUrl, const QString &token, qint64 ac
 ChatwootApi::~ChatwootApi() = default;
 
 QString ChatwootApi::normalize(const QString &url) {
-    QString u = url.trimmed();
-    if (!u.startsWith(QLatin1String("http")))
-        u.prepend(QLatin1String("https://"));
-    if (u.endsWith(QLatin1Char('/')))
-        u.chop(1);
-    return u;
+    // The same rule as a stored server's base address.
+    return ServerConfig::normalizeUrl(url);
 }
 
 QString ChatwootApi::contentTypeFor(const QString &path) {
