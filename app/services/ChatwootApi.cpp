@@ -2,7 +2,6 @@
 #include "core/Logging.h"
 #include "models/JsonRead.h"
 #include "models/ServerConfig.h"
-#include "models/ServerConfig.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
