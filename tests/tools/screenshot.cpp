@@ -1,8 +1,15 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
-//   qav-screenshot --scene first-start|unlock|workspace [--palette N] [--size 1280x720] --out file.png
+//   qav-screenshot --scene
+//   first-start|unlock|workspace|servers|servers-remove|add-server-error|add-server-profile
+//                  [--palette N] [--size 1280x720] --out file.png
+// The add-server scenes validate against an in-process simulator with its seed data.
+#include "ChatwootSim.h"
+#include "SeedData.h"
 #include "TestSupport.h"
 #include "core/AppStartup.h"
 #include "core/QavVozuApp.h"
+#include "screens/addserver/AddServerScreen.h"
+#include "screens/servers/ServersScreen.h"
 #include "services/Storage.h"
 #include "services/platform/Biometric.h"
 
@@ -35,8 +42,40 @@ ServerConfig demoServer() {
     return s;
 }
 
+ServerConfig secondServer() {
+    ServerConfig s;
+    s.id = QStringLiteral("1700000500000");
+    s.url = QStringLiteral("https://atendimento.lojavozu.com.br");
+    s.token = QStringLiteral("demo2");
+    s.agentName = QStringLiteral("Bruno Lima");
+    s.accounts = {{3, QStringLiteral("Loja Vozu"), QStringLiteral("agent")},
+                  {4, QStringLiteral("Loja Vozu Atacado"), QStringLiteral("agent")}};
+    return s;
+}
+
+// A screen's logic object, searched along both the item tree and the object tree (pushed pages
+// hang off their stack only as visual children).
+template <typename T> T *findScreen(QQuickItem *item) {
+    if (!item)
+        return nullptr;
+    if (T *found = item->findChild<T *>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (T *found = findScreen<T>(child))
+            return found;
+    return nullptr;
+}
+
 // GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
-QCoro::Task<> prepareScene(bool withServer, bool locked) {
+QCoro::Task<> prepareScene(bool withServer, bool locked, bool twoServers) {
+    if (twoServers) {
+        QList<ServerConfig> list;
+        list.append(demoServer());
+        list.append(secondServer());
+        co_await Storage::saveServers(list);
+        co_return; // no last selection: the gate shows the servers screen
+    }
     if (!withServer)
         co_return;
     const ServerConfig s = demoServer();
@@ -73,7 +112,16 @@ int main(int argc, char *argv[]) {
     TestSupport::IsolatedStores stores;
     AppStartup::prepareRuntime();
     const QString scene = parser.value(sceneOpt);
-    TestSupport::await(prepareScene(scene != QLatin1String("first-start"), scene == QLatin1String("unlock")));
+    const bool addServer = scene.startsWith(QLatin1String("add-server"));
+    TestSupport::await(prepareScene(scene == QLatin1String("unlock") || scene == QLatin1String("workspace"),
+                                    scene == QLatin1String("unlock"),
+                                    scene.startsWith(QLatin1String("servers"))));
+    ChatwootSim sim;
+    if (addServer) {
+        SeedData::seed(sim.state());
+        if (!sim.start())
+            return 1;
+    }
     TestSupport::await(AppStartup::applyStoredPreferences());
     if (const int palette = parser.value(paletteOpt).toInt(); palette > 0)
         TestSupport::await(QavVozuApp::instance()->pickPaletteTask(palette));
@@ -86,8 +134,31 @@ int main(int argc, char *argv[]) {
     if (!AppStartup::createRoot(&engine, &window))
         return 1;
     window.show();
-    // Long enough for the gate to resolve and the transitions to settle.
-    QTimer::singleShot(1200, &app, [&] {
+    int settle = 1200; // long enough for the gate to resolve and the transitions to settle
+    if (scene == QLatin1String("servers-remove")) {
+        QTimer::singleShot(600, &app, [&] {
+            if (auto *servers = findScreen<ServersScreen>(window.contentItem()))
+                servers->removeServer(QStringLiteral("1700000500000"));
+        });
+    }
+    if (addServer) {
+        // From the servers screen (no server stored) through its add button, then one validation.
+        QTimer::singleShot(600, &app, [&] {
+            if (auto *servers = findScreen<ServersScreen>(window.contentItem()))
+                servers->addServer();
+        });
+        QTimer::singleShot(1200, &app, [&] {
+            auto *add = findScreen<AddServerScreen>(window.contentItem());
+            if (!add)
+                return;
+            add->setAddress(sim.baseUrl().toString());
+            add->setToken(scene == QLatin1String("add-server-profile") ? SeedData::agentToken()
+                                                                       : QStringLiteral("token-revogado"));
+            add->validate();
+        });
+        settle = 2400;
+    }
+    QTimer::singleShot(settle, &app, [&] {
         const QImage image = window.grabWindow();
         const bool ok = image.save(parser.value(outOpt));
         QCoreApplication::exit(ok ? 0 : 1);

@@ -216,16 +216,17 @@ Page {
             width: removeDialog.availableWidth
             text: qsTr("Remover \"%1\" e suas contas salvas?").arg(removeDialog.host)
             wrapMode: Text.WordWrap
-            color: "#1E1B2E"
+            color: "#4A4560"
+            lineHeight: 1.15
         }
 
         footer: Item {
-            implicitHeight: buttons.implicitHeight + 24
+            implicitHeight: buttons.implicitHeight + 20
             RowLayout {
                 id: buttons
                 anchors.right: parent.right
-                anchors.rightMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.rightMargin: 20
+                anchors.top: parent.top
                 spacing: 8
                 Button {
                     objectName: "cancelRemoveButton"
