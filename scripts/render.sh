@@ -18,6 +18,7 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene workspace --out "$OUT/workspace.png"
 "$SHOT" --scene servers --out "$OUT/servers.png"
 "$SHOT" --scene servers --size 420x760 --out "$OUT/servers-narrow.png"
+"$SHOT" --scene servers-remove --out "$OUT/servers-remove.png"
 "$SHOT" --scene add-server-error --out "$OUT/add-server-error.png"
 "$SHOT" --scene add-server-profile --out "$OUT/add-server-profile.png"
 "$SHOT" --scene add-server-profile --size 420x760 --out "$OUT/add-server-profile-narrow.png"
