@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "QavVozuApp.h"
 #include "WindowState.h"
+#include "services/Notifications.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -16,7 +17,7 @@ Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 namespace {
 QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *)) {
     co_await AppStartup::applyStoredPreferences();
-    // Notifications.init starts here, not awaited, once desktop notifications exist.
+    Notifications::init(); // not awaited: a first notification initialises on its own if needed
     window->setTitle(QavVozuApp::title());
     WindowState::restoreWindowBounds(window);
     new WinStateSaver(window);

@@ -1,0 +1,95 @@
+#include "Notifications.h"
+#include "core/Logging.h"
+
+#include <QJsonValue>
+#include <exception>
+
+namespace {
+struct State {
+    std::shared_ptr<Notifier> notifier;
+    bool initialised = false;
+};
+
+State &state() {
+    static State s;
+    return s;
+}
+
+qint64 idOf(const QJsonValue &value) {
+    if (value.isDouble())
+        return value.toInteger();
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 id = value.toString().toLongLong(&ok);
+        return ok ? id : 0;
+    }
+    return 0;
+}
+} // namespace
+
+Notifications *Notifications::instance() {
+    static auto *self = new Notifications; // outlives every notifier's last signal
+    return self;
+}
+
+void Notifications::setNotifier(std::shared_ptr<Notifier> notifier) {
+    State &s = state();
+    if (s.notifier)
+        QObject::disconnect(s.notifier.get(), nullptr, instance(), nullptr);
+    s.notifier = std::move(notifier);
+    s.initialised = false;
+    if (s.notifier)
+        connect(s.notifier.get(), &Notifier::activated, instance(), &Notifications::conversationActivated);
+}
+
+std::shared_ptr<Notifier> Notifications::notifier() {
+    if (!state().notifier)
+        setNotifier(makePlatformNotifier());
+    return state().notifier;
+}
+
+bool Notifications::isInitialised() {
+    return state().initialised;
+}
+
+Notifications::Notice Notifications::noticeFor(const QJsonObject &message) {
+    Notice notice;
+    notice.title =
+        message.value(QStringLiteral("sender")).toObject().value(QStringLiteral("name")).toString();
+    if (notice.title.trimmed().isEmpty())
+        notice.title = tr("Nova mensagem");
+    notice.body = message.value(QStringLiteral("content")).toString();
+    if (notice.body.trimmed().isEmpty())
+        notice.body = tr("📎 Anexo"); // a message without text carries an attachment
+    notice.conversationId = idOf(message.value(QStringLiteral("conversation_id")));
+    return notice;
+}
+
+QCoro::Task<> Notifications::init() {
+    if (state().initialised)
+        co_return;
+    const auto n = notifier(); // kept alive across the await
+    try {
+        co_await n->init();
+        if (n == state().notifier)
+            state().initialised = true;
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "notifications not initialised:" << e.what();
+    }
+}
+
+QCoro::Task<> Notifications::showMessage(QString title, QString body, qint64 conversationId) {
+    if (!state().initialised)
+        co_await init();
+    const auto n = notifier();
+    co_await n->show(std::move(title), std::move(body), conversationId);
+}
+
+QCoro::Task<> Notifications::showMessage(Notice notice) {
+    co_await showMessage(std::move(notice.title), std::move(notice.body), notice.conversationId);
+}
+
+QCoro::Task<> Notifications::clear() {
+    const auto n = notifier();
+    co_await n->clear();
+}
