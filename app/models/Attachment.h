@@ -1,0 +1,24 @@
+#pragma once
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// A file attached to a message. The URL's extension outranks the server's "file_type":
+// servers label PDFs as images and voice notes as files often enough.
+struct Attachment {
+    QString fileType; // "image", "audio", "video", "file" or whatever word the server sent
+    QString url;
+
+    // Never fails: a missing or odd "file_type" becomes "file", a missing URL "".
+    static Attachment fromJson(const QJsonObject &obj);
+
+    // Lower-case text after the last dot of the URL's last path segment; "" when there is none.
+    QString extension() const;
+    bool isImage() const;
+    bool isAudio() const;
+
+    bool operator==(const Attachment &) const = default;
+
+private:
+    static QString normType(const QJsonValue &v);
+};
