@@ -1,0 +1,200 @@
+#include "ConversationListModel.h"
+
+#include <QSet>
+
+namespace conversation {
+namespace {
+QJsonObject object(const QJsonValue &v) {
+    return v.toObject(); // anything but an object reads as an empty one
+}
+QString string(const QJsonObject &o, const char *key, const QString &fallback = {}) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : fallback;
+}
+qint64 integer(const QJsonObject &o, const char *key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toInteger() : 0;
+}
+QJsonObject meta(const QJsonObject &c) {
+    return object(c.value(QLatin1String("meta")));
+}
+} // namespace
+
+qint64 id(const QJsonObject &c) {
+    return integer(c, "id");
+}
+QJsonObject sender(const QJsonObject &c) {
+    return object(meta(c).value(QLatin1String("sender")));
+}
+QString contactName(const QJsonObject &c) {
+    return string(sender(c), "name", QStringLiteral("Sem nome"));
+}
+QString thumbnail(const QJsonObject &c) {
+    return string(sender(c), "thumbnail");
+}
+QString phoneNumber(const QJsonObject &c) {
+    return string(sender(c), "phone_number");
+}
+qint64 contactId(const QJsonObject &c) {
+    return integer(sender(c), "id");
+}
+bool contactOnline(const QJsonObject &c) {
+    return string(sender(c), "availability_status") == QLatin1String("online");
+}
+qint64 assigneeId(const QJsonObject &c) {
+    return integer(object(meta(c).value(QLatin1String("assignee"))), "id");
+}
+bool hasTeam(const QJsonObject &c) {
+    const QJsonValue m = c.value(QLatin1String("meta"));
+    if (!m.isObject())
+        return false;
+    const QJsonValue team = m.toObject().value(QLatin1String("team"));
+    return !team.isUndefined() && !team.isNull();
+}
+qint64 inboxId(const QJsonObject &c) {
+    return integer(c, "inbox_id");
+}
+QString preview(const QJsonObject &c) {
+    return string(object(c.value(QLatin1String("last_non_activity_message"))), "content");
+}
+qint64 unreadCount(const QJsonObject &c) {
+    return integer(c, "unread_count");
+}
+qint64 timestamp(const QJsonObject &c) {
+    return integer(c, "timestamp");
+}
+QStringList labels(const QJsonObject &c) {
+    QStringList out;
+    for (const QJsonValue &v : c.value(QLatin1String("labels")).toArray())
+        if (v.isString())
+            out.append(v.toString());
+    return out;
+}
+QString status(const QJsonObject &c) {
+    return string(c, "status", QStringLiteral("open"));
+}
+} // namespace conversation
+
+ConversationListModel::ConversationListModel(QObject *parent)
+    : QAbstractListModel(parent) {}
+
+int ConversationListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QJsonObject &c = m_rows.at(index.row());
+    switch (role) {
+    case IdRole:
+        return conversation::id(c);
+    case ContactIdRole:
+        return conversation::contactId(c);
+    case Qt::DisplayRole:
+    case ContactNameRole:
+        return conversation::contactName(c);
+    case AvatarUrlRole:
+        return conversation::thumbnail(c);
+    case PhoneRole:
+        return conversation::phoneNumber(c);
+    case OnlineRole:
+        return conversation::contactOnline(c);
+    case ChannelTypeRole:
+        return m_channels.value(conversation::inboxId(c));
+    case PreviewRole:
+        return conversation::preview(c);
+    case TimestampRole:
+        return conversation::timestamp(c);
+    case UnreadCountRole:
+        return int(conversation::unreadCount(c));
+    case LabelsRole:
+        return conversation::labels(c).mid(0, 3);
+    case AssigneeIdRole:
+        return conversation::assigneeId(c);
+    case StatusRole:
+        return conversation::status(c);
+    case RecordRole:
+        return c.toVariantMap();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ConversationListModel::roleNames() const {
+    return {
+        {IdRole, "conversationId"},       {ContactIdRole, "contactId"}, {ContactNameRole, "contactName"},
+        {AvatarUrlRole, "avatarUrl"},     {PhoneRole, "phone"},         {OnlineRole, "online"},
+        {ChannelTypeRole, "channelType"}, {PreviewRole, "preview"},     {TimestampRole, "timestamp"},
+        {UnreadCountRole, "unreadCount"}, {LabelsRole, "labels"},       {AssigneeIdRole, "assigneeId"},
+        {StatusRole, "status"},           {RecordRole, "record"},
+    };
+}
+
+int ConversationListModel::rowOf(qint64 id, int from) const {
+    for (int i = from; i < m_rows.size(); ++i)
+        if (conversation::id(m_rows.at(i)) == id)
+            return i;
+    return -1;
+}
+
+void ConversationListModel::setConversations(const QJsonArray &conversations) {
+    QList<QJsonObject> incoming;
+    QSet<qint64> ids;
+    for (const QJsonValue &v : conversations) {
+        const QJsonObject c = v.toObject();
+        const qint64 id = conversation::id(c);
+        if (id == 0 || ids.contains(id))
+            continue;
+        ids.insert(id);
+        incoming.append(c);
+    }
+    const int before = count();
+
+    // Vanished conversations first, one signal per contiguous run, so what stays only moves.
+    for (int end = count() - 1; end >= 0;) {
+        if (ids.contains(conversation::id(m_rows.at(end)))) {
+            --end;
+            continue;
+        }
+        int first = end;
+        while (first > 0 && !ids.contains(conversation::id(m_rows.at(first - 1))))
+            --first;
+        beginRemoveRows({}, first, end);
+        m_rows.remove(first, end - first + 1);
+        endRemoveRows();
+        end = first - 1;
+    }
+
+    for (int i = 0; i < incoming.size(); ++i) {
+        const QJsonObject &c = incoming.at(i);
+        const int found = rowOf(conversation::id(c), i);
+        if (found < 0) {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, c);
+            endInsertRows();
+            continue;
+        }
+        if (found > i) {
+            beginMoveRows({}, found, found, {}, i);
+            m_rows.move(found, i);
+            endMoveRows();
+        }
+        if (m_rows.at(i) != c) {
+            m_rows[i] = c;
+            Q_EMIT dataChanged(index(i), index(i));
+        }
+    }
+
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+void ConversationListModel::setChannels(const QHash<qint64, QString> &channels) {
+    const QHash<qint64, QString> old = std::exchange(m_channels, channels);
+    for (int i = 0; i < count(); ++i) {
+        const qint64 inbox = conversation::inboxId(m_rows.at(i));
+        if (old.value(inbox) != m_channels.value(inbox))
+            Q_EMIT dataChanged(index(i), index(i), {ChannelTypeRole});
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+#include <QAbstractListModel>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+
+// Readers of a conversation record as the server sends it, each with the default used when the
+// member is missing or of another type.
+namespace conversation {
+qint64 id(const QJsonObject &c);           // "id"; 0
+QJsonObject sender(const QJsonObject &c);  // "meta"."sender"; empty
+QString contactName(const QJsonObject &c); // sender "name"; "Sem nome"
+QString thumbnail(const QJsonObject &c);   // sender "thumbnail"; ""
+QString phoneNumber(const QJsonObject &c); // sender "phone_number"; ""
+qint64 contactId(const QJsonObject &c);    // sender "id"; 0
+bool contactOnline(const QJsonObject &c);  // sender "availability_status" == "online"
+qint64 assigneeId(const QJsonObject &c);   // "meta"."assignee"."id"; 0 (none)
+bool hasTeam(const QJsonObject &c);        // "meta"."team" is present and not null
+qint64 inboxId(const QJsonObject &c);      // "inbox_id"; 0
+QString preview(const QJsonObject &c);     // "last_non_activity_message"."content"; ""
+qint64 unreadCount(const QJsonObject &c);  // "unread_count"; 0
+qint64 timestamp(const QJsonObject &c);    // "timestamp", seconds; 0
+QStringList labels(const QJsonObject &c);  // "labels"; empty
+QString status(const QJsonObject &c);      // "status"; "open"
+} // namespace conversation
+
+// The conversations of one workspace tab, in server order. A new answer is merged into the rows
+// already shown: unchanged rows stay untouched, changed ones get dataChanged, moved ones a move,
+// and only new or vanished conversations are inserted or removed, so the view keeps its
+// delegates, scroll position and selection across the frequent live reloads.
+class ConversationListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the workspace")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1, // qint64: the conversation's id
+        ContactIdRole,             // qint64: the sender's id, 0 when unknown
+        ContactNameRole,           // QString: the sender's name, "Sem nome" when absent
+        AvatarUrlRole,             // QString: the sender's thumbnail address, "" for none
+        PhoneRole,                 // QString: the sender's phone number, "" when absent
+        OnlineRole,                // bool: the sender is online
+        ChannelTypeRole,           // QString: the inbox's "channel_type", "" when unknown
+        PreviewRole,               // QString: the last non-activity message's text, "" for none
+        TimestampRole,             // qint64: last activity in seconds since the epoch, 0 for none
+        UnreadCountRole,           // int: unread messages
+        LabelsRole,                // QStringList: the first three labels
+        AssigneeIdRole,            // qint64: the assigned agent, 0 when unassigned
+        StatusRole,                // QString: "open", "pending", "resolved" or "snoozed"
+        RecordRole,                // QVariantMap: the whole record, for opening the conversation
+    };
+    Q_ENUM(Role)
+
+    explicit ConversationListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    QJsonObject record(int row) const { return m_rows.value(row); }
+    QList<QJsonObject> records() const { return m_rows; }
+
+    // Merges a new answer in place (see the class comment). Records without an id are skipped;
+    // of a repeated id only the first is kept.
+    void setConversations(const QJsonArray &conversations);
+    // The inbox id → channel type map the channel badges come from.
+    void setChannels(const QHash<qint64, QString> &channels);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    int rowOf(qint64 id, int from) const;
+
+    QList<QJsonObject> m_rows;
+    QHash<qint64, QString> m_channels;
+};

@@ -1,0 +1,469 @@
+#include "ConversationsScreen.h"
+#include "core/OpenConversation.h"
+#include "services/ChatwootApi.h"
+#include "services/Storage.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+#include <exception>
+
+namespace {
+Q_LOGGING_CATEGORY(lcWorkspace, "qav.screens.workspace")
+
+constexpr std::chrono::milliseconds kReloadDelay{500};
+
+// The events after which the lists may be stale; the workspace reloads rather than patching
+// rows from event data.
+bool reloads(const QString &event) {
+    static const QSet<QString> names{
+        QStringLiteral("message.created"),
+        QStringLiteral("conversation.created"),
+        QStringLiteral("conversation.status_changed"),
+        QStringLiteral("conversation.updated"),
+        QStringLiteral("assignee.changed"),
+        QStringLiteral("conversation.read"),
+        QStringLiteral("conversation.resolved"),
+    };
+    return names.contains(event);
+}
+
+QCoro::Task<> storeLast(QString serverId, qint64 accountId) {
+    try {
+        co_await Storage::setLast(serverId, accountId);
+    } catch (const std::exception &e) {
+        // Only the next start is affected: it will not come back here by itself.
+        qCWarning(lcWorkspace) << "last selection not stored:" << e.what();
+    }
+}
+} // namespace
+
+ConversationsScreen::ConversationsScreen(QObject *parent)
+    : QObject(parent) {
+    for (const QString &tab : {kMe, kUnassigned, kAll}) {
+        m_models.insert(tab, new ConversationListModel(this));
+        m_lists.insert(tab, {});
+        m_loading.insert(tab, true);
+        m_counts.insert(tab, 0);
+    }
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(kReloadDelay);
+    QObject::connect(&m_reloadTimer, &QTimer::timeout, this, &ConversationsScreen::loadAll);
+}
+
+ConversationsScreen::~ConversationsScreen() {
+    m_reloadTimer.stop();
+    disposeCable();
+}
+
+void ConversationsScreen::setReloadDelay(std::chrono::milliseconds delay) {
+    m_reloadTimer.setInterval(delay);
+}
+
+// ---- binding ----
+
+void ConversationsScreen::start(const ServerConfig &server, const VozuAccount &account) {
+    const bool otherAccount = server.id != m_server.id || account.id != m_account.id;
+    m_server = server;
+    m_account = account;
+    if (otherAccount) {
+        // Rows of the previous account must not stay under the new account's name.
+        for (const QString &tab : {kMe, kUnassigned, kAll}) {
+            m_lists[tab] = {};
+            m_counts[tab] = 0;
+            m_models.value(tab)->setConversations({});
+        }
+        Q_EMIT countsChanged();
+    }
+    Q_EMIT accountChanged();
+    Q_EMIT serverChanged();
+    bindTask();
+}
+
+void ConversationsScreen::open(const QString &serverId, qint64 accountId) {
+    openTask(serverId, accountId);
+}
+
+QCoro::Task<> ConversationsScreen::openTask(QString serverId, qint64 accountId) {
+    QPointer<ConversationsScreen> self(this);
+    QList<ServerConfig> servers;
+    try {
+        servers = co_await Storage::loadServers();
+    } catch (const std::exception &e) {
+        qCWarning(lcWorkspace) << "servers unreadable:" << e.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    for (const ServerConfig &s : servers) {
+        if (s.id != serverId)
+            continue;
+        for (const VozuAccount &a : s.accounts)
+            if (a.id == accountId)
+                start(s, a);
+    }
+}
+
+QCoro::Task<> ConversationsScreen::bindTask() {
+    QPointer<ConversationsScreen> self(this);
+    const quint64 generation = ++m_generation;
+    storeLast(m_server.id, m_account.id);
+    m_api = std::make_shared<ChatwootApi>(m_server.baseUrl(), m_server.token, m_account.id);
+    for (const QString &tab : {kMe, kUnassigned, kAll})
+        setLoading(tab, true);
+
+    co_await ensurePubsubTask();
+    if (!self || generation != m_generation)
+        co_return;
+
+    loadChannelsTask();
+    loadTeamsTask();
+    loadAvailabilityTask();
+    connectCable();
+    loadAll();
+}
+
+QCoro::Task<> ConversationsScreen::ensurePubsubTask() {
+    QPointer<ConversationsScreen> self(this);
+    const quint64 generation = m_generation;
+    ProfileResult profile;
+    try {
+        profile = co_await ChatwootApi::validate(m_server.baseUrl(), m_server.token);
+    } catch (const std::exception &e) {
+        qCInfo(lcWorkspace) << "profile not refreshed:" << e.what();
+        co_return;
+    }
+    if (!self || generation != m_generation)
+        co_return;
+
+    // A field the profile left out keeps what the record had.
+    if (!profile.pubsubToken.isEmpty())
+        m_server.pubsubToken = profile.pubsubToken;
+    if (profile.agentId != 0)
+        m_server.agentId = profile.agentId;
+    if (!profile.name.isEmpty())
+        m_server.agentName = profile.name;
+    if (!profile.email.isEmpty())
+        m_server.agentEmail = profile.email;
+    if (!profile.accounts.isEmpty())
+        m_server.accounts = profile.accounts;
+    const ServerConfig record = m_server;
+    try {
+        co_await Storage::upsertServer(record);
+    } catch (const std::exception &e) {
+        qCWarning(lcWorkspace) << "server record not stored:" << e.what();
+    }
+    if (!self)
+        co_return;
+    Q_EMIT serverChanged();
+}
+
+// ---- tabs ----
+
+void ConversationsScreen::loadAll() {
+    loadAllTask();
+}
+
+QCoro::Task<> ConversationsScreen::loadAllTask() {
+    // Started together; each one applies its own answer as soon as it arrives.
+    auto me = loadTask(kMe);
+    auto unassigned = loadTask(kUnassigned);
+    auto all = loadTask(kAll);
+    co_await me;
+    co_await unassigned;
+    co_await all;
+}
+
+void ConversationsScreen::load(const QString &tab) {
+    loadTask(tab);
+}
+
+QCoro::Task<> ConversationsScreen::loadTask(QString tab) {
+    if (!m_models.contains(tab) || !m_api)
+        co_return;
+    QPointer<ConversationsScreen> self(this);
+    const quint64 generation = m_generation;
+    const quint64 seq = ++m_issued[tab];
+    const std::shared_ptr<ChatwootApi> api = m_api;
+    const qint64 teamFilter = m_teamFilter;
+    setLoading(tab, true);
+
+    std::optional<qint64> team;
+    if (teamFilter >= 1)
+        team = teamFilter;
+    ConversationsPage page;
+    bool ok = false;
+    try {
+        page = co_await api->conversations(tab, m_statusFilter, QString(), team);
+        ok = true;
+    } catch (const std::exception &e) {
+        // The tab keeps its rows and count; the next trigger loads again.
+        qCInfo(lcWorkspace) << "tab" << tab << "not loaded:" << e.what();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+
+    if (ok && seq > m_shown.value(tab)) {
+        m_shown[tab] = seq;
+        QJsonArray rows;
+        if (teamFilter == kWithoutTeam) {
+            for (const QJsonValue &v : page.payload)
+                if (!conversation::hasTeam(v.toObject()))
+                    rows.append(v);
+        } else {
+            rows = page.payload;
+        }
+        int count = int(rows.size());
+        if (teamFilter == kAllTeams)
+            count = int(tab == kMe ? page.mine() : tab == kUnassigned ? page.unassigned() : page.all());
+        m_lists[tab] = rows;
+        showList(tab);
+        if (m_counts.value(tab) != count) {
+            m_counts[tab] = count;
+            Q_EMIT countsChanged();
+        }
+    }
+    // Only the newest request of the tab ends its loading state: an overtaken one says nothing
+    // about what will be shown.
+    if (seq == m_issued.value(tab))
+        setLoading(tab, false);
+}
+
+void ConversationsScreen::showList(const QString &tab) {
+    const QJsonArray &rows = m_lists.value(tab);
+    if (tab != kMe) {
+        m_models.value(tab)->setConversations(rows);
+        return;
+    }
+    // The server's "me" already means the token's agent; this guards against answers that mix
+    // in other agents' conversations.
+    QJsonArray mine;
+    for (const QJsonValue &v : rows)
+        if (m_server.agentId != 0 && conversation::assigneeId(v.toObject()) == m_server.agentId)
+            mine.append(v);
+    m_models.value(tab)->setConversations(mine);
+}
+
+void ConversationsScreen::changeStatus(const QString &status) {
+    if (m_statusFilter != status) {
+        m_statusFilter = status;
+        Q_EMIT statusFilterChanged();
+    }
+    for (const QString &tab : {kMe, kUnassigned, kAll}) {
+        m_lists[tab] = {};
+        m_models.value(tab)->setConversations({});
+        setLoading(tab, true);
+    }
+    loadAll();
+}
+
+void ConversationsScreen::setTeamFilter(qint64 filter) {
+    if (m_teamFilter != filter) {
+        m_teamFilter = filter;
+        Q_EMIT teamFilterChanged();
+        Q_EMIT teamFilterLabelChanged();
+    }
+    loadAll();
+}
+
+QString ConversationsScreen::teamFilterLabel() const {
+    if (m_teamFilter == kWithoutTeam)
+        return tr("Sem fila");
+    if (m_teamFilter >= 1) {
+        for (const QJsonValue &v : m_teams) {
+            const QJsonObject t = v.toObject();
+            if (t.value(QLatin1String("id")).toInteger() != m_teamFilter)
+                continue;
+            const QString name = t.value(QLatin1String("name")).toString();
+            return name.isEmpty() ? tr("Fila") : name;
+        }
+    }
+    return tr("Todas as filas");
+}
+
+QVariantMap ConversationsScreen::loadingMap() const {
+    QVariantMap out;
+    for (auto it = m_loading.cbegin(); it != m_loading.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+void ConversationsScreen::setLoading(const QString &tab, bool loading) {
+    if (m_loading.value(tab) == loading)
+        return;
+    m_loading[tab] = loading;
+    Q_EMIT loadingChanged();
+}
+
+// ---- side data ----
+
+QCoro::Task<> ConversationsScreen::loadTeamsTask() {
+    QPointer<ConversationsScreen> self(this);
+    const quint64 generation = m_generation;
+    const std::shared_ptr<ChatwootApi> api = m_api;
+    if (!api)
+        co_return;
+    QJsonArray teams;
+    try {
+        teams = co_await api->teams();
+    } catch (const std::exception &e) {
+        qCInfo(lcWorkspace) << "teams not loaded:" << e.what();
+        co_return;
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_teams = teams;
+    Q_EMIT teamsChanged();
+    Q_EMIT teamFilterLabelChanged();
+}
+
+QCoro::Task<> ConversationsScreen::loadChannelsTask() {
+    QPointer<ConversationsScreen> self(this);
+    const quint64 generation = m_generation;
+    const std::shared_ptr<ChatwootApi> api = m_api;
+    if (!api)
+        co_return;
+    QJsonArray inboxes;
+    try {
+        inboxes = co_await api->inboxes();
+    } catch (const std::exception &e) {
+        qCInfo(lcWorkspace) << "inboxes not loaded:" << e.what();
+        co_return;
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    QHash<qint64, QString> channels;
+    for (const QJsonValue &v : inboxes) {
+        const QJsonObject inbox = v.toObject();
+        const QJsonValue type = inbox.value(QLatin1String("channel_type"));
+        channels.insert(inbox.value(QLatin1String("id")).toInteger(),
+                        type.isString() ? type.toString() : QString());
+    }
+    m_channels = channels;
+    for (ConversationListModel *m : std::as_const(m_models))
+        m->setChannels(m_channels);
+    Q_EMIT channelsChanged();
+}
+
+QCoro::Task<> ConversationsScreen::loadAvailabilityTask() {
+    QPointer<ConversationsScreen> self(this);
+    const quint64 generation = m_generation;
+    const std::shared_ptr<ChatwootApi> api = m_api;
+    if (!api)
+        co_return;
+    QString availability;
+    try {
+        availability = co_await api->myAvailability();
+    } catch (const std::exception &e) {
+        qCInfo(lcWorkspace) << "availability not loaded:" << e.what();
+        co_return;
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (m_availability != availability) {
+        m_availability = availability;
+        Q_EMIT availabilityChanged();
+    }
+}
+
+bool ConversationsScreen::isAdminRole(const QString &role) {
+    return role.isEmpty() || role == QLatin1String("administrator");
+}
+
+// ---- live channel ----
+
+void ConversationsScreen::disposeCable() {
+    if (!m_cable)
+        return;
+    m_cable->disconnect(this);
+    m_cable->dispose();
+    m_cable->deleteLater();
+    m_cable = nullptr;
+}
+
+void ConversationsScreen::connectCable() {
+    m_reloadTimer.stop();
+    disposeCable();
+    m_confirmedSinceBind = false;
+    if (m_server.pubsubToken.isEmpty()) {
+        // No live updates: the lists still refresh on the agent's own triggers.
+        setLive(false);
+        return;
+    }
+    setLive(false);
+    auto *cable =
+        new ChatwootCable(m_server.cableUrl(), m_server.pubsubToken, m_account.id, m_server.agentId, this);
+    cable->setIntervals(m_cableIntervals);
+    QPointer<ConversationsScreen> self(this);
+    cable->setOnConnectionChanged([self, cable](bool connected) {
+        if (self && self->m_cable == cable)
+            self->onConnectionChanged(connected);
+    });
+    QObject::connect(cable, &ChatwootCable::eventArrived, this, &ConversationsScreen::onLiveEvent);
+    m_cable = cable;
+    cable->connect();
+}
+
+void ConversationsScreen::onConnectionChanged(bool connected) {
+    // The server does not replay what it broadcast while we were away, so coming back after a
+    // loss reloads once. The first confirmation follows the bind's own loads and adds nothing.
+    const bool cameBack = connected && !m_live && m_confirmedSinceBind;
+    if (connected)
+        m_confirmedSinceBind = true;
+    setLive(connected);
+    if (cameBack) {
+        m_reloadTimer.stop();
+        loadAll();
+    }
+}
+
+void ConversationsScreen::setLive(bool live) {
+    if (m_live == live)
+        return;
+    m_live = live;
+    Q_EMIT liveChanged();
+}
+
+void ConversationsScreen::onLiveEvent(const CableEvent &event) {
+    if (isAlertable(event, OpenConversation::id()))
+        notifyTask(event.data);
+    if (reloads(event.event))
+        m_reloadTimer.start(); // restarts: one reload after the last event of a burst
+}
+
+bool ConversationsScreen::isAlertable(const CableEvent &event, std::optional<qint64> openConversation) {
+    if (event.event != QLatin1String("message.created"))
+        return false;
+    const QJsonValue type = event.data.value(QLatin1String("message_type"));
+    const bool incoming = (type.isDouble() && type.toDouble() == 0) ||
+                          (type.isString() && type.toString() == QLatin1String("incoming"));
+    if (!incoming || event.data.value(QLatin1String("private")).toBool(false))
+        return false;
+    const QJsonValue conv = event.data.value(QLatin1String("conversation_id"));
+    return !(openConversation && conv.isDouble() && conv.toInteger() == *openConversation);
+}
+
+ConversationsScreen::Alert ConversationsScreen::alertFor(const QJsonObject &data) {
+    Alert a;
+    const QJsonValue name = data.value(QLatin1String("sender")).toObject().value(QLatin1String("name"));
+    a.title = name.isString() && !name.toString().isEmpty() ? name.toString() : tr("Nova mensagem");
+    const QJsonValue content = data.value(QLatin1String("content"));
+    // A message without text is an attachment.
+    a.body = content.isString() && !content.toString().isEmpty() ? content.toString() : tr("📎 Anexo");
+    a.conversationId = data.value(QLatin1String("conversation_id")).toInteger();
+    return a;
+}
+
+QCoro::Task<> ConversationsScreen::notifyTask(QJsonObject data) {
+    QPointer<ConversationsScreen> self(this);
+    bool enabled = false;
+    try {
+        enabled = co_await Storage::notificationsEnabled();
+    } catch (const std::exception &e) {
+        qCInfo(lcWorkspace) << "notification preference unreadable:" << e.what();
+        co_return;
+    }
+    if (!self || !enabled)
+        co_return;
+    const Alert a = alertFor(data);
+    Q_EMIT notificationRequested(a.title, a.body, a.conversationId);
+}

@@ -1,0 +1,176 @@
+#pragma once
+#include "models/ConversationListModel.h"
+#include "models/ServerConfig.h"
+#include "models/VozuAccount.h"
+#include "services/CableEvent.h"
+#include "services/ChatwootCable.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QVariantMap>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class ChatwootApi;
+
+// The workspace of one account on one server: the three conversation tabs ("me",
+// "unassigned", "all") with their counts, the status and team filters, the side data the list
+// needs (teams, inbox channel types, the agent's availability) and the live channel that keeps
+// it current. Every load is silent on failure and keeps what was shown; results that arrive for
+// a destroyed screen or an account bound before the current one are dropped.
+class ConversationsScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ConversationListModel *mine READ mine CONSTANT)
+    Q_PROPERTY(ConversationListModel *unassigned READ unassigned CONSTANT)
+    Q_PROPERTY(ConversationListModel *all READ all CONSTANT)
+    Q_PROPERTY(int countMine READ countMine NOTIFY countsChanged)
+    Q_PROPERTY(int countUnassigned READ countUnassigned NOTIFY countsChanged)
+    Q_PROPERTY(int countAll READ countAll NOTIFY countsChanged)
+    Q_PROPERTY(QVariantMap loading READ loadingMap NOTIFY loadingChanged)
+    Q_PROPERTY(QString statusFilter READ statusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(qint64 teamFilter READ teamFilter WRITE setTeamFilter NOTIFY teamFilterChanged)
+    Q_PROPERTY(QString teamFilterLabel READ teamFilterLabel NOTIFY teamFilterLabelChanged)
+    Q_PROPERTY(QVariantList teams READ teamsList NOTIFY teamsChanged)
+    Q_PROPERTY(QString availability READ availability NOTIFY availabilityChanged)
+    Q_PROPERTY(bool live READ live NOTIFY liveChanged)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accountChanged)
+    Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
+    Q_PROPERTY(QString serverHost READ serverHost NOTIFY serverChanged)
+public:
+    // Team filter values besides a team id: every team, and conversations without one.
+    static constexpr qint64 kAllTeams = 0;
+    static constexpr qint64 kWithoutTeam = -1;
+
+    explicit ConversationsScreen(QObject *parent = nullptr);
+    ~ConversationsScreen() override;
+
+    // Binds to the account and starts every load; again after an account switch.
+    void start(const ServerConfig &server, const VozuAccount &account);
+    // The view's entry: reads the stored server record, then start().
+    Q_INVOKABLE void open(const QString &serverId, qint64 accountId);
+    QCoro::Task<> openTask(QString serverId, qint64 accountId);
+    QCoro::Task<> bindTask();
+
+    Q_INVOKABLE void loadAll();
+    QCoro::Task<> loadAllTask();
+    // One tab: "me", "unassigned" or "all" (pull-to-refresh).
+    Q_INVOKABLE void load(const QString &tab);
+    QCoro::Task<> loadTask(QString tab);
+    QCoro::Task<> loadTeamsTask();
+    QCoro::Task<> loadChannelsTask();
+    QCoro::Task<> loadAvailabilityTask();
+    // Refreshes the server record from the profile and stores it; silent on failure.
+    QCoro::Task<> ensurePubsubTask();
+
+    // Empties the three lists at once (rows of another status must not linger), then reloads.
+    Q_INVOKABLE void changeStatus(const QString &status);
+    // Keeps the rows until each tab's answer replaces them.
+    void setTeamFilter(qint64 filter);
+
+    ConversationListModel *mine() const { return m_models.value(kMe); }
+    ConversationListModel *unassigned() const { return m_models.value(kUnassigned); }
+    ConversationListModel *all() const { return m_models.value(kAll); }
+    ConversationListModel *model(const QString &tab) const { return m_models.value(tab); }
+    int countMine() const { return m_counts.value(kMe); }
+    int countUnassigned() const { return m_counts.value(kUnassigned); }
+    int countAll() const { return m_counts.value(kAll); }
+    int count(const QString &tab) const { return m_counts.value(tab); }
+    bool isLoading(const QString &tab) const { return m_loading.value(tab); }
+    QVariantMap loadingMap() const;
+    // The tab's rows as last received (after the "without team" filter), before the view's
+    // own "me" and search filters.
+    QJsonArray list(const QString &tab) const { return m_lists.value(tab); }
+    QString statusFilter() const { return m_statusFilter; }
+    qint64 teamFilter() const { return m_teamFilter; }
+    QString teamFilterLabel() const;
+    QJsonArray teams() const { return m_teams; }
+    QVariantList teamsList() const { return m_teams.toVariantList(); }
+    QHash<qint64, QString> channels() const { return m_channels; }
+    QString availability() const { return m_availability; }
+    bool live() const { return m_live; }
+    bool isAdmin() const { return isAdminRole(m_account.role); }
+    QString accountName() const { return m_account.name; }
+    QString serverHost() const { return m_server.host(); }
+    ServerConfig server() const { return m_server; }
+    VozuAccount account() const { return m_account; }
+    // Shared with the conversation views the workspace opens; none without a pubsub token.
+    ChatwootCable *cable() const { return m_cable; }
+
+    static bool isAdminRole(const QString &role);
+    // Whether a live event is a message the agent should be alerted to: incoming, not a
+    // private note, and not in the conversation already open.
+    static bool isAlertable(const CableEvent &event, std::optional<qint64> openConversation);
+    // Title, body and conversation id of the alert for a "message.created" payload.
+    struct Alert {
+        QString title;
+        QString body;
+        qint64 conversationId = 0;
+    };
+    static Alert alertFor(const QJsonObject &data);
+
+    // Tests shorten the waits; the defaults are the product's.
+    void setReloadDelay(std::chrono::milliseconds delay);
+    void setCableIntervals(const ChatwootCable::Intervals &intervals) { m_cableIntervals = intervals; }
+
+    static inline const QString kMe = QStringLiteral("me");
+    static inline const QString kUnassigned = QStringLiteral("unassigned");
+    static inline const QString kAll = QStringLiteral("all");
+
+Q_SIGNALS:
+    void countsChanged();
+    void loadingChanged();
+    void statusFilterChanged();
+    void teamFilterChanged();
+    void teamFilterLabelChanged();
+    void teamsChanged();
+    void channelsChanged();
+    void availabilityChanged();
+    void liveChanged();
+    void accountChanged();
+    void serverChanged();
+    // A new incoming message for which the agent wants a desktop alert.
+    void notificationRequested(const QString &title, const QString &body, qint64 conversationId);
+
+private:
+    void connectCable();
+    void disposeCable();
+    void onConnectionChanged(bool connected);
+    void onLiveEvent(const CableEvent &event);
+    QCoro::Task<> notifyTask(QJsonObject data);
+    void setLoading(const QString &tab, bool loading);
+    void setLive(bool live);
+    void showList(const QString &tab);
+
+    ServerConfig m_server;
+    VozuAccount m_account;
+    // Shared so that a request in flight keeps its client alive across a rebind.
+    std::shared_ptr<ChatwootApi> m_api;
+    // Bumped by every bind: answers for an earlier account are dropped.
+    quint64 m_generation = 0;
+    QPointer<ChatwootCable> m_cable;
+    ChatwootCable::Intervals m_cableIntervals;
+    bool m_confirmedSinceBind = false;
+    QTimer m_reloadTimer;
+    bool m_live = false;
+
+    QString m_statusFilter = QStringLiteral("open");
+    qint64 m_teamFilter = kWithoutTeam;
+    QHash<qint64, QString> m_channels;
+    QJsonArray m_teams;
+    QString m_availability = QStringLiteral("online");
+    QHash<QString, QJsonArray> m_lists;
+    QHash<QString, bool> m_loading;
+    QHash<QString, int> m_counts;
+    // Per tab: the newest request issued and the newest whose answer is shown. An older answer
+    // arriving late (a slow load overtaken by one for a new filter) is never shown.
+    QHash<QString, quint64> m_issued;
+    QHash<QString, quint64> m_shown;
+    QHash<QString, ConversationListModel *> m_models;
+};

@@ -1,0 +1,707 @@
+// The workspace's logic against the seeded simulator: tab loads and counts under the team and
+// status filters, silent failures, the debounced live reload, the reload after the channel
+// comes back, alerts, the profile refresh, and the in-place conversation list model.
+#include "ChatwootSim.h"
+#include "SeedData.h"
+#include "TestSupport.h"
+#include "core/OpenConversation.h"
+#include "models/ConversationListModel.h"
+#include "screens/workspace/ConversationsScreen.h"
+#include "services/ChatwootApi.h"
+#include "services/Storage.h"
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using TestSupport::await;
+
+namespace {
+const QString kConversations = QStringLiteral("/api/v1/accounts/1/conversations");
+const QStringList kTabs{QStringLiteral("me"), QStringLiteral("unassigned"), QStringLiteral("all")};
+
+QList<qint64> ids(const QJsonArray &list) {
+    QList<qint64> out;
+    for (const QJsonValue &v : list)
+        out.append(conversation::id(v.toObject()));
+    return out;
+}
+
+QList<qint64> ids(const ConversationListModel *model) {
+    QList<qint64> out;
+    for (const QJsonObject &c : model->records())
+        out.append(conversation::id(c));
+    return out;
+}
+
+bool settled(const ConversationsScreen &screen) {
+    return std::none_of(kTabs.cbegin(), kTabs.cend(), [&](const QString &t) { return screen.isLoading(t); });
+}
+
+QJsonObject conv(qint64 id, const QString &preview = QStringLiteral("Oi")) {
+    QJsonObject sender{{QStringLiteral("name"), QStringLiteral("Contato %1").arg(id)}};
+    QJsonObject meta{{QStringLiteral("sender"), sender}};
+    QJsonObject last{{QStringLiteral("content"), preview}};
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("meta"), meta},
+                       {QStringLiteral("last_non_activity_message"), last}};
+}
+
+QJsonArray convs(const QList<qint64> &list) {
+    QJsonArray out;
+    for (qint64 id : list)
+        out.append(conv(id));
+    return out;
+}
+} // namespace
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
+    std::unique_ptr<ChatwootSim> m_sim;
+
+    ServerConfig simServer() const {
+        ServerConfig s;
+        s.id = QStringLiteral("1700000000000");
+        s.url = m_sim->baseUrl().toString();
+        s.token = SeedData::agentToken();
+        s.accounts = {VozuAccount{SeedData::kAdminAccountId, QStringLiteral("QAV Atendimento"),
+                                  QStringLiteral("administrator")}};
+        return s;
+    }
+    std::unique_ptr<ConversationsScreen> bound() {
+        auto screen = std::make_unique<ConversationsScreen>();
+        ChatwootCable::Intervals quick;
+        quick.reconnect = std::chrono::milliseconds(200);
+        screen->setCableIntervals(quick);
+        const ServerConfig s = simServer();
+        screen->start(s, s.accounts.first());
+        return screen;
+    }
+    // The page the server gives for a tab, read straight from the API.
+    ConversationsPage page(const QString &tab, const QString &status = QStringLiteral("open"),
+                           std::optional<qint64> team = std::nullopt) {
+        ChatwootApi api(m_sim->baseUrl().toString(), SeedData::agentToken(), SeedData::kAdminAccountId);
+        return await(api.conversations(tab, status, QString(), team));
+    }
+    qsizetype conversationRequests() const {
+        return m_sim->requestsTo(QStringLiteral("GET"), kConversations).size();
+    }
+
+private Q_SLOTS:
+    void init() {
+        ChatwootApi::setTimeoutScale(1.0);
+        OpenConversation::reset();
+        m_stores = std::make_unique<TestSupport::IsolatedStores>();
+        m_sim = std::make_unique<ChatwootSim>();
+        SeedData::seed(m_sim->state());
+        QVERIFY(m_sim->start());
+    }
+    void cleanup() {
+        m_sim.reset();
+        m_stores.reset();
+    }
+
+    // ---- loading and filters ----
+
+    void startsWithConversationsWithoutTeam() {
+        auto screen = bound();
+        QCOMPARE(screen->teamFilter(), ConversationsScreen::kWithoutTeam);
+        QCOMPARE(screen->teamFilterLabel(), QStringLiteral("Sem fila"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+
+        const auto requests = m_sim->requestsTo(QStringLiteral("GET"), kConversations);
+        QCOMPARE(requests.size(), 3);
+        for (const SimRequest &r : requests) {
+            QVERIFY(!r.query.hasQueryItem(QStringLiteral("team_id")));
+            QCOMPARE(r.queryValue(QStringLiteral("status")), QStringLiteral("open"));
+        }
+        bool someHadTeam = false;
+        for (const QString &tab : kTabs) {
+            QJsonArray expected;
+            for (const QJsonValue &v : page(tab).payload) {
+                if (conversation::hasTeam(v.toObject()))
+                    someHadTeam = true;
+                else
+                    expected.append(v);
+            }
+            QCOMPARE(ids(screen->list(tab)), ids(expected));
+            QCOMPARE(screen->count(tab), int(expected.size()));
+        }
+        QVERIFY2(someHadTeam, "the seed must give some conversations a team");
+        QCOMPARE(ids(screen->all()), ids(screen->list(QStringLiteral("all"))));
+    }
+
+    void tabsWaitForTheProfile() {
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::delay(800), 1);
+        auto screen = bound();
+        QTest::qWait(400);
+        QCOMPARE(conversationRequests(), 0);
+        for (const QString &tab : kTabs)
+            QVERIFY(screen->isLoading(tab));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QCOMPARE(conversationRequests(), 3);
+    }
+
+    void allTeamsCountsComeFromTheMeta() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        screen->setTeamFilter(ConversationsScreen::kAllTeams);
+        await(screen->loadAllTask());
+        QCOMPARE(screen->teamFilterLabel(), QStringLiteral("Todas as filas"));
+
+        const ConversationsPage me = page(QStringLiteral("me"));
+        const ConversationsPage unassigned = page(QStringLiteral("unassigned"));
+        const ConversationsPage all = page(QStringLiteral("all"));
+        QCOMPARE(screen->countMine(), int(me.mine()));
+        QCOMPARE(screen->countUnassigned(), int(unassigned.unassigned()));
+        QCOMPARE(screen->countAll(), int(all.all()));
+        QCOMPARE(ids(screen->list(QStringLiteral("all"))), ids(all.payload));
+        // Only the first page is loaded, so a count can exceed the rows.
+        QVERIFY2(screen->countAll() > screen->list(QStringLiteral("all")).size(),
+                 "seed has more than a page");
+    }
+
+    void teamChangeKeepsRowsUntilEachAnswer() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        await(screen->loadTeamsTask());
+        QVERIFY(!screen->teams().isEmpty());
+        const QJsonObject team = screen->teams().first().toObject();
+        const qint64 teamId = team.value(QLatin1String("id")).toInteger();
+        const QList<qint64> before = ids(screen->all());
+        QVERIFY(!before.isEmpty());
+
+        m_sim->clearRequests();
+        m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(600), 3);
+        screen->setTeamFilter(teamId);
+        QCOMPARE(screen->teamFilterLabel(), team.value(QLatin1String("name")).toString());
+        QTest::qWait(200);
+        QCOMPARE(ids(screen->all()), before);
+        QVERIFY(screen->isLoading(QStringLiteral("all")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        const ConversationsPage expected = page(QStringLiteral("all"), QStringLiteral("open"), teamId);
+        QCOMPARE(ids(screen->all()), ids(expected.payload));
+        QCOMPARE(screen->countAll(), int(expected.payload.size()));
+        for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("GET"), kConversations))
+            QCOMPARE(r.queryValue(QStringLiteral("team_id")), QString::number(teamId));
+    }
+
+    void statusChangeEmptiesTheListsAtOnce() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        screen->setTeamFilter(ConversationsScreen::kAllTeams);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QVERIFY(screen->all()->count() > 0);
+
+        m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(400), 3);
+        screen->changeStatus(QStringLiteral("pending"));
+        for (const QString &tab : kTabs) {
+            QCOMPARE(screen->model(tab)->count(), 0);
+            QVERIFY(screen->list(tab).isEmpty());
+            QVERIFY(screen->isLoading(tab));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QVERIFY(screen->all()->count() > 0);
+        for (const QJsonObject &c : screen->all()->records())
+            QCOMPARE(conversation::status(c), QStringLiteral("pending"));
+    }
+
+    // A slow answer for the old filter must not land on top of the new filter's rows.
+    void overtakenAnswerIsNotShown() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        screen->setTeamFilter(ConversationsScreen::kAllTeams);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        m_sim->clearRequests();
+        m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(1200), 3);
+        screen->loadAll();
+        QTest::qWait(100);
+        screen->changeStatus(QStringLiteral("resolved"));
+        QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 6, 10000);
+        QTest::qWait(1500); // the old answers have come and gone
+        QVERIFY(settled(*screen));
+        QVERIFY(screen->all()->count() > 0);
+        for (const QJsonObject &c : screen->all()->records())
+            QCOMPARE(conversation::status(c), QStringLiteral("resolved"));
+    }
+
+    void failedLoadKeepsRowsAndCounts_data() {
+        QTest::addColumn<SimFault>("fault");
+        QTest::newRow("server error") << SimFault::status(500, R"({"error":"boom"})");
+        QTest::newRow("not json") << SimFault::malformed();
+        QTest::newRow("dropped") << SimFault::drop();
+        QTest::newRow("payload not a list") << SimFault::answer(SimResponse::json(
+            QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("payload"), 3}}}}));
+    }
+    void failedLoadKeepsRowsAndCounts() {
+        QFETCH(SimFault, fault);
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QHash<QString, QList<qint64>> rows;
+        QHash<QString, int> counts;
+        for (const QString &tab : kTabs) {
+            rows.insert(tab, ids(screen->model(tab)));
+            counts.insert(tab, screen->count(tab));
+        }
+        QVERIFY(!rows.value(QStringLiteral("all")).isEmpty());
+
+        m_sim->script(QStringLiteral("GET"), kConversations, fault);
+        await(screen->loadAllTask());
+        for (const QString &tab : kTabs) {
+            QCOMPARE(ids(screen->model(tab)), rows.value(tab));
+            QCOMPARE(screen->count(tab), counts.value(tab));
+            QVERIFY(!screen->isLoading(tab));
+        }
+    }
+
+    void failedSideDataKeepsDefaults() {
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/(teams|inboxes)"),
+                      SimFault::status(500));
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500));
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QTest::qWait(200);
+        QVERIFY(screen->teams().isEmpty());
+        QVERIFY(screen->channels().isEmpty());
+        QCOMPARE(screen->availability(), QStringLiteral("online"));
+        // Without a profile there is no pubsub token and so no channel; the lists still load.
+        QVERIFY(!screen->cable());
+        QVERIFY(!screen->live());
+        QVERIFY(screen->all()->count() > 0);
+    }
+
+    void sideDataLoads() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->teams().isEmpty() && !screen->channels().isEmpty(), 10000);
+        QVERIFY(screen->channels().values().contains(QStringLiteral("Channel::Whatsapp")));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        // Every row's badge comes from its inbox.
+        const ConversationListModel *all = screen->all();
+        for (int i = 0; i < all->count(); ++i) {
+            const QJsonObject c = all->record(i);
+            QCOMPARE(all->data(all->index(i), ConversationListModel::ChannelTypeRole).toString(),
+                     screen->channels().value(conversation::inboxId(c)));
+        }
+    }
+
+    void meTabShowsOnlyTheAgentsConversations() {
+        // An answer mixing in other agents' and unassigned conversations, for every tab.
+        QJsonArray payload;
+        for (qint64 id = 1; id <= 4; ++id) {
+            QJsonObject c = conv(100 + id);
+            QJsonObject meta = c.value(QLatin1String("meta")).toObject();
+            if (id != 4)
+                meta.insert(QStringLiteral("assignee"), QJsonObject{{QStringLiteral("id"), id}});
+            c.insert(QStringLiteral("meta"), meta);
+            payload.append(c);
+        }
+        const QJsonObject answer{{QStringLiteral("data"), QJsonObject{{QStringLiteral("payload"), payload}}}};
+        m_sim->route(QStringLiteral("GET"), kConversations,
+                     [answer](const SimRequest &, const QRegularExpressionMatch &) {
+                         return SimResponse::json(answer);
+                     });
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QCOMPARE(ids(screen->mine()), QList<qint64>{101});
+        QCOMPARE(ids(screen->all()), (QList<qint64>{101, 102, 103, 104}));
+    }
+
+    void adminRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("administrator") << QStringLiteral("administrator") << true;
+        QTest::newRow("agent") << QStringLiteral("agent") << false;
+        QTest::newRow("other case") << QStringLiteral("Administrator") << false;
+    }
+    void adminRole() {
+        QFETCH(QString, role);
+        QFETCH(bool, admin);
+        QCOMPARE(ConversationsScreen::isAdminRole(role), admin);
+    }
+
+    void teamLabel_data() {
+        QTest::addColumn<qint64>("filter");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("none") << ConversationsScreen::kAllTeams << QStringLiteral("Todas as filas");
+        QTest::newRow("without team") << ConversationsScreen::kWithoutTeam << QStringLiteral("Sem fila");
+        QTest::newRow("named team") << qint64(7) << QStringLiteral("Financeiro");
+        QTest::newRow("team without name") << qint64(8) << QStringLiteral("Fila");
+        QTest::newRow("unknown team") << qint64(99) << QStringLiteral("Todas as filas");
+    }
+    void teamLabel() {
+        QFETCH(qint64, filter);
+        QFETCH(QString, label);
+        QJsonArray teams{
+            QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("Financeiro")}},
+            QJsonObject{{QStringLiteral("id"), 8}}};
+        m_sim->route(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/teams"),
+                     [teams](const SimRequest &, const QRegularExpressionMatch &) {
+                         return SimResponse::json(teams);
+                     });
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->teams().size() == 2, 10000);
+        screen->setTeamFilter(filter);
+        QCOMPARE(screen->teamFilterLabel(), label);
+    }
+
+    // ---- the stored server record ----
+
+    void profileRefreshesTheStoredRecord() {
+        ServerConfig stale = simServer();
+        stale.pubsubToken = QStringLiteral("old-pubsub");
+        stale.agentName = QStringLiteral("Nome antigo");
+        stale.agentId = 42;
+        stale.agentEmail = QStringLiteral("antigo@qav.com.br");
+        await(Storage::upsertServer(stale));
+        // A profile that leaves the token, the id and the e-mail out.
+        const QJsonObject profile{
+            {QStringLiteral("id"), 0},
+            {QStringLiteral("name"), QStringLiteral("Ana Souza")},
+            {QStringLiteral("pubsub_token"), QString()},
+            {QStringLiteral("accounts"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                                    {QStringLiteral("name"), QStringLiteral("QAV Novo")},
+                                    {QStringLiteral("role"), QStringLiteral("agent")}}}}};
+        m_sim->route(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"),
+                     [profile](const SimRequest &, const QRegularExpressionMatch &) {
+                         return SimResponse::json(profile);
+                     });
+
+        ConversationsScreen screen;
+        screen.start(stale, stale.accounts.first());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 10000);
+        const QList<ServerConfig> stored = await(Storage::loadServers());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().pubsubToken, QStringLiteral("old-pubsub"));
+        QCOMPARE(stored.first().agentId, 42);
+        QCOMPARE(stored.first().agentEmail, QStringLiteral("antigo@qav.com.br"));
+        QCOMPARE(stored.first().agentName, QStringLiteral("Ana Souza"));
+        QCOMPARE(stored.first().accounts.size(), 1);
+        QCOMPARE(stored.first().accounts.first().name, QStringLiteral("QAV Novo"));
+        QCOMPARE(screen.server(), stored.first());
+    }
+
+    void profileFillsTheTokenAndGoesLive() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live(), 10000);
+        const QList<ServerConfig> stored = await(Storage::loadServers());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().pubsubToken, SeedData::agentPubsubToken());
+        QCOMPARE(stored.first().agentId, SeedData::kAgentId);
+        QVERIFY(!stored.first().agentName.isEmpty());
+    }
+
+    // ---- live updates ----
+
+    void burstOfEventsGivesOneReloadAfterTheLast() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
+        QSignalSpy received(screen->cable(), &ChatwootCable::eventArrived);
+        m_sim->clearRequests();
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals;
+        for (int i = 0; i < 10; ++i) {
+            m_sim->cable().broadcast(
+                SeedData::agentPubsubToken(), QStringLiteral("message.created"),
+                QJsonObject{{QStringLiteral("message_type"), 1}, {QStringLiteral("conversation_id"), 1}});
+            QTRY_COMPARE_WITH_TIMEOUT(received.size(), i + 1, 5000);
+            arrivals.append(clock.elapsed());
+            QTest::qWait(100);
+        }
+        for (int i = 1; i < arrivals.size(); ++i)
+            if (arrivals.at(i) - arrivals.at(i - 1) >= 450)
+                QSKIP("events arrived too far apart on this loaded machine for a burst");
+        const qint64 last = arrivals.last();
+        // Nothing reloaded during the burst.
+        QCOMPARE(conversationRequests(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 3, 10000);
+        const qint64 reloadedAt = clock.elapsed();
+        QVERIFY2(reloadedAt - last >= 400,
+                 qPrintable(QStringLiteral("reloaded %1 ms after the last event").arg(reloadedAt - last)));
+        QTest::qWait(1000);
+        QCOMPARE(conversationRequests(), 3);
+    }
+
+    void ignoredEventsDoNotReload() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
+        QSignalSpy received(screen->cable(), &ChatwootCable::eventArrived);
+        m_sim->clearRequests();
+        m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("conversation.typing_on"),
+                                 QJsonObject{{QStringLiteral("conversation_id"), 1}});
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+        QTest::qWait(900);
+        QCOMPARE(conversationRequests(), 0);
+    }
+
+    void reloadsOnceWhenTheChannelComesBack() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
+        // The first confirmation after binding adds no reload of its own.
+        QTest::qWait(700);
+        QCOMPARE(conversationRequests(), 3);
+
+        m_sim->clearRequests();
+        QSignalSpy liveSpy(screen.get(), &ConversationsScreen::liveChanged);
+        m_sim->cable().dropConnections(CableHub::Drop::Abort);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->live(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live(), 10000);
+        QCOMPARE(liveSpy.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 3, 10000);
+        QTest::qWait(700);
+        QCOMPARE(conversationRequests(), 3);
+    }
+
+    // ---- alerts ----
+
+    void alertRules_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<bool>("alert");
+        const auto msg = [](const QJsonValue &type, const QJsonValue &priv, qint64 conversation) {
+            QJsonObject o{{QStringLiteral("message_type"), type},
+                          {QStringLiteral("conversation_id"), conversation}};
+            if (!priv.isUndefined())
+                o.insert(QStringLiteral("private"), priv);
+            return o;
+        };
+        const QString created = QStringLiteral("message.created");
+        QTest::newRow("incoming number") << created << msg(0, QJsonValue::Undefined, 5) << true;
+        QTest::newRow("incoming text") << created << msg(QStringLiteral("incoming"), false, 5) << true;
+        QTest::newRow("outgoing number") << created << msg(1, false, 5) << false;
+        QTest::newRow("outgoing text") << created << msg(QStringLiteral("outgoing"), false, 5) << false;
+        QTest::newRow("private incoming") << created << msg(QStringLiteral("incoming"), true, 5) << false;
+        QTest::newRow("no type") << created << QJsonObject{{QStringLiteral("conversation_id"), 5}} << false;
+        QTest::newRow("open conversation") << created << msg(0, false, 9) << false;
+        QTest::newRow("other event") << QStringLiteral("conversation.created") << msg(0, false, 5) << false;
+    }
+    void alertRules() {
+        QFETCH(QString, event);
+        QFETCH(QJsonObject, data);
+        QFETCH(bool, alert);
+        QCOMPARE(ConversationsScreen::isAlertable(CableEvent{event, data}, qint64(9)), alert);
+    }
+
+    void alertTexts_data() {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<qint64>("conversation");
+        QTest::newRow("full") << QJsonObject{{QStringLiteral("sender"),
+                                              QJsonObject{{QStringLiteral("name"), QStringLiteral("Maria")}}},
+                                             {QStringLiteral("content"), QStringLiteral("Olá")},
+                                             {QStringLiteral("conversation_id"), 12}}
+                              << QStringLiteral("Maria") << QStringLiteral("Olá") << qint64(12);
+        QTest::newRow("attachment, no sender")
+            << QJsonObject{} << QStringLiteral("Nova mensagem") << QStringLiteral("📎 Anexo") << qint64(0);
+        QTest::newRow("null content")
+            << QJsonObject{{QStringLiteral("content"), QJsonValue::Null}} << QStringLiteral("Nova mensagem")
+            << QStringLiteral("📎 Anexo") << qint64(0);
+    }
+    void alertTexts() {
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(qint64, conversation);
+        const ConversationsScreen::Alert a = ConversationsScreen::alertFor(data);
+        QCOMPARE(a.title, title);
+        QCOMPARE(a.body, body);
+        QCOMPARE(a.conversationId, conversation);
+    }
+
+    // Through the live channel: the preference and the open conversation decide, the lists
+    // reload either way.
+    void alertsOverTheChannel_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<qint64>("open");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("on") << true << qint64(0) << true;
+        QTest::newRow("switched off") << false << qint64(0) << false;
+        QTest::newRow("conversation open") << true << qint64(7) << false;
+        QTest::newRow("another one open") << true << qint64(8) << true;
+    }
+    void alertsOverTheChannel() {
+        QFETCH(bool, enabled);
+        QFETCH(qint64, open);
+        QFETCH(bool, alert);
+        await(Storage::setNotifications(enabled));
+        if (open)
+            OpenConversation::set(open);
+        auto screen = bound();
+        screen->setReloadDelay(std::chrono::milliseconds(50));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
+        QSignalSpy alerts(screen.get(), &ConversationsScreen::notificationRequested);
+        m_sim->clearRequests();
+        m_sim->cable().broadcast(
+            SeedData::agentPubsubToken(), QStringLiteral("message.created"),
+            QJsonObject{
+                {QStringLiteral("message_type"), 0},
+                {QStringLiteral("conversation_id"), 7},
+                {QStringLiteral("content"), QStringLiteral("Meu pedido chegou?")},
+                {QStringLiteral("sender"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Carla")}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 3, 10000);
+        if (alert) {
+            QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 5000);
+            QCOMPARE(alerts.first().at(0).toString(), QStringLiteral("Carla"));
+            QCOMPARE(alerts.first().at(1).toString(), QStringLiteral("Meu pedido chegou?"));
+            QCOMPARE(alerts.first().at(2).toLongLong(), 7);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(alerts.size(), 0);
+        }
+    }
+
+    void openConversationIsClearedOnlyByItsHolder() {
+        OpenConversation::set(3);
+        OpenConversation::set(4);
+        OpenConversation::clear(3);
+        QCOMPARE(OpenConversation::id(), std::optional<qint64>(4));
+        OpenConversation::clear(4);
+        QVERIFY(!OpenConversation::id());
+    }
+
+    // ---- the list model ----
+
+    void reloadWithOneChangeUpdatesOneRow() {
+        ConversationsScreen screen;
+        QList<ConversationListModel *> models{screen.mine(), screen.unassigned(), screen.all()};
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        QList<std::shared_ptr<QSignalSpy>> changed, inserted, removed, moved, reset;
+        QList<QJsonArray> pages;
+        for (int t = 0; t < 3; ++t) {
+            ConversationListModel *m = models.at(t);
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                m, QAbstractItemModelTester::FailureReportingMode::QtTest));
+            QList<qint64> list;
+            for (int i = 0; i < 25; ++i)
+                list.append(t * 100 + i + 1);
+            pages.append(convs(list));
+            m->setConversations(pages.last());
+            QCOMPARE(m->count(), 25);
+            changed.append(std::make_shared<QSignalSpy>(m, &QAbstractItemModel::dataChanged));
+            inserted.append(std::make_shared<QSignalSpy>(m, &QAbstractItemModel::rowsInserted));
+            removed.append(std::make_shared<QSignalSpy>(m, &QAbstractItemModel::rowsRemoved));
+            moved.append(std::make_shared<QSignalSpy>(m, &QAbstractItemModel::rowsMoved));
+            reset.append(std::make_shared<QSignalSpy>(m, &QAbstractItemModel::modelReset));
+        }
+        pages[1].replace(7, conv(108, QStringLiteral("Nova mensagem do cliente")));
+        for (int t = 0; t < 3; ++t)
+            models.at(t)->setConversations(pages.at(t));
+
+        for (int t = 0; t < 3; ++t) {
+            QCOMPARE(changed.at(t)->size(), t == 1 ? 1 : 0);
+            QCOMPARE(inserted.at(t)->size(), 0);
+            QCOMPARE(removed.at(t)->size(), 0);
+            QCOMPARE(moved.at(t)->size(), 0);
+            QCOMPARE(reset.at(t)->size(), 0);
+        }
+        const QModelIndex row = changed.at(1)->first().at(0).toModelIndex();
+        QCOMPARE(row.row(), 7);
+        QCOMPARE(models.at(1)->data(row, ConversationListModel::PreviewRole).toString(),
+                 QStringLiteral("Nova mensagem do cliente"));
+    }
+
+    void mergeKeepsRowsAndOrder_data() {
+        QTest::addColumn<QList<qint64>>("before");
+        QTest::addColumn<QList<qint64>>("after");
+        QTest::addColumn<int>("inserts");
+        QTest::addColumn<int>("removes");
+        QTest::addColumn<int>("moves");
+        QTest::newRow("first load") << QList<qint64>{} << QList<qint64>{1, 2, 3} << 3 << 0 << 0;
+        QTest::newRow("new on top") << QList<qint64>{1, 2, 3} << QList<qint64>{9, 1, 2, 3} << 1 << 0 << 0;
+        QTest::newRow("one left") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{1, 3, 4} << 0 << 1 << 0;
+        QTest::newRow("run left") << QList<qint64>{1, 2, 3, 4, 5} << QList<qint64>{1, 5} << 0 << 1 << 0;
+        QTest::newRow("last to top") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{4, 1, 2, 3} << 0 << 0 << 1;
+        QTest::newRow("mixed") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{3, 5, 1, 4} << 1 << 1 << 1;
+        QTest::newRow("emptied") << QList<qint64>{1, 2, 3} << QList<qint64>{} << 0 << 1 << 0;
+        QTest::newRow("repeated id") << QList<qint64>{} << QList<qint64>{1, 2, 1} << 2 << 0 << 0;
+    }
+    void mergeKeepsRowsAndOrder() {
+        QFETCH(QList<qint64>, before);
+        QFETCH(QList<qint64>, after);
+        QFETCH(int, inserts);
+        QFETCH(int, removes);
+        QFETCH(int, moves);
+        ConversationListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setConversations(convs(before));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setConversations(convs(after));
+        QList<qint64> expected;
+        for (qint64 id : after)
+            if (!expected.contains(id))
+                expected.append(id);
+        QCOMPARE(ids(&model), expected);
+        QCOMPARE(inserted.size(), inserts);
+        QCOMPARE(removed.size(), removes);
+        QCOMPARE(moved.size(), moves);
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void rolesReadTheirDefaults() {
+        ConversationListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QJsonObject full = conv(5, QStringLiteral("Tudo certo"));
+        QJsonObject meta{{QStringLiteral("sender"),
+                          QJsonObject{{QStringLiteral("name"), QStringLiteral("Élio")},
+                                      {QStringLiteral("id"), 33},
+                                      {QStringLiteral("thumbnail"), QStringLiteral("https://x/a.png")},
+                                      {QStringLiteral("availability_status"), QStringLiteral("online")}}},
+                         {QStringLiteral("assignee"), QJsonObject{{QStringLiteral("id"), 1}}}};
+        full.insert(QStringLiteral("meta"), meta);
+        full.insert(QStringLiteral("inbox_id"), 2);
+        full.insert(QStringLiteral("unread_count"), 4);
+        full.insert(QStringLiteral("timestamp"), 1700000000);
+        full.insert(QStringLiteral("status"), QStringLiteral("pending"));
+        full.insert(QStringLiteral("labels"), QJsonArray{QStringLiteral("a"), QStringLiteral("b"),
+                                                         QStringLiteral("c"), QStringLiteral("d")});
+        const QJsonObject bare{{QStringLiteral("id"), 6}, {QStringLiteral("meta"), QStringLiteral("odd")}};
+        model.setConversations(QJsonArray{full, bare});
+        QHash<qint64, QString> channels;
+        channels.insert(2, QStringLiteral("Channel::Telegram"));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setChannels(channels);
+        QCOMPARE(changed.size(), 1);
+
+        using R = ConversationListModel;
+        const QModelIndex a = model.index(0), b = model.index(1);
+        QCOMPARE(model.data(a, R::ContactNameRole).toString(), QStringLiteral("Élio"));
+        QCOMPARE(model.data(a, R::ContactIdRole).toLongLong(), 33);
+        QCOMPARE(model.data(a, R::AvatarUrlRole).toString(), QStringLiteral("https://x/a.png"));
+        QCOMPARE(model.data(a, R::OnlineRole).toBool(), true);
+        QCOMPARE(model.data(a, R::ChannelTypeRole).toString(), QStringLiteral("Channel::Telegram"));
+        QCOMPARE(model.data(a, R::PreviewRole).toString(), QStringLiteral("Tudo certo"));
+        QCOMPARE(model.data(a, R::UnreadCountRole).toInt(), 4);
+        QCOMPARE(model.data(a, R::TimestampRole).toLongLong(), 1700000000);
+        QCOMPARE(model.data(a, R::AssigneeIdRole).toLongLong(), 1);
+        QCOMPARE(model.data(a, R::StatusRole).toString(), QStringLiteral("pending"));
+        QCOMPARE(model.data(a, R::LabelsRole).toStringList(),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+
+        QCOMPARE(model.data(b, R::ContactNameRole).toString(), QStringLiteral("Sem nome"));
+        QCOMPARE(model.data(b, R::ContactIdRole).toLongLong(), 0);
+        QCOMPARE(model.data(b, R::AvatarUrlRole).toString(), QString());
+        QCOMPARE(model.data(b, R::OnlineRole).toBool(), false);
+        QCOMPARE(model.data(b, R::ChannelTypeRole).toString(), QString());
+        QCOMPARE(model.data(b, R::PreviewRole).toString(), QString());
+        QCOMPARE(model.data(b, R::UnreadCountRole).toInt(), 0);
+        QCOMPARE(model.data(b, R::TimestampRole).toLongLong(), 0);
+        QCOMPARE(model.data(b, R::AssigneeIdRole).toLongLong(), 0);
+        QCOMPARE(model.data(b, R::StatusRole).toString(), QStringLiteral("open"));
+        QVERIFY(model.data(b, R::LabelsRole).toStringList().isEmpty());
+        QVERIFY(!conversation::hasTeam(bare));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkspace)
+#include "tst_workspace.moc"
