@@ -16,22 +16,21 @@
 #include <algorithm>
 
 namespace {
-double median(QList<double> v)
-{
+double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     ChatwootSim sim;
     SeedData::seed(sim.state());
     sim.start();
     const QString base = sim.baseUrl().toString();
-    const QString url = base + QStringLiteral("/api/v1/accounts/1/conversations?assignee_type=all&status=open&page=1");
+    const QString url =
+        base + QStringLiteral("/api/v1/accounts/1/conversations?assignee_type=all&status=open&page=1");
     ChatwootApi api(base, SeedData::agentToken(), 1);
     QNetworkAccessManager nam;
 
@@ -50,7 +49,8 @@ int main(int argc, char *argv[])
             bare.append(t.nsecsElapsed() / 1e6);
 
         t.restart();
-        const ConversationsPage page = TestSupport::await(api.conversations(QStringLiteral("all"), QStringLiteral("open")));
+        const ConversationsPage page =
+            TestSupport::await(api.conversations(QStringLiteral("all"), QStringLiteral("open")));
         if (i >= 10)
             client.append(t.nsecsElapsed() / 1e6);
         Q_UNUSED(page);
@@ -74,11 +74,12 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
         t.start();
-        const ConversationsPage page = ConversationsPage::fromJson(QJsonDocument::fromJson(pageBody).object());
+        const ConversationsPage page =
+            ConversationsPage::fromJson(QJsonDocument::fromJson(pageBody).object());
         parse.append(t.nsecsElapsed() / 1e6);
         size = int(page.payload.size());
     }
-    out << "parse of a " << size << "-conversation page (" << pageBody.size() << " bytes): median " << median(parse)
-        << " ms (goal <= 1 ms)\n";
+    out << "parse of a " << size << "-conversation page (" << pageBody.size() << " bytes): median "
+        << median(parse) << " ms (goal <= 1 ms)\n";
     return 0;
 }

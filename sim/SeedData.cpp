@@ -5,38 +5,33 @@
 
 namespace SeedData {
 
-QString agentToken()
-{
+QString agentToken() {
     return QStringLiteral("qav-demo-Xk29fLm4Qp7Rz1");
 }
 
-QString agentPubsubToken()
-{
+QString agentPubsubToken() {
     return QStringLiteral("pubsub-ana-8Jd2kLq0");
 }
 
-QString secondAgentToken()
-{
+QString secondAgentToken() {
     return QStringLiteral("qav-demo-bruno-5Tg8Wn3");
 }
 
 namespace {
 
 struct Line {
-    int type;        // SimMessage::Type
+    int type;         // SimMessage::Type
     const char *text; // nullptr: attachment only
     const char *file = nullptr;
     bool isPrivate = false;
 };
 
-QString u(const char *s)
-{
+QString u(const char *s) {
     return QString::fromUtf8(s);
 }
 
-void addUser(SimState &s, qint64 id, const char *name, const char *shortName, const char *email, const QString &token,
-             const QString &pubsub, bool confirmed = true)
-{
+void addUser(SimState &s, qint64 id, const char *name, const char *shortName, const char *email,
+             const QString &token, const QString &pubsub, bool confirmed = true) {
     SimUser user;
     user.id = id;
     user.name = u(name);
@@ -49,8 +44,7 @@ void addUser(SimState &s, qint64 id, const char *name, const char *shortName, co
     s.nextId("users");
 }
 
-void member(SimState &s, qint64 account, qint64 user, const char *role, const char *availability = "online")
-{
+void member(SimState &s, qint64 account, qint64 user, const char *role, const char *availability = "online") {
     SimMembership m;
     m.accountId = account;
     m.userId = user;
@@ -59,8 +53,7 @@ void member(SimState &s, qint64 account, qint64 user, const char *role, const ch
     s.memberships.append(m);
 }
 
-qint64 team(SimState &s, qint64 account, const char *name, const char *description, QList<qint64> members)
-{
+qint64 team(SimState &s, qint64 account, const char *name, const char *description, QList<qint64> members) {
     SimTeam t;
     t.id = s.nextId("teams");
     t.accountId = account;
@@ -73,8 +66,7 @@ qint64 team(SimState &s, qint64 account, const char *name, const char *descripti
 }
 
 qint64 inbox(SimState &s, qint64 account, const char *name, const char *channel, QList<qint64> members,
-             const char *phone = "", const char *email = "")
-{
+             const char *phone = "", const char *email = "") {
     SimInbox i;
     i.id = s.nextId("inboxes");
     i.accountId = account;
@@ -90,8 +82,7 @@ qint64 inbox(SimState &s, qint64 account, const char *name, const char *channel,
     return i.id;
 }
 
-void label(SimState &s, qint64 account, const char *title, const char *description, const char *color)
-{
+void label(SimState &s, qint64 account, const char *title, const char *description, const char *color) {
     SimLabel l;
     l.id = s.nextId("labels");
     l.accountId = account;
@@ -102,8 +93,7 @@ void label(SimState &s, qint64 account, const char *title, const char *descripti
 }
 
 void attr(SimState &s, qint64 account, const char *name, const char *key, const char *type, const char *model,
-          QStringList values = {})
-{
+          QStringList values = {}) {
     SimAttributeDef d;
     d.id = s.nextId("custom_attribute_definitions");
     d.accountId = account;
@@ -116,24 +106,28 @@ void attr(SimState &s, qint64 account, const char *name, const char *key, const 
     s.attributeDefs.append(d);
 }
 
-const char *const kFirst[] = {"Maria", "João", "Francisca", "José", "Antônia", "Pedro", "Luiza", "Carlos", "Beatriz", "Rafael",
-                              "Juliana", "Marcos", "Camila", "Lucas", "Fernanda", "Gabriel", "Patrícia", "Thiago", "Aline", "Rodrigo",
-                              "Letícia", "Gustavo", "Vanessa", "Felipe", "Renata", "André", "Larissa", "Paulo", "Débora", "Vinícius"};
-const char *const kLast[] = {"Silva", "Santos", "Oliveira", "Souza", "Pereira", "Costa", "Rodrigues", "Almeida", "Nascimento", "Lima",
-                             "Araújo", "Fernandes", "Carvalho", "Gomes", "Martins", "Rocha", "Ribeiro", "Barbosa", "Cardoso", "Teixeira"};
-const char *const kCities[] = {"São Paulo", "Rio de Janeiro", "Belo Horizonte", "Salvador", "Recife", "Curitiba", "Porto Alegre", "Fortaleza"};
+const char *const kFirst[] = {"Maria",  "João",    "Francisca", "José",    "Antônia",  "Pedro",
+                              "Luiza",  "Carlos",  "Beatriz",   "Rafael",  "Juliana",  "Marcos",
+                              "Camila", "Lucas",   "Fernanda",  "Gabriel", "Patrícia", "Thiago",
+                              "Aline",  "Rodrigo", "Letícia",   "Gustavo", "Vanessa",  "Felipe",
+                              "Renata", "André",   "Larissa",   "Paulo",   "Débora",   "Vinícius"};
+const char *const kLast[] = {"Silva",  "Santos",    "Oliveira", "Souza",      "Pereira",
+                             "Costa",  "Rodrigues", "Almeida",  "Nascimento", "Lima",
+                             "Araújo", "Fernandes", "Carvalho", "Gomes",      "Martins",
+                             "Rocha",  "Ribeiro",   "Barbosa",  "Cardoso",    "Teixeira"};
+const char *const kCities[] = {"São Paulo", "Rio de Janeiro", "Belo Horizonte", "Salvador",
+                               "Recife",    "Curitiba",       "Porto Alegre",   "Fortaleza"};
 
-QString ascii(QString s)
-{
+QString ascii(QString s) {
     const QString from = QStringLiteral("áàâãéêíóôõúçÁÂÃÉÍÓÔÚÇ");
-    const QString to = QStringLiteral("aaaaeeiooouc" "AAAEIOOUC");
+    const QString to = QStringLiteral("aaaaeeiooouc"
+                                      "AAAEIOOUC");
     for (qsizetype i = 0; i < from.size(); ++i)
         s.replace(from.at(i), to.at(i));
     return s;
 }
 
-qint64 contact(SimState &s, qint64 account, int n)
-{
+qint64 contact(SimState &s, qint64 account, int n) {
     const qint64 now = s.now();
     SimContact c;
     c.id = s.nextId("contacts");
@@ -145,18 +139,23 @@ qint64 contact(SimState &s, qint64 account, int n)
     if (n % 9 != 8)
         c.phoneNumber = QStringLiteral("+55%1%2").arg(11 + (n % 8) * 10).arg(987650000 + n * 137);
     if (n % 3 != 1)
-        c.email = ascii(first.toLower() + QLatin1Char('.') + last.toLower()) + QStringLiteral("%1@exemplo.com.br").arg(n);
+        c.email = ascii(first.toLower() + QLatin1Char('.') + last.toLower()) +
+                  QStringLiteral("%1@exemplo.com.br").arg(n);
     if (n % 9 == 8 && n % 2 == 0)
         c.identifier = QStringLiteral("crm-%1").arg(4000 + n);
     c.additionalAttributes = QJsonObject{{QStringLiteral("city"), u(kCities[n % 8])},
                                          {QStringLiteral("country"), QStringLiteral("Brasil")},
                                          {QStringLiteral("country_code"), QStringLiteral("BR")}};
     if (n % 2 == 0)
-        c.customAttributes.insert(QStringLiteral("cpf"), QStringLiteral("%1.%2.%3-%4").arg(100 + n).arg(200 + n).arg(300 + n).arg(10 + n % 90));
+        c.customAttributes.insert(
+            QStringLiteral("cpf"),
+            QStringLiteral("%1.%2.%3-%4").arg(100 + n).arg(200 + n).arg(300 + n).arg(10 + n % 90));
     if (n % 3 == 0)
-        c.customAttributes.insert(QStringLiteral("plano"), n % 2 ? QStringLiteral("Premium") : QStringLiteral("Básico"));
+        c.customAttributes.insert(QStringLiteral("plano"),
+                                  n % 2 ? QStringLiteral("Premium") : QStringLiteral("Básico"));
     if (n % 4 == 0)
-        c.customAttributes.insert(QStringLiteral("cliente_desde"), QStringLiteral("2023-0%1-15").arg(1 + n % 9));
+        c.customAttributes.insert(QStringLiteral("cliente_desde"),
+                                  QStringLiteral("2023-0%1-15").arg(1 + n % 9));
     if (n % 5 == 0)
         c.labels = QStringList{QStringLiteral("vip")};
     if (n % 7 == 0)
@@ -170,8 +169,7 @@ qint64 contact(SimState &s, qint64 account, int n)
     return c.id;
 }
 
-void note(SimState &s, qint64 account, qint64 contactId, qint64 userId, const char *text, qint64 ago)
-{
+void note(SimState &s, qint64 account, qint64 contactId, qint64 userId, const char *text, qint64 ago) {
     SimNote n;
     n.id = s.nextId("notes");
     n.accountId = account;
@@ -182,8 +180,7 @@ void note(SimState &s, qint64 account, qint64 contactId, qint64 userId, const ch
     s.notes.append(n);
 }
 
-void say(SimState &s, SimConversation &c, qint64 agent, const Line &line, qint64 at)
-{
+void say(SimState &s, SimConversation &c, qint64 agent, const Line &line, qint64 at) {
     SimMessage m;
     m.accountId = c.accountId;
     m.conversationId = c.displayId;
@@ -217,10 +214,12 @@ const Line kLongWhatsApp[] = {
     {1, "Acompanhe por aqui: https://rastreio.qav.com.br/BR123456789QA"},
     {0, nullptr, "nota-de-voz.ogg"},
     {1, "Cliente enviou áudio reclamando do atraso; ofereci frete grátis na próxima compra.", nullptr, true},
-    {1, "Entendo a sua frustração. Como compensação, vou liberar ~R$ 20,00~ *R$ 30,00* de desconto na próxima compra 🎉"},
+    {1, "Entendo a sua frustração. Como compensação, vou liberar ~R$ 20,00~ *R$ 30,00* de desconto na "
+        "próxima compra 🎉"},
     {0, "Nossa, muito obrigada!"},
     {0, "E se não chegar até sexta?"},
-    {1, "Se não chegar até sexta-feira, abrimos uma reclamação com a transportadora e enviamos outro _sem custo_."},
+    {1, "Se não chegar até sexta-feira, abrimos uma reclamação com a transportadora e enviamos outro _sem "
+        "custo_."},
     {2, "Ana Souza adicionou entrega, vip"},
     {0, nullptr, "comprovante.png"},
     {0, "Segue o comprovante de pagamento"},
@@ -229,25 +228,39 @@ const Line kLongWhatsApp[] = {
     {0, "Perfeito 👍"},
     {1, "Posso ajudar em mais alguma coisa?"},
     {0, "Por enquanto é só. Vocês atendem no sábado?"},
-    {1, "Atendemos de segunda a sábado, das *8h às 20h*. Mais informações em https://www.qav.com.br/atendimento"},
+    {1, "Atendemos de segunda a sábado, das *8h às 20h*. Mais informações em "
+        "https://www.qav.com.br/atendimento"},
     {0, "Ótimo, obrigada pela atenção!"},
 };
 
 const Line kShortLines[][3] = {
-    {{0, "Oi, gostaria de saber o prazo de entrega para Curitiba."}, {1, "Olá! O prazo é de 3 a 5 dias úteis."}, {0, "Obrigado!"}},
-    {{0, "Preciso da segunda via do boleto de fevereiro."}, {1, "Claro! Segue o link: https://boletos.qav.com.br/2via"}, {0, "Recebi, valeu"}},
-    {{0, "Meu produto veio com defeito, como faço a troca?"}, {1, "Sinto muito! Vou abrir a troca para você agora."}, {0, "Quanto tempo demora?"}},
-    {{0, "Vocês têm loja física em Salvador?"}, {1, "Ainda não, mas entregamos para toda a Bahia."}, {0, "Entendi, obrigada"}},
-    {{0, "Não consigo acessar minha conta no site"}, {1, "Vamos resolver! Você tentou redefinir a senha?"}, {0, "Tentei, mas o e-mail não chega"}},
-    {{0, "Quero cancelar minha assinatura"}, {1, "Posso saber o motivo do cancelamento?"}, {0, "Está muito caro pra mim agora"}},
-    {{0, "Bom dia, o pedido 10877 pode ser entregue no trabalho?"}, {1, "Bom dia! Pode sim, me passe o endereço completo."}, {0, "Av. Paulista, 1000 - 12º andar"}},
+    {{0, "Oi, gostaria de saber o prazo de entrega para Curitiba."},
+     {1, "Olá! O prazo é de 3 a 5 dias úteis."},
+     {0, "Obrigado!"}},
+    {{0, "Preciso da segunda via do boleto de fevereiro."},
+     {1, "Claro! Segue o link: https://boletos.qav.com.br/2via"},
+     {0, "Recebi, valeu"}},
+    {{0, "Meu produto veio com defeito, como faço a troca?"},
+     {1, "Sinto muito! Vou abrir a troca para você agora."},
+     {0, "Quanto tempo demora?"}},
+    {{0, "Vocês têm loja física em Salvador?"},
+     {1, "Ainda não, mas entregamos para toda a Bahia."},
+     {0, "Entendi, obrigada"}},
+    {{0, "Não consigo acessar minha conta no site"},
+     {1, "Vamos resolver! Você tentou redefinir a senha?"},
+     {0, "Tentei, mas o e-mail não chega"}},
+    {{0, "Quero cancelar minha assinatura"},
+     {1, "Posso saber o motivo do cancelamento?"},
+     {0, "Está muito caro pra mim agora"}},
+    {{0, "Bom dia, o pedido 10877 pode ser entregue no trabalho?"},
+     {1, "Bom dia! Pode sim, me passe o endereço completo."},
+     {0, "Av. Paulista, 1000 - 12º andar"}},
     {{0, "Vocês aceitam Pix?"}, {1, "Aceitamos *Pix*, cartão e boleto."}, {0, "Ótimo!"}},
 };
 
 } // namespace
 
-void seed(SimState &s)
-{
+void seed(SimState &s) {
     const qint64 now = s.now();
 
     SimAccount admin;
@@ -259,10 +272,14 @@ void seed(SimState &s)
     s.accounts = {admin, agentAccount};
 
     addUser(s, 1, "Ana Souza", "Ana", "ana.souza@qav.com.br", agentToken(), agentPubsubToken());
-    addUser(s, 2, "Bruno Lima", "Bruno", "bruno.lima@qav.com.br", secondAgentToken(), QStringLiteral("pubsub-bruno-3Hs9"));
-    addUser(s, 3, "Carla Mendes", "Carla", "carla.mendes@qav.com.br", QStringLiteral("qav-demo-carla-7Yq1"), QStringLiteral("pubsub-carla-1Pa4"));
-    addUser(s, 4, "Diego Rocha", "Diego", "diego.rocha@qav.com.br", QStringLiteral("qav-demo-diego-2Mz6"), QStringLiteral("pubsub-diego-6Rt2"), false);
-    addUser(s, 5, "Eduarda Nunes", "Duda", "eduarda.nunes@lojavozu.com.br", QStringLiteral("qav-demo-duda-9Kc3"), QStringLiteral("pubsub-duda-4Wb7"));
+    addUser(s, 2, "Bruno Lima", "Bruno", "bruno.lima@qav.com.br", secondAgentToken(),
+            QStringLiteral("pubsub-bruno-3Hs9"));
+    addUser(s, 3, "Carla Mendes", "Carla", "carla.mendes@qav.com.br", QStringLiteral("qav-demo-carla-7Yq1"),
+            QStringLiteral("pubsub-carla-1Pa4"));
+    addUser(s, 4, "Diego Rocha", "Diego", "diego.rocha@qav.com.br", QStringLiteral("qav-demo-diego-2Mz6"),
+            QStringLiteral("pubsub-diego-6Rt2"), false);
+    addUser(s, 5, "Eduarda Nunes", "Duda", "eduarda.nunes@lojavozu.com.br",
+            QStringLiteral("qav-demo-duda-9Kc3"), QStringLiteral("pubsub-duda-4Wb7"));
     member(s, 1, 1, "administrator");
     member(s, 1, 2, "agent", "busy");
     member(s, 1, 3, "agent");
@@ -280,7 +297,8 @@ void seed(SimState &s)
 
     const qint64 site = inbox(s, 1, "Site QAV", "Channel::WebWidget", {1, 2, 3});
     const qint64 whatsapp = inbox(s, 1, "WhatsApp QAV", "Channel::Whatsapp", {1, 2, 3}, "+551140028922");
-    const qint64 email = inbox(s, 1, "E-mail contato@qav.com.br", "Channel::Email", {1, 3}, "", "contato@qav.com.br");
+    const qint64 email =
+        inbox(s, 1, "E-mail contato@qav.com.br", "Channel::Email", {1, 3}, "", "contato@qav.com.br");
     const qint64 api = inbox(s, 1, "Integração ERP", "Channel::Api", {1});
     const qint64 telegram = inbox(s, 1, "Telegram", "Channel::Telegram", {1, 2});
     inbox(s, 1, "Instagram @qav", "Channel::Instagram", {1, 2});
@@ -300,17 +318,20 @@ void seed(SimState &s)
     label(s, 1, "segunda-via", "Pedidos de segunda via", "#14B8A6");
     label(s, 2, "troca", "Trocas e devoluções", "#6C5CE7");
     label(s, 2, "atacado", "Pedidos de atacado", "#0EA5E9");
-    const QStringList labelCycle{QStringLiteral("urgente"), QStringLiteral("vip"), QStringLiteral("financeiro"),
-                                 QStringLiteral("reclamação"), QStringLiteral("entrega"), QStringLiteral("novo_cliente")};
+    const QStringList labelCycle{QStringLiteral("urgente"),    QStringLiteral("vip"),
+                                 QStringLiteral("financeiro"), QStringLiteral("reclamação"),
+                                 QStringLiteral("entrega"),    QStringLiteral("novo_cliente")};
 
     attr(s, 1, "Número do pedido", "pedido", "text", "conversation_attribute");
     attr(s, 1, "Valor da compra", "valor", "currency", "conversation_attribute");
     attr(s, 1, "Motivo", "motivo", "list", "conversation_attribute",
-         {QStringLiteral("Atraso"), QStringLiteral("Defeito"), QStringLiteral("Cobrança"), QStringLiteral("Outro")});
+         {QStringLiteral("Atraso"), QStringLiteral("Defeito"), QStringLiteral("Cobrança"),
+          QStringLiteral("Outro")});
     attr(s, 1, "Reembolso aprovado", "reembolso", "checkbox", "conversation_attribute");
     attr(s, 1, "Data de entrega", "data_entrega", "date", "conversation_attribute");
     attr(s, 1, "CPF", "cpf", "text", "contact_attribute");
-    attr(s, 1, "Plano", "plano", "list", "contact_attribute", {QStringLiteral("Básico"), QStringLiteral("Premium")});
+    attr(s, 1, "Plano", "plano", "list", "contact_attribute",
+         {QStringLiteral("Básico"), QStringLiteral("Premium")});
     attr(s, 1, "Cliente desde", "cliente_desde", "date", "contact_attribute");
     attr(s, 1, "Site", "site", "link", "contact_attribute");
     attr(s, 1, "Desconto", "desconto", "percent", "contact_attribute");
@@ -331,7 +352,8 @@ void seed(SimState &s)
     canned(1, "obrigado", "Obrigado pelo contato! Qualquer dúvida, estamos à disposição 😊");
     canned(2, "troca", "Para trocas, envie uma foto do produto e o número do pedido.");
 
-    auto macro = [&](qint64 account, const char *name, const char *visibility, qint64 by, QJsonArray actions) {
+    auto macro = [&](qint64 account, const char *name, const char *visibility, qint64 by,
+                     QJsonArray actions) {
         SimMacro m;
         m.id = s.nextId("macros");
         m.accountId = account;
@@ -342,19 +364,24 @@ void seed(SimState &s)
         s.macros.append(m);
     };
     auto action = [](const char *name, QJsonArray params) {
-        return QJsonObject{{QStringLiteral("action_name"), QString::fromUtf8(name)}, {QStringLiteral("action_params"), params}};
+        return QJsonObject{{QStringLiteral("action_name"), QString::fromUtf8(name)},
+                           {QStringLiteral("action_params"), params}};
     };
     macro(1, "Encerrar com agradecimento", "global", 1,
-          QJsonArray{action("send_message", QJsonArray{u("Obrigado pelo contato! Estamos encerrando este atendimento.")}),
+          QJsonArray{action("send_message",
+                            QJsonArray{u("Obrigado pelo contato! Estamos encerrando este atendimento.")}),
                      action("resolve_conversation", QJsonArray())});
     macro(1, "Encaminhar ao financeiro", "global", 1,
-          QJsonArray{action("assign_team", QJsonArray{financeiro}), action("add_label", QJsonArray{QStringLiteral("financeiro")})});
+          QJsonArray{action("assign_team", QJsonArray{financeiro}),
+                     action("add_label", QJsonArray{QStringLiteral("financeiro")})});
     macro(1, "Marcar como urgente", "global", 2,
-          QJsonArray{action("add_label", QJsonArray{QStringLiteral("urgente")}), action("change_priority", QJsonArray{QStringLiteral("urgent")})});
+          QJsonArray{action("add_label", QJsonArray{QStringLiteral("urgente")}),
+                     action("change_priority", QJsonArray{QStringLiteral("urgent")})});
     macro(1, "Minha nota de acompanhamento", "personal", 1,
           QJsonArray{action("add_private_note", QJsonArray{u("Acompanhar este caso amanhã.")})});
     macro(2, "Iniciar troca", "global", 5,
-          QJsonArray{action("add_label", QJsonArray{QStringLiteral("troca")}), action("assign_team", QJsonArray{logistica})});
+          QJsonArray{action("add_label", QJsonArray{QStringLiteral("troca")}),
+                     action("assign_team", QJsonArray{logistica})});
 
     QList<qint64> contacts1;
     for (int n = 0; n < 30; ++n)
@@ -369,7 +396,7 @@ void seed(SimState &s)
     note(s, 1, contacts1[1], 3, "Empresa parceira — tratar com prioridade.", 86400);
 
     // Account 1: 60 conversations over statuses, teams, assignees, labels and unread counts.
-    const QStringList statuses{QStringLiteral("open"), QStringLiteral("open"), QStringLiteral("pending"),
+    const QStringList statuses{QStringLiteral("open"), QStringLiteral("open"),     QStringLiteral("pending"),
                                QStringLiteral("open"), QStringLiteral("resolved"), QStringLiteral("snoozed")};
     const qint64 assignees[] = {1, 0, 2, 1, 3, 0, 4};
     for (int i = 0; i < 60; ++i) {
@@ -393,7 +420,9 @@ void seed(SimState &s)
             c.customAttributes = QJsonObject{{QStringLiteral("pedido"), QStringLiteral("%1").arg(10400 + i)},
                                              {QStringLiteral("valor"), 89.9 + i},
                                              {QStringLiteral("reembolso"), i % 12 == 1}};
-        c.additionalAttributes = QJsonObject{{QStringLiteral("browser"), QJsonObject{{QStringLiteral("browser_name"), QStringLiteral("Chrome")}}}};
+        c.additionalAttributes =
+            QJsonObject{{QStringLiteral("browser"),
+                         QJsonObject{{QStringLiteral("browser_name"), QStringLiteral("Chrome")}}}};
         SimConversation &conv = s.addConversation(c);
         const qint64 agent = conv.assigneeId ? conv.assigneeId : 1;
         qint64 at = conv.createdAt;
@@ -407,7 +436,8 @@ void seed(SimState &s)
                 say(s, conv, agent, line, at += 120);
         }
         if (i == 2 || i == 9)
-            say(s, conv, agent, {1, "Cliente já ligou duas vezes hoje, tratar com cuidado.", nullptr, true}, at += 30);
+            say(s, conv, agent, {1, "Cliente já ligou duas vezes hoje, tratar com cuidado.", nullptr, true},
+                at += 30);
         if (conv.inboxId == email && i % 12 == 2) {
             SimMessage m;
             m.accountId = 1;
@@ -415,18 +445,22 @@ void seed(SimState &s)
             m.type = SimMessage::Incoming;
             m.senderType = QStringLiteral("Contact");
             m.senderId = conv.contactId;
-            m.content = QStringLiteral("Prezados, segue em anexo a solicitação de orçamento. Atenciosamente, Compras");
+            m.content = QStringLiteral(
+                "Prezados, segue em anexo a solicitação de orçamento. Atenciosamente, Compras");
             m.contentAttributes = QJsonObject{
                 {QStringLiteral("email"),
-                 QJsonObject{{QStringLiteral("subject"), QStringLiteral("Solicitação de orçamento - 50 unidades")},
-                             {QStringLiteral("html_content"),
-                              QJsonObject{{QStringLiteral("full"),
-                                           u("<html><body><p>Prezados,</p><p>Gostaríamos de um <b>orçamento</b> para "
-                                             "<i>50 unidades</i> do modelo QAV-200.</p><ul><li>Entrega em São Paulo</li>"
-                                             "<li>Pagamento em 30 dias</li></ul><p>Atenciosamente,<br>Compras — Exemplo Ltda."
-                                             "</p><p><a href=\"https://www.exemplo.com.br\">www.exemplo.com.br</a></p>"
-                                             "</body></html>")},
-                                          {QStringLiteral("reply"), QStringLiteral("Prezados, gostaríamos de um orçamento.")}}}}}};
+                 QJsonObject{
+                     {QStringLiteral("subject"), QStringLiteral("Solicitação de orçamento - 50 unidades")},
+                     {QStringLiteral("html_content"),
+                      QJsonObject{
+                          {QStringLiteral("full"),
+                           u("<html><body><p>Prezados,</p><p>Gostaríamos de um <b>orçamento</b> para "
+                             "<i>50 unidades</i> do modelo QAV-200.</p><ul><li>Entrega em São Paulo</li>"
+                             "<li>Pagamento em 30 dias</li></ul><p>Atenciosamente,<br>Compras — Exemplo Ltda."
+                             "</p><p><a href=\"https://www.exemplo.com.br\">www.exemplo.com.br</a></p>"
+                             "</body></html>")},
+                          {QStringLiteral("reply"),
+                           QStringLiteral("Prezados, gostaríamos de um orçamento.")}}}}}};
             m.createdAt = at += 60;
             s.addMessage(m);
         }

@@ -27,8 +27,7 @@ struct Ctx {
 
 using AccountHandler = std::function<SimResponse(Ctx &, const SimRequest &, const QRegularExpressionMatch &)>;
 
-QJsonObject params(const SimRequest &r, const char *wrapper = nullptr)
-{
+QJsonObject params(const SimRequest &r, const char *wrapper = nullptr) {
     const QJsonObject o = r.json().toObject();
     // Rails wraps top-level JSON keys under the controller key; both forms reach the action.
     if (wrapper && o.value(QLatin1String(wrapper)).isObject())
@@ -36,14 +35,13 @@ QJsonObject params(const SimRequest &r, const char *wrapper = nullptr)
     return o;
 }
 
-SimResponse validation(const QString &message, const QString &attribute)
-{
-    return SimResponse::json(
-        QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("attributes"), QJsonArray{attribute}}}, 422);
+SimResponse validation(const QString &message, const QString &attribute) {
+    return SimResponse::json(QJsonObject{{QStringLiteral("message"), message},
+                                         {QStringLiteral("attributes"), QJsonArray{attribute}}},
+                             422);
 }
 
-qint64 toId(const QJsonValue &v)
-{
+qint64 toId(const QJsonValue &v) {
     if (v.isDouble())
         return qint64(v.toDouble());
     if (v.isString())
@@ -51,8 +49,7 @@ qint64 toId(const QJsonValue &v)
     return 0;
 }
 
-QList<qint64> ids(const QJsonValue &v)
-{
+QList<qint64> ids(const QJsonValue &v) {
     QList<qint64> out;
     for (const QJsonValue &x : v.toArray())
         if (toId(x))
@@ -60,8 +57,7 @@ QList<qint64> ids(const QJsonValue &v)
     return out;
 }
 
-QStringList stringList(const QJsonValue &v)
-{
+QStringList stringList(const QJsonValue &v) {
     QStringList out;
     for (const QJsonValue &x : v.toArray())
         out.append(x.toString());
@@ -76,8 +72,7 @@ struct FormPart {
     QByteArray data;
 };
 
-QList<FormPart> parseMultipart(const SimRequest &r)
-{
+QList<FormPart> parseMultipart(const SimRequest &r) {
     QList<FormPart> parts;
     const QByteArray type = r.header("content-type");
     const qsizetype b = type.indexOf("boundary=");
@@ -119,7 +114,9 @@ QList<FormPart> parseMultipart(const SimRequest &r)
 
 class Routes {
 public:
-    Routes(ChatwootSim &sim, SimState &s) : m_sim(sim), s(s) {}
+    Routes(ChatwootSim &sim, SimState &s)
+        : m_sim(sim)
+        , s(s) {}
 
     void install();
 
@@ -127,8 +124,7 @@ private:
     ChatwootSim &m_sim;
     SimState &s;
 
-    void account(const QString &method, const QString &path, AccountHandler handler, bool adminOnly = false)
-    {
+    void account(const QString &method, const QString &path, AccountHandler handler, bool adminOnly = false) {
         m_sim.route(method, QStringLiteral("/api/v1/accounts/(\\d+)") + path,
                     [this, handler, adminOnly](const SimRequest &r, const QRegularExpressionMatch &m) {
                         Ctx ctx;
@@ -137,21 +133,21 @@ private:
                         ctx.accountId = m.captured(1).toLongLong();
                         ctx.member = s.membership(ctx.accountId, ctx.user->id);
                         if (!ctx.member)
-                            return SimResponse::error(401, QStringLiteral("You are not authorized to access this account"));
+                            return SimResponse::error(
+                                401, QStringLiteral("You are not authorized to access this account"));
                         if (adminOnly && !ctx.admin())
                             return SimResponse::error(401, kDenied);
                         return handler(ctx, r, m);
                     });
     }
 
-    std::optional<SimResponse> authenticate(const SimRequest &r, Ctx &ctx)
-    {
+    std::optional<SimResponse> authenticate(const SimRequest &r, Ctx &ctx) {
         const QString token = QString::fromUtf8(r.header("api_access_token"));
         if (token.isEmpty())
-            return SimResponse::json(
-                QJsonObject{{QStringLiteral("errors"),
-                             QJsonArray{QStringLiteral("You need to sign in or sign up before continuing.")}}},
-                401);
+            return SimResponse::json(QJsonObject{{QStringLiteral("errors"),
+                                                  QJsonArray{QStringLiteral(
+                                                      "You need to sign in or sign up before continuing.")}}},
+                                     401);
         ctx.user = s.userByToken(token);
         if (!ctx.user)
             return SimResponse::error(401, QStringLiteral("Invalid Access Token"));
@@ -159,33 +155,28 @@ private:
     }
 
     // ---- live events ----
-    void toInbox(qint64 accountId, qint64 inboxId, const QString &event, QJsonObject data)
-    {
+    void toInbox(qint64 accountId, qint64 inboxId, const QString &event, QJsonObject data) {
         data.insert(QStringLiteral("account_id"), accountId);
         for (const QString &token : s.recipientTokens(accountId, inboxId))
             m_sim.cable().broadcast(token, event, data);
     }
-    void conversationEvent(const SimConversation &c, const QString &event)
-    {
+    void conversationEvent(const SimConversation &c, const QString &event) {
         // State events carry the conversation as it is now, without the performer.
         toInbox(c.accountId, c.inboxId, event, s.conversationPush(c));
     }
-    void messageEvent(const SimMessage &m, const QString &event, const Ctx *performer)
-    {
+    void messageEvent(const SimMessage &m, const QString &event, const Ctx *performer) {
         QJsonObject data = s.messagePush(m);
         if (performer)
             data.insert(QStringLiteral("performer"), s.userPush(*performer->user, performer->accountId));
         toInbox(m.accountId, m.inboxId, event, data);
     }
-    void contactEvent(const SimContact &c, const QString &event)
-    {
+    void contactEvent(const SimContact &c, const QString &event) {
         QJsonObject data = s.contactPush(c);
         data.insert(QStringLiteral("account_id"), c.accountId);
         for (const QString &token : s.accountTokens(c.accountId))
             m_sim.cable().broadcast(token, event, data);
     }
-    void activity(const SimConversation &c, const QString &text)
-    {
+    void activity(const SimConversation &c, const QString &text) {
         SimMessage m;
         m.accountId = c.accountId;
         m.conversationId = c.displayId;
@@ -197,8 +188,7 @@ private:
     QString nameOf(const Ctx &ctx) const { return ctx.user->name; }
 
     // ---- state changes shared by the REST actions and the macros ----
-    void setStatus(Ctx &ctx, SimConversation &c, const QString &status, qint64 snoozedUntil)
-    {
+    void setStatus(Ctx &ctx, SimConversation &c, const QString &status, qint64 snoozedUntil) {
         if (c.status == status && c.snoozedUntil == snoozedUntil)
             return;
         c.status = status;
@@ -213,8 +203,7 @@ private:
             activity(c, QStringLiteral("Conversa foi marcada como pendente por %1").arg(nameOf(ctx)));
         conversationEvent(c, QStringLiteral("conversation.status_changed"));
     }
-    void setAssignee(Ctx &ctx, SimConversation &c, qint64 userId)
-    {
+    void setAssignee(Ctx &ctx, SimConversation &c, qint64 userId) {
         if (c.assigneeId == userId)
             return;
         c.assigneeId = userId;
@@ -224,8 +213,7 @@ private:
             activity(c, QStringLiteral("Conversa desatribuída por %1").arg(nameOf(ctx)));
         conversationEvent(c, QStringLiteral("assignee.changed"));
     }
-    void setTeam(Ctx &ctx, SimConversation &c, qint64 teamId)
-    {
+    void setTeam(Ctx &ctx, SimConversation &c, qint64 teamId) {
         if (c.teamId == teamId)
             return;
         c.teamId = teamId;
@@ -235,8 +223,7 @@ private:
             activity(c, QStringLiteral("Equipe removida por %1").arg(nameOf(ctx)));
         conversationEvent(c, QStringLiteral("team.changed"));
     }
-    void setLabels(Ctx &ctx, SimConversation &c, const QStringList &labels)
-    {
+    void setLabels(Ctx &ctx, SimConversation &c, const QStringList &labels) {
         QStringList added, removed;
         for (const QString &l : labels)
             if (!c.labels.contains(l))
@@ -254,8 +241,7 @@ private:
             activity(c, QStringLiteral("%1 removeu %2").arg(nameOf(ctx), removed.join(QStringLiteral(", "))));
         conversationEvent(c, QStringLiteral("conversation.updated"));
     }
-    SimMessage &postMessage(Ctx &ctx, SimConversation &c, SimMessage m)
-    {
+    SimMessage &postMessage(Ctx &ctx, SimConversation &c, SimMessage m) {
         m.accountId = c.accountId;
         m.conversationId = c.displayId;
         m.inboxId = c.inboxId;
@@ -269,8 +255,7 @@ private:
     }
 
     // ---- conversation listing ----
-    bool matchesFilters(const Ctx &ctx, const SimConversation &c, const SimRequest &r) const
-    {
+    bool matchesFilters(const Ctx &ctx, const SimConversation &c, const SimRequest &r) const {
         if (c.accountId != ctx.accountId || !s.canSee(*ctx.member, c))
             return false;
         const QString status = r.queryValue(QStringLiteral("status"));
@@ -278,7 +263,8 @@ private:
         if (wanted != QLatin1String("all") && c.status != wanted)
             return false;
         const QStringList labels = r.queryValues(QStringLiteral("labels[]"));
-        if (!labels.isEmpty() && std::none_of(labels.begin(), labels.end(), [&](const QString &l) { return c.labels.contains(l); }))
+        if (!labels.isEmpty() && std::none_of(labels.begin(), labels.end(),
+                                              [&](const QString &l) { return c.labels.contains(l); }))
             return false;
         const QString team = r.queryValue(QStringLiteral("team_id"));
         if (!team.isEmpty() && c.teamId != team.toLongLong())
@@ -289,29 +275,27 @@ private:
         return true;
     }
 
-    QList<const SimConversation *> sorted(QList<const SimConversation *> list) const
-    {
-        std::stable_sort(list.begin(), list.end(), [](auto a, auto b) { return a->lastActivityAt > b->lastActivityAt; });
+    QList<const SimConversation *> sorted(QList<const SimConversation *> list) const {
+        std::stable_sort(list.begin(), list.end(),
+                         [](auto a, auto b) { return a->lastActivityAt > b->lastActivityAt; });
         return list;
     }
 
-    static QJsonArray page(const QList<QJsonObject> &all, int pageNo, int size)
-    {
+    static QJsonArray page(const QList<QJsonObject> &all, int pageNo, int size) {
         QJsonArray out;
-        for (qsizetype i = qsizetype(pageNo - 1) * size; i >= 0 && i < all.size() && i < qsizetype(pageNo) * size; ++i)
+        for (qsizetype i = qsizetype(pageNo - 1) * size;
+             i >= 0 && i < all.size() && i < qsizetype(pageNo) * size; ++i)
             out.append(all.at(i));
         return out;
     }
 
-    static int pageOf(const SimRequest &r)
-    {
+    static int pageOf(const SimRequest &r) {
         const int p = r.queryValue(QStringLiteral("page")).toInt();
         return p > 0 ? p : 1;
     }
 
     // A conversation filter rule of POST /conversations/filter.
-    bool conversationRule(const SimConversation &c, const QJsonObject &rule, bool &ok) const
-    {
+    bool conversationRule(const SimConversation &c, const QJsonObject &rule, bool &ok) const {
         const QString key = rule.value(QLatin1String("attribute_key")).toString();
         const QString op = rule.value(QLatin1String("filter_operator")).toString();
         const QJsonArray values = rule.value(QLatin1String("values")).toArray();
@@ -350,8 +334,7 @@ private:
         return false;
     }
 
-    bool contactRule(const SimContact &c, const QJsonObject &rule, bool &ok) const
-    {
+    bool contactRule(const SimContact &c, const QJsonObject &rule, bool &ok) const {
         const QString key = rule.value(QLatin1String("attribute_key")).toString();
         const QString op = rule.value(QLatin1String("filter_operator")).toString();
         const QJsonArray values = rule.value(QLatin1String("values")).toArray();
@@ -391,8 +374,8 @@ private:
         return false;
     }
 
-    template <typename T, typename Rule> static bool applyRules(const T &record, const QJsonArray &rules, Rule rule, bool &ok)
-    {
+    template <typename T, typename Rule>
+    static bool applyRules(const T &record, const QJsonArray &rules, Rule rule, bool &ok) {
         // Rules combine left to right; each rule's query_operator joins it to the next one.
         bool result = true;
         QString joiner = QStringLiteral("AND");
@@ -408,19 +391,23 @@ private:
         return result;
     }
 
-    SimResponse contactsPage(const SimRequest &r, QList<const SimContact *> list) const
-    {
+    SimResponse contactsPage(const SimRequest &r, QList<const SimContact *> list) const {
         const QString sort = r.queryValue(QStringLiteral("sort"));
         const bool desc = sort.startsWith(QLatin1Char('-'));
         const QString key = desc ? sort.mid(1) : sort;
         std::stable_sort(list.begin(), list.end(), [&](const SimContact *a, const SimContact *b) {
-            if (key == QLatin1String("last_activity_at") || key.isEmpty() || key == QLatin1String("created_at")) {
+            if (key == QLatin1String("last_activity_at") || key.isEmpty() ||
+                key == QLatin1String("created_at")) {
                 const qint64 x = key == QLatin1String("created_at") ? a->createdAt : a->lastActivityAt;
                 const qint64 y = key == QLatin1String("created_at") ? b->createdAt : b->lastActivityAt;
                 return desc || key.isEmpty() ? x > y : x < y;
             }
-            const QString x = key == QLatin1String("email") ? a->email : key == QLatin1String("phone_number") ? a->phoneNumber : a->name;
-            const QString y = key == QLatin1String("email") ? b->email : key == QLatin1String("phone_number") ? b->phoneNumber : b->name;
+            const QString x = key == QLatin1String("email")          ? a->email
+                              : key == QLatin1String("phone_number") ? a->phoneNumber
+                                                                     : a->name;
+            const QString y = key == QLatin1String("email")          ? b->email
+                              : key == QLatin1String("phone_number") ? b->phoneNumber
+                                                                     : b->name;
             return desc ? x.compare(y, Qt::CaseInsensitive) > 0 : x.compare(y, Qt::CaseInsensitive) < 0;
         });
         QList<QJsonObject> all;
@@ -429,9 +416,10 @@ private:
         // The controller echoes params[:page] (a string) when sent, else the integer 1.
         const QString pageParam = r.queryValue(QStringLiteral("page"));
         const QJsonValue current = pageParam.isEmpty() ? QJsonValue(1) : QJsonValue(pageParam);
-        return SimResponse::json(QJsonObject{
-            {QStringLiteral("meta"), QJsonObject{{QStringLiteral("count"), all.size()}, {QStringLiteral("current_page"), current}}},
-            {QStringLiteral("payload"), page(all, pageOf(r), 15)}});
+        return SimResponse::json(
+            QJsonObject{{QStringLiteral("meta"), QJsonObject{{QStringLiteral("count"), all.size()},
+                                                             {QStringLiteral("current_page"), current}}},
+                        {QStringLiteral("payload"), page(all, pageOf(r), 15)}});
     }
 
     void profileRoutes();
@@ -441,8 +429,7 @@ private:
     void adminRoutes();
 };
 
-void Routes::install()
-{
+void Routes::install() {
     profileRoutes();
     conversationRoutes();
     messageRoutes();
@@ -458,18 +445,18 @@ void Routes::install()
                 });
 }
 
-void Routes::profileRoutes()
-{
-    m_sim.route(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), [this](const SimRequest &r, const QRegularExpressionMatch &) {
-        Ctx ctx;
-        if (auto refusal = authenticate(r, ctx))
-            return *refusal;
-        qint64 active = 0;
-        for (const SimMembership &m : s.memberships)
-            if (m.userId == ctx.user->id && !active)
-                active = m.accountId;
-        return SimResponse::json(s.profileJson(*ctx.user, active));
-    });
+void Routes::profileRoutes() {
+    m_sim.route(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"),
+                [this](const SimRequest &r, const QRegularExpressionMatch &) {
+                    Ctx ctx;
+                    if (auto refusal = authenticate(r, ctx))
+                        return *refusal;
+                    qint64 active = 0;
+                    for (const SimMembership &m : s.memberships)
+                        if (m.userId == ctx.user->id && !active)
+                            active = m.accountId;
+                    return SimResponse::json(s.profileJson(*ctx.user, active));
+                });
     m_sim.route(QStringLiteral("POST"), QStringLiteral("/api/v1/profile/availability"),
                 [this](const SimRequest &r, const QRegularExpressionMatch &) {
                     Ctx ctx;
@@ -480,15 +467,18 @@ void Routes::profileRoutes()
                     if (!m)
                         return SimResponse::error(404, kNotFound);
                     const QString value = p.value(QLatin1String("availability")).toString();
-                    static const QStringList allowed{QStringLiteral("online"), QStringLiteral("busy"), QStringLiteral("offline")};
+                    static const QStringList allowed{QStringLiteral("online"), QStringLiteral("busy"),
+                                                     QStringLiteral("offline")};
                     // An unknown enum value raises inside Rails: a plain 500.
                     if (!allowed.contains(value))
-                        return SimResponse::json(QJsonObject{{QStringLiteral("status"), 500},
-                                                             {QStringLiteral("error"), QStringLiteral("Internal Server Error")}},
-                                                 500);
+                        return SimResponse::json(
+                            QJsonObject{{QStringLiteral("status"), 500},
+                                        {QStringLiteral("error"), QStringLiteral("Internal Server Error")}},
+                            500);
                     m->availability = value;
                     QJsonObject presence{{QStringLiteral("account_id"), m->accountId},
-                                         {QStringLiteral("users"), QJsonObject{{QString::number(ctx.user->id), s.availabilityStatus(*m)}}},
+                                         {QStringLiteral("users"), QJsonObject{{QString::number(ctx.user->id),
+                                                                                s.availabilityStatus(*m)}}},
                                          {QStringLiteral("contacts"), QJsonObject()}};
                     for (const QString &token : s.accountTokens(m->accountId))
                         m_sim.cable().broadcast(token, QStringLiteral("presence.update"), presence);
@@ -496,392 +486,440 @@ void Routes::profileRoutes()
                 });
 }
 
-void Routes::conversationRoutes()
-{
+void Routes::conversationRoutes() {
     const QString G = QStringLiteral("GET"), P = QStringLiteral("POST");
 
-    account(G, QStringLiteral("/conversations"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QString team = r.queryValue(QStringLiteral("team_id"));
-        if (!team.isEmpty() && !s.team(ctx.accountId, team.toLongLong()))
-            return SimResponse::error(404, kNotFound);
-        QList<const SimConversation *> filtered;
-        for (const SimConversation &c : s.conversations)
-            if (matchesFilters(ctx, c, r))
-                filtered.append(&c);
-        int mine = 0, unassigned = 0, assigned = 0;
-        for (const SimConversation *c : filtered) {
-            mine += c->assigneeId == ctx.user->id;
-            unassigned += c->assigneeId == 0;
-            assigned += c->assigneeId != 0;
-        }
-        // Counts come before the assignee filter, so every tab reads them from any answer.
-        const QString type = r.queryValue(QStringLiteral("assignee_type"));
-        QList<QJsonObject> shown;
-        for (const SimConversation *c : sorted(filtered)) {
-            if (type == QLatin1String("me") && c->assigneeId != ctx.user->id)
-                continue;
-            if (type == QLatin1String("unassigned") && c->assigneeId != 0)
-                continue;
-            if (type == QLatin1String("assigned") && c->assigneeId == 0)
-                continue;
-            shown.append(s.conversationJson(*c));
-        }
-        const QJsonObject meta{{QStringLiteral("mine_count"), mine},
-                               {QStringLiteral("assigned_count"), assigned},
-                               {QStringLiteral("unassigned_count"), unassigned},
-                               {QStringLiteral("all_count"), int(filtered.size())}};
-        return SimResponse::json(QJsonObject{
-            {QStringLiteral("data"), QJsonObject{{QStringLiteral("meta"), meta}, {QStringLiteral("payload"), page(shown, pageOf(r), 25)}}}});
-    });
+    account(G, QStringLiteral("/conversations"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                const QString team = r.queryValue(QStringLiteral("team_id"));
+                if (!team.isEmpty() && !s.team(ctx.accountId, team.toLongLong()))
+                    return SimResponse::error(404, kNotFound);
+                QList<const SimConversation *> filtered;
+                for (const SimConversation &c : s.conversations)
+                    if (matchesFilters(ctx, c, r))
+                        filtered.append(&c);
+                int mine = 0, unassigned = 0, assigned = 0;
+                for (const SimConversation *c : filtered) {
+                    mine += c->assigneeId == ctx.user->id;
+                    unassigned += c->assigneeId == 0;
+                    assigned += c->assigneeId != 0;
+                }
+                // Counts come before the assignee filter, so every tab reads them from any answer.
+                const QString type = r.queryValue(QStringLiteral("assignee_type"));
+                QList<QJsonObject> shown;
+                for (const SimConversation *c : sorted(filtered)) {
+                    if (type == QLatin1String("me") && c->assigneeId != ctx.user->id)
+                        continue;
+                    if (type == QLatin1String("unassigned") && c->assigneeId != 0)
+                        continue;
+                    if (type == QLatin1String("assigned") && c->assigneeId == 0)
+                        continue;
+                    shown.append(s.conversationJson(*c));
+                }
+                const QJsonObject meta{{QStringLiteral("mine_count"), mine},
+                                       {QStringLiteral("assigned_count"), assigned},
+                                       {QStringLiteral("unassigned_count"), unassigned},
+                                       {QStringLiteral("all_count"), int(filtered.size())}};
+                return SimResponse::json(
+                    QJsonObject{{QStringLiteral("data"),
+                                 QJsonObject{{QStringLiteral("meta"), meta},
+                                             {QStringLiteral("payload"), page(shown, pageOf(r), 25)}}}});
+            });
 
-    account(P, QStringLiteral("/conversations/filter"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QJsonArray rules = params(r).value(QLatin1String("payload")).toArray();
-        if (rules.isEmpty())
-            return SimResponse::error(422, QStringLiteral("param is missing or the value is empty: payload"));
-        QList<const SimConversation *> hits;
-        bool ok = true;
-        for (const SimConversation &c : s.conversations) {
-            if (c.accountId != ctx.accountId || !s.canSee(*ctx.member, c))
-                continue;
-            if (applyRules(c, rules, [this](const SimConversation &x, const QJsonObject &rule, bool &k) { return conversationRule(x, rule, k); }, ok))
-                hits.append(&c);
-        }
-        if (!ok)
-            return SimResponse::error(422, QStringLiteral("Invalid attribute key or filter operator"));
-        int mine = 0, unassigned = 0;
-        QList<QJsonObject> all;
-        for (const SimConversation *c : sorted(hits)) {
-            mine += c->assigneeId == ctx.user->id;
-            unassigned += c->assigneeId == 0;
-            all.append(s.conversationJson(*c));
-        }
-        // No "data" wrapper here, unlike the index.
-        return SimResponse::json(QJsonObject{
-            {QStringLiteral("meta"), QJsonObject{{QStringLiteral("mine_count"), mine},
-                                                 {QStringLiteral("unassigned_count"), unassigned},
-                                                 {QStringLiteral("all_count"), int(all.size())}}},
-            {QStringLiteral("payload"), page(all, pageOf(r), 25)}});
-    });
+    account(P, QStringLiteral("/conversations/filter"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                const QJsonArray rules = params(r).value(QLatin1String("payload")).toArray();
+                if (rules.isEmpty())
+                    return SimResponse::error(
+                        422, QStringLiteral("param is missing or the value is empty: payload"));
+                QList<const SimConversation *> hits;
+                bool ok = true;
+                for (const SimConversation &c : s.conversations) {
+                    if (c.accountId != ctx.accountId || !s.canSee(*ctx.member, c))
+                        continue;
+                    if (applyRules(
+                            c, rules,
+                            [this](const SimConversation &x, const QJsonObject &rule, bool &k) {
+                                return conversationRule(x, rule, k);
+                            },
+                            ok))
+                        hits.append(&c);
+                }
+                if (!ok)
+                    return SimResponse::error(422,
+                                              QStringLiteral("Invalid attribute key or filter operator"));
+                int mine = 0, unassigned = 0;
+                QList<QJsonObject> all;
+                for (const SimConversation *c : sorted(hits)) {
+                    mine += c->assigneeId == ctx.user->id;
+                    unassigned += c->assigneeId == 0;
+                    all.append(s.conversationJson(*c));
+                }
+                // No "data" wrapper here, unlike the index.
+                return SimResponse::json(QJsonObject{
+                    {QStringLiteral("meta"), QJsonObject{{QStringLiteral("mine_count"), mine},
+                                                         {QStringLiteral("unassigned_count"), unassigned},
+                                                         {QStringLiteral("all_count"), int(all.size())}}},
+                    {QStringLiteral("payload"), page(all, pageOf(r), 25)}});
+            });
 
-    account(G, QStringLiteral("/conversations/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-        if (!c || !s.canSee(*ctx.member, *c))
-            return SimResponse::error(404, kNotFound);
-        return SimResponse::json(s.conversationJson(*c));
-    });
+    account(G, QStringLiteral("/conversations/(\\d+)"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+                if (!c || !s.canSee(*ctx.member, *c))
+                    return SimResponse::error(404, kNotFound);
+                return SimResponse::json(s.conversationJson(*c));
+            });
 
-    account(P, QStringLiteral("/conversations"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QJsonObject p = params(r, "conversation");
-        const QString sourceId = p.value(QLatin1String("source_id")).toString();
-        SimInbox *inbox = s.inbox(ctx.accountId, toId(p.value(QLatin1String("inbox_id"))));
-        SimContact *contact = s.contact(ctx.accountId, toId(p.value(QLatin1String("contact_id"))));
-        if (!inbox || !contact) {
-            if (!sourceId.isEmpty())
-                return SimResponse::error(404, kNotFound);
-            return SimResponse::error(422, QStringLiteral("param is missing or the value is empty: inbox_id"));
-        }
-        if (!sourceId.isEmpty())
-            for (const SimConversation &c : s.conversations)
-                if (c.accountId == ctx.accountId && c.sourceId == sourceId)
-                    return SimResponse::error(422, QStringLiteral("source_id should be unique"));
-        SimConversation c;
-        c.accountId = ctx.accountId;
-        c.inboxId = inbox->id;
-        c.contactId = contact->id;
-        c.sourceId = sourceId;
-        const QString status = p.value(QLatin1String("status")).toString();
-        if (!status.isEmpty())
-            c.status = status;
-        c.assigneeId = toId(p.value(QLatin1String("assignee_id")));
-        c.teamId = toId(p.value(QLatin1String("team_id")));
-        c.customAttributes = p.value(QLatin1String("custom_attributes")).toObject();
-        c.additionalAttributes = p.value(QLatin1String("additional_attributes")).toObject();
-        SimConversation &added = s.addConversation(c);
-        conversationEvent(added, QStringLiteral("conversation.created"));
-        const QJsonObject message = p.value(QLatin1String("message")).toObject();
-        if (!message.value(QLatin1String("content")).toString().isEmpty()) {
-            SimMessage m;
-            m.type = SimMessage::Outgoing;
-            m.content = message.value(QLatin1String("content")).toString();
-            postMessage(ctx, added, m);
-        }
-        return SimResponse::json(s.conversationJson(added));
-    });
+    account(P, QStringLiteral("/conversations"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                const QJsonObject p = params(r, "conversation");
+                const QString sourceId = p.value(QLatin1String("source_id")).toString();
+                SimInbox *inbox = s.inbox(ctx.accountId, toId(p.value(QLatin1String("inbox_id"))));
+                SimContact *contact = s.contact(ctx.accountId, toId(p.value(QLatin1String("contact_id"))));
+                if (!inbox || !contact) {
+                    if (!sourceId.isEmpty())
+                        return SimResponse::error(404, kNotFound);
+                    return SimResponse::error(
+                        422, QStringLiteral("param is missing or the value is empty: inbox_id"));
+                }
+                if (!sourceId.isEmpty())
+                    for (const SimConversation &c : s.conversations)
+                        if (c.accountId == ctx.accountId && c.sourceId == sourceId)
+                            return SimResponse::error(422, QStringLiteral("source_id should be unique"));
+                SimConversation c;
+                c.accountId = ctx.accountId;
+                c.inboxId = inbox->id;
+                c.contactId = contact->id;
+                c.sourceId = sourceId;
+                const QString status = p.value(QLatin1String("status")).toString();
+                if (!status.isEmpty())
+                    c.status = status;
+                c.assigneeId = toId(p.value(QLatin1String("assignee_id")));
+                c.teamId = toId(p.value(QLatin1String("team_id")));
+                c.customAttributes = p.value(QLatin1String("custom_attributes")).toObject();
+                c.additionalAttributes = p.value(QLatin1String("additional_attributes")).toObject();
+                SimConversation &added = s.addConversation(c);
+                conversationEvent(added, QStringLiteral("conversation.created"));
+                const QJsonObject message = p.value(QLatin1String("message")).toObject();
+                if (!message.value(QLatin1String("content")).toString().isEmpty()) {
+                    SimMessage m;
+                    m.type = SimMessage::Outgoing;
+                    m.content = message.value(QLatin1String("content")).toString();
+                    postMessage(ctx, added, m);
+                }
+                return SimResponse::json(s.conversationJson(added));
+            });
 
-    account(P, QStringLiteral("/conversations/(\\d+)/update_last_seen"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        c->agentLastSeenAt = s.now();
-        if (c->assigneeId == ctx.user->id)
-            c->assigneeLastSeenAt = c->agentLastSeenAt;
-        return SimResponse::json(s.conversationJson(*c));
-    });
+    account(P, QStringLiteral("/conversations/(\\d+)/update_last_seen"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                c->agentLastSeenAt = s.now();
+                if (c->assigneeId == ctx.user->id)
+                    c->assigneeLastSeenAt = c->agentLastSeenAt;
+                return SimResponse::json(s.conversationJson(*c));
+            });
 
-    account(P, QStringLiteral("/conversations/(\\d+)/toggle_status"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-        SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        const QJsonObject p = params(r, "conversation");
-        QString status = p.value(QLatin1String("status")).toString();
-        if (status.isEmpty())
-            status = c->status == QLatin1String("open") ? QStringLiteral("resolved") : QStringLiteral("open");
-        static const QStringList allowed{QStringLiteral("open"), QStringLiteral("resolved"), QStringLiteral("pending"),
-                                         QStringLiteral("snoozed")};
-        if (!allowed.contains(status))
-            return SimResponse::error(422, QStringLiteral("'%1' is not a valid status").arg(status));
-        // snoozed_until arrives as Unix seconds and is rendered back as ISO.
-        setStatus(ctx, *c, status, toId(p.value(QLatin1String("snoozed_until"))));
-        return SimResponse::json(QJsonObject{
-            {QStringLiteral("meta"), QJsonObject()},
-            {QStringLiteral("payload"),
-             QJsonObject{{QStringLiteral("success"), true},
-                         {QStringLiteral("conversation_id"), c->displayId},
-                         {QStringLiteral("current_status"), c->status},
-                         {QStringLiteral("snoozed_until"), c->snoozedUntil ? QJsonValue(SimState::iso(c->snoozedUntil)) : QJsonValue()}}}});
-    });
+    account(P, QStringLiteral("/conversations/(\\d+)/toggle_status"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                const QJsonObject p = params(r, "conversation");
+                QString status = p.value(QLatin1String("status")).toString();
+                if (status.isEmpty())
+                    status = c->status == QLatin1String("open") ? QStringLiteral("resolved")
+                                                                : QStringLiteral("open");
+                static const QStringList allowed{QStringLiteral("open"), QStringLiteral("resolved"),
+                                                 QStringLiteral("pending"), QStringLiteral("snoozed")};
+                if (!allowed.contains(status))
+                    return SimResponse::error(422, QStringLiteral("'%1' is not a valid status").arg(status));
+                // snoozed_until arrives as Unix seconds and is rendered back as ISO.
+                setStatus(ctx, *c, status, toId(p.value(QLatin1String("snoozed_until"))));
+                return SimResponse::json(
+                    QJsonObject{{QStringLiteral("meta"), QJsonObject()},
+                                {QStringLiteral("payload"),
+                                 QJsonObject{{QStringLiteral("success"), true},
+                                             {QStringLiteral("conversation_id"), c->displayId},
+                                             {QStringLiteral("current_status"), c->status},
+                                             {QStringLiteral("snoozed_until"),
+                                              c->snoozedUntil ? QJsonValue(SimState::iso(c->snoozedUntil))
+                                                              : QJsonValue()}}}});
+            });
 
-    account(P, QStringLiteral("/conversations/(\\d+)/assignments"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-        SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        const QJsonObject p = params(r);
-        if (p.contains(QLatin1String("assignee_id"))) {
-            SimMembership *agent = s.membership(ctx.accountId, toId(p.value(QLatin1String("assignee_id"))));
-            setAssignee(ctx, *c, agent ? agent->userId : 0);
-            return agent ? SimResponse::json(s.agentJson(*agent)) : SimResponse::json(QJsonValue(QJsonValue::Null));
-        }
-        if (p.contains(QLatin1String("team_id"))) {
-            SimTeam *t = s.team(ctx.accountId, toId(p.value(QLatin1String("team_id"))));
-            setTeam(ctx, *c, t ? t->id : 0);
-            return t ? SimResponse::json(s.teamModelJson(*t)) : SimResponse::json(QJsonValue(QJsonValue::Null));
-        }
-        return SimResponse::json(QJsonValue(QJsonValue::Null));
-    });
+    account(P, QStringLiteral("/conversations/(\\d+)/assignments"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                const QJsonObject p = params(r);
+                if (p.contains(QLatin1String("assignee_id"))) {
+                    SimMembership *agent =
+                        s.membership(ctx.accountId, toId(p.value(QLatin1String("assignee_id"))));
+                    setAssignee(ctx, *c, agent ? agent->userId : 0);
+                    return agent ? SimResponse::json(s.agentJson(*agent))
+                                 : SimResponse::json(QJsonValue(QJsonValue::Null));
+                }
+                if (p.contains(QLatin1String("team_id"))) {
+                    SimTeam *t = s.team(ctx.accountId, toId(p.value(QLatin1String("team_id"))));
+                    setTeam(ctx, *c, t ? t->id : 0);
+                    return t ? SimResponse::json(s.teamModelJson(*t))
+                             : SimResponse::json(QJsonValue(QJsonValue::Null));
+                }
+                return SimResponse::json(QJsonValue(QJsonValue::Null));
+            });
 
-    account(G, QStringLiteral("/conversations/(\\d+)/labels"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
-    });
+    account(G, QStringLiteral("/conversations/(\\d+)/labels"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                return SimResponse::json(
+                    QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
+            });
 
-    account(P, QStringLiteral("/conversations/(\\d+)/labels"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-        SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        setLabels(ctx, *c, stringList(params(r).value(QLatin1String("labels"))));
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
-    });
+    account(P, QStringLiteral("/conversations/(\\d+)/labels"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                setLabels(ctx, *c, stringList(params(r).value(QLatin1String("labels"))));
+                return SimResponse::json(
+                    QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
+            });
 
-    account(P, QStringLiteral("/conversations/(\\d+)/custom_attributes"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-        SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        // Replaces the whole hash (the contacts endpoint merges instead).
-        c->customAttributes = params(r).value(QLatin1String("custom_attributes")).toObject();
-        conversationEvent(*c, QStringLiteral("conversation.updated"));
-        return SimResponse::json(QJsonObject{{QStringLiteral("custom_attributes"), c->customAttributes}});
-    });
-
-    account(P, QStringLiteral("/macros/(\\d+)/execute"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-        // The real action looks the macro up with find_by: an unknown id still answers 200.
-        SimMacro *macro = s.macro(ctx.accountId, m.captured(2).toLongLong());
-        if (!macro)
-            return SimResponse::empty(200);
-        const QJsonArray actions = macro->actions;
-        for (qint64 id : ids(params(r).value(QLatin1String("conversation_ids")))) {
-            SimConversation *c = s.conversation(ctx.accountId, id);
+    account(
+        P, QStringLiteral("/conversations/(\\d+)/custom_attributes"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+            SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
             if (!c)
-                continue;
-            for (const QJsonValue &a : actions) {
-                const QString name = a.toObject().value(QLatin1String("action_name")).toString();
-                const QJsonArray args = a.toObject().value(QLatin1String("action_params")).toArray();
-                if (name == QLatin1String("add_label")) {
-                    QStringList labels = c->labels;
-                    for (const QJsonValue &l : args)
-                        if (!labels.contains(l.toString()))
-                            labels.append(l.toString());
-                    setLabels(ctx, *c, labels);
-                } else if (name == QLatin1String("remove_label")) {
-                    QStringList labels = c->labels;
-                    for (const QJsonValue &l : args)
-                        labels.removeAll(l.toString());
-                    setLabels(ctx, *c, labels);
-                } else if (name == QLatin1String("assign_team")) {
-                    setTeam(ctx, *c, toId(args.at(0)));
-                } else if (name == QLatin1String("assign_agent")) {
-                    setAssignee(ctx, *c, toId(args.at(0)));
-                } else if (name == QLatin1String("resolve_conversation")) {
-                    setStatus(ctx, *c, QStringLiteral("resolved"), 0);
-                } else if (name == QLatin1String("open_conversation")) {
-                    setStatus(ctx, *c, QStringLiteral("open"), 0);
-                } else if (name == QLatin1String("change_status")) {
-                    setStatus(ctx, *c, args.at(0).toString(), 0);
-                } else if (name == QLatin1String("change_priority")) {
-                    c->priority = args.at(0).toString();
-                    conversationEvent(*c, QStringLiteral("conversation.updated"));
-                } else if (name == QLatin1String("send_message") || name == QLatin1String("add_private_note")) {
-                    SimMessage msg;
-                    msg.type = SimMessage::Outgoing;
-                    msg.content = args.at(0).toString();
-                    msg.isPrivate = name == QLatin1String("add_private_note");
-                    postMessage(ctx, *c, msg);
-                }
-            }
-        }
-        return SimResponse::empty(200);
-    });
-}
+                return SimResponse::error(404, kNotFound);
+            // Replaces the whole hash (the contacts endpoint merges instead).
+            c->customAttributes = params(r).value(QLatin1String("custom_attributes")).toObject();
+            conversationEvent(*c, QStringLiteral("conversation.updated"));
+            return SimResponse::json(QJsonObject{{QStringLiteral("custom_attributes"), c->customAttributes}});
+        });
 
-void Routes::messageRoutes()
-{
-    account(QStringLiteral("GET"), QStringLiteral("/conversations/(\\d+)/messages"),
+    account(P, QStringLiteral("/macros/(\\d+)/execute"),
             [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-                if (!c || !s.canSee(*ctx.member, *c))
-                    return SimResponse::error(404, kNotFound);
-                const QString beforeText = r.queryValue(QStringLiteral("before"));
-                const QString afterText = r.queryValue(QStringLiteral("after"));
-                const qint64 before = beforeText.toLongLong();
-                const qint64 after = afterText.toLongLong();
-                const bool internalOut = !r.queryValue(QStringLiteral("filter_internal_messages")).isEmpty();
-                QList<const SimMessage *> list;
-                for (const SimMessage &msg : s.messages) {
-                    if (msg.accountId != ctx.accountId || msg.conversationId != c->displayId)
+                // The real action looks the macro up with find_by: an unknown id still answers 200.
+                SimMacro *macro = s.macro(ctx.accountId, m.captured(2).toLongLong());
+                if (!macro)
+                    return SimResponse::empty(200);
+                const QJsonArray actions = macro->actions;
+                for (qint64 id : ids(params(r).value(QLatin1String("conversation_ids")))) {
+                    SimConversation *c = s.conversation(ctx.accountId, id);
+                    if (!c)
                         continue;
-                    if (!beforeText.isEmpty() && msg.id >= before)
-                        continue;
-                    if (!afterText.isEmpty() && msg.id <= after)
-                        continue;
-                    if (internalOut && (msg.isPrivate || msg.type == SimMessage::Activity))
-                        continue;
-                    list.append(&msg);
-                }
-                std::stable_sort(list.begin(), list.end(), [](auto a, auto b) { return a->id < b->id; });
-                // The latest 20 (before the id when given), oldest first; "after" pages forward by up to 100.
-                const qsizetype limit = !afterText.isEmpty() && beforeText.isEmpty() ? 100 : (!afterText.isEmpty() ? 1000 : 20);
-                if (!afterText.isEmpty())
-                    list = list.mid(0, limit);
-                else if (list.size() > limit)
-                    list = list.mid(list.size() - limit);
-                QJsonArray payload;
-                for (const SimMessage *msg : list)
-                    payload.append(s.messageJson(*msg));
-                QJsonObject meta{{QStringLiteral("labels"), QJsonArray::fromStringList(c->labels)},
-                                 {QStringLiteral("additional_attributes"), c->additionalAttributes},
-                                 {QStringLiteral("agent_last_seen_at"),
-                                  c->agentLastSeenAt ? QJsonValue(SimState::iso(c->agentLastSeenAt)) : QJsonValue()},
-                                 {QStringLiteral("assignee_last_seen_at"),
-                                  c->assigneeLastSeenAt ? QJsonValue(SimState::iso(c->assigneeLastSeenAt)) : QJsonValue()}};
-                if (SimContact *ct = s.contact(ctx.accountId, c->contactId))
-                    meta.insert(QStringLiteral("contact"), s.contactPush(*ct));
-                if (SimUser *u = c->assigneeId ? s.user(c->assigneeId) : nullptr)
-                    meta.insert(QStringLiteral("assignee"), s.userPush(*u, ctx.accountId));
-                return SimResponse::json(QJsonObject{{QStringLiteral("meta"), meta}, {QStringLiteral("payload"), payload}});
-            });
-
-    account(QStringLiteral("POST"), QStringLiteral("/conversations/(\\d+)/messages"),
-            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-                SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
-                if (!c || !s.canSee(*ctx.member, *c))
-                    return SimResponse::error(404, kNotFound);
-                SimMessage msg;
-                QString messageType = QStringLiteral("outgoing");
-                if (r.header("content-type").startsWith("multipart/form-data")) {
-                    for (const FormPart &part : parseMultipart(r)) {
-                        if (part.name == QLatin1String("attachments[]"))
-                            msg.attachments.append(s.attachment(part.fileName, part.data, part.contentType));
-                        else if (part.name == QLatin1String("content"))
-                            msg.content = QString::fromUtf8(part.data);
-                        else if (part.name == QLatin1String("private"))
-                            msg.isPrivate = part.data == "true";
-                        else if (part.name == QLatin1String("message_type"))
-                            messageType = QString::fromUtf8(part.data);
-                        else if (part.name == QLatin1String("echo_id"))
-                            msg.echoId = QString::fromUtf8(part.data);
+                    for (const QJsonValue &a : actions) {
+                        const QString name = a.toObject().value(QLatin1String("action_name")).toString();
+                        const QJsonArray args = a.toObject().value(QLatin1String("action_params")).toArray();
+                        if (name == QLatin1String("add_label")) {
+                            QStringList labels = c->labels;
+                            for (const QJsonValue &l : args)
+                                if (!labels.contains(l.toString()))
+                                    labels.append(l.toString());
+                            setLabels(ctx, *c, labels);
+                        } else if (name == QLatin1String("remove_label")) {
+                            QStringList labels = c->labels;
+                            for (const QJsonValue &l : args)
+                                labels.removeAll(l.toString());
+                            setLabels(ctx, *c, labels);
+                        } else if (name == QLatin1String("assign_team")) {
+                            setTeam(ctx, *c, toId(args.at(0)));
+                        } else if (name == QLatin1String("assign_agent")) {
+                            setAssignee(ctx, *c, toId(args.at(0)));
+                        } else if (name == QLatin1String("resolve_conversation")) {
+                            setStatus(ctx, *c, QStringLiteral("resolved"), 0);
+                        } else if (name == QLatin1String("open_conversation")) {
+                            setStatus(ctx, *c, QStringLiteral("open"), 0);
+                        } else if (name == QLatin1String("change_status")) {
+                            setStatus(ctx, *c, args.at(0).toString(), 0);
+                        } else if (name == QLatin1String("change_priority")) {
+                            c->priority = args.at(0).toString();
+                            conversationEvent(*c, QStringLiteral("conversation.updated"));
+                        } else if (name == QLatin1String("send_message") ||
+                                   name == QLatin1String("add_private_note")) {
+                            SimMessage msg;
+                            msg.type = SimMessage::Outgoing;
+                            msg.content = args.at(0).toString();
+                            msg.isPrivate = name == QLatin1String("add_private_note");
+                            postMessage(ctx, *c, msg);
+                        }
                     }
-                    msg.hasContent = !msg.content.isEmpty();
-                } else {
-                    const QJsonObject p = params(r, "message");
-                    const QJsonValue content = p.value(QLatin1String("content"));
-                    msg.hasContent = content.isString();
-                    msg.content = content.toString();
-                    msg.isPrivate = p.value(QLatin1String("private")).toBool();
-                    msg.echoId = p.value(QLatin1String("echo_id")).toString();
-                    if (p.value(QLatin1String("message_type")).isString())
-                        messageType = p.value(QLatin1String("message_type")).toString();
-                    msg.contentAttributes = p.value(QLatin1String("content_attributes")).toObject();
                 }
-                SimInbox *inbox = s.inbox(ctx.accountId, c->inboxId);
-                if (messageType == QLatin1String("incoming") && (!inbox || inbox->channelType != QLatin1String("Channel::Api")))
-                    return SimResponse::error(422, QStringLiteral("Incoming messages are only allowed in Api inboxes"));
-                if (messageType != QLatin1String("incoming") && messageType != QLatin1String("outgoing"))
-                    return SimResponse::error(422, QStringLiteral("'%1' is not a valid message_type").arg(messageType));
-                if (!msg.hasContent && msg.attachments.isEmpty())
-                    return SimResponse::error(422, QStringLiteral("Validation failed: Content can't be blank"));
-                msg.type = messageType == QLatin1String("incoming") ? SimMessage::Incoming : SimMessage::Outgoing;
-                SimMessage &added = postMessage(ctx, *c, msg);
-                return SimResponse::json(s.messageJson(added));
+                return SimResponse::empty(200);
             });
 }
 
-void Routes::contactRoutes()
-{
+void Routes::messageRoutes() {
+    account(
+        QStringLiteral("GET"), QStringLiteral("/conversations/(\\d+)/messages"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+            SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+            if (!c || !s.canSee(*ctx.member, *c))
+                return SimResponse::error(404, kNotFound);
+            const QString beforeText = r.queryValue(QStringLiteral("before"));
+            const QString afterText = r.queryValue(QStringLiteral("after"));
+            const qint64 before = beforeText.toLongLong();
+            const qint64 after = afterText.toLongLong();
+            const bool internalOut = !r.queryValue(QStringLiteral("filter_internal_messages")).isEmpty();
+            QList<const SimMessage *> list;
+            for (const SimMessage &msg : s.messages) {
+                if (msg.accountId != ctx.accountId || msg.conversationId != c->displayId)
+                    continue;
+                if (!beforeText.isEmpty() && msg.id >= before)
+                    continue;
+                if (!afterText.isEmpty() && msg.id <= after)
+                    continue;
+                if (internalOut && (msg.isPrivate || msg.type == SimMessage::Activity))
+                    continue;
+                list.append(&msg);
+            }
+            std::stable_sort(list.begin(), list.end(), [](auto a, auto b) { return a->id < b->id; });
+            // The latest 20 (before the id when given), oldest first; "after" pages forward by up to 100.
+            const qsizetype limit =
+                !afterText.isEmpty() && beforeText.isEmpty() ? 100 : (!afterText.isEmpty() ? 1000 : 20);
+            if (!afterText.isEmpty())
+                list = list.mid(0, limit);
+            else if (list.size() > limit)
+                list = list.mid(list.size() - limit);
+            QJsonArray payload;
+            for (const SimMessage *msg : list)
+                payload.append(s.messageJson(*msg));
+            QJsonObject meta{
+                {QStringLiteral("labels"), QJsonArray::fromStringList(c->labels)},
+                {QStringLiteral("additional_attributes"), c->additionalAttributes},
+                {QStringLiteral("agent_last_seen_at"),
+                 c->agentLastSeenAt ? QJsonValue(SimState::iso(c->agentLastSeenAt)) : QJsonValue()},
+                {QStringLiteral("assignee_last_seen_at"),
+                 c->assigneeLastSeenAt ? QJsonValue(SimState::iso(c->assigneeLastSeenAt)) : QJsonValue()}};
+            if (SimContact *ct = s.contact(ctx.accountId, c->contactId))
+                meta.insert(QStringLiteral("contact"), s.contactPush(*ct));
+            if (SimUser *u = c->assigneeId ? s.user(c->assigneeId) : nullptr)
+                meta.insert(QStringLiteral("assignee"), s.userPush(*u, ctx.accountId));
+            return SimResponse::json(
+                QJsonObject{{QStringLiteral("meta"), meta}, {QStringLiteral("payload"), payload}});
+        });
+
+    account(
+        QStringLiteral("POST"), QStringLiteral("/conversations/(\\d+)/messages"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+            SimConversation *c = s.conversation(ctx.accountId, m.captured(2).toLongLong());
+            if (!c || !s.canSee(*ctx.member, *c))
+                return SimResponse::error(404, kNotFound);
+            SimMessage msg;
+            QString messageType = QStringLiteral("outgoing");
+            if (r.header("content-type").startsWith("multipart/form-data")) {
+                for (const FormPart &part : parseMultipart(r)) {
+                    if (part.name == QLatin1String("attachments[]"))
+                        msg.attachments.append(s.attachment(part.fileName, part.data, part.contentType));
+                    else if (part.name == QLatin1String("content"))
+                        msg.content = QString::fromUtf8(part.data);
+                    else if (part.name == QLatin1String("private"))
+                        msg.isPrivate = part.data == "true";
+                    else if (part.name == QLatin1String("message_type"))
+                        messageType = QString::fromUtf8(part.data);
+                    else if (part.name == QLatin1String("echo_id"))
+                        msg.echoId = QString::fromUtf8(part.data);
+                }
+                msg.hasContent = !msg.content.isEmpty();
+            } else {
+                const QJsonObject p = params(r, "message");
+                const QJsonValue content = p.value(QLatin1String("content"));
+                msg.hasContent = content.isString();
+                msg.content = content.toString();
+                msg.isPrivate = p.value(QLatin1String("private")).toBool();
+                msg.echoId = p.value(QLatin1String("echo_id")).toString();
+                if (p.value(QLatin1String("message_type")).isString())
+                    messageType = p.value(QLatin1String("message_type")).toString();
+                msg.contentAttributes = p.value(QLatin1String("content_attributes")).toObject();
+            }
+            SimInbox *inbox = s.inbox(ctx.accountId, c->inboxId);
+            if (messageType == QLatin1String("incoming") &&
+                (!inbox || inbox->channelType != QLatin1String("Channel::Api")))
+                return SimResponse::error(
+                    422, QStringLiteral("Incoming messages are only allowed in Api inboxes"));
+            if (messageType != QLatin1String("incoming") && messageType != QLatin1String("outgoing"))
+                return SimResponse::error(
+                    422, QStringLiteral("'%1' is not a valid message_type").arg(messageType));
+            if (!msg.hasContent && msg.attachments.isEmpty())
+                return SimResponse::error(422, QStringLiteral("Validation failed: Content can't be blank"));
+            msg.type = messageType == QLatin1String("incoming") ? SimMessage::Incoming : SimMessage::Outgoing;
+            SimMessage &added = postMessage(ctx, *c, msg);
+            return SimResponse::json(s.messageJson(added));
+        });
+}
+
+void Routes::contactRoutes() {
     const QString G = QStringLiteral("GET"), P = QStringLiteral("POST");
 
-    account(G, QStringLiteral("/contacts"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QStringList labels = r.queryValues(QStringLiteral("labels[]"));
-        QList<const SimContact *> list;
-        for (const SimContact &c : s.contacts) {
-            // The index lists only contacts the agent can reach: an e-mail, a phone or an identifier.
-            if (c.accountId != ctx.accountId || (c.email.isEmpty() && c.phoneNumber.isEmpty() && c.identifier.isEmpty()))
-                continue;
-            if (!labels.isEmpty() && std::none_of(labels.begin(), labels.end(), [&](const QString &l) { return c.labels.contains(l); }))
-                continue;
-            list.append(&c);
-        }
-        return contactsPage(r, list);
-    });
-
-    account(G, QStringLiteral("/contacts/search"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QString q = r.queryValue(QStringLiteral("q"));
-        if (q.trimmed().isEmpty())
-            return SimResponse::error(422, QStringLiteral("Specify search string with parameter q"));
-        QList<const SimContact *> list;
-        for (const SimContact &c : s.contacts) {
-            if (c.accountId != ctx.accountId)
-                continue;
-            for (const QString &field : {c.name, c.email, c.phoneNumber, c.identifier})
-                if (field.contains(q, Qt::CaseInsensitive)) {
+    account(G, QStringLiteral("/contacts"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                const QStringList labels = r.queryValues(QStringLiteral("labels[]"));
+                QList<const SimContact *> list;
+                for (const SimContact &c : s.contacts) {
+                    // The index lists only contacts the agent can reach: an e-mail, a phone or an identifier.
+                    if (c.accountId != ctx.accountId ||
+                        (c.email.isEmpty() && c.phoneNumber.isEmpty() && c.identifier.isEmpty()))
+                        continue;
+                    if (!labels.isEmpty() &&
+                        std::none_of(labels.begin(), labels.end(),
+                                     [&](const QString &l) { return c.labels.contains(l); }))
+                        continue;
                     list.append(&c);
-                    break;
                 }
-        }
-        return contactsPage(r, list);
-    });
+                return contactsPage(r, list);
+            });
 
-    account(P, QStringLiteral("/contacts/filter"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QJsonArray rules = params(r).value(QLatin1String("payload")).toArray();
-        if (rules.isEmpty())
-            return SimResponse::error(422, QStringLiteral("param is missing or the value is empty: payload"));
-        QList<const SimContact *> list;
-        bool ok = true;
-        for (const SimContact &c : s.contacts)
-            if (c.accountId == ctx.accountId
-                && applyRules(c, rules, [this](const SimContact &x, const QJsonObject &rule, bool &k) { return contactRule(x, rule, k); }, ok))
-                list.append(&c);
-        if (!ok)
-            return SimResponse::error(422, QStringLiteral("Invalid attribute key or filter operator"));
-        return contactsPage(r, list);
-    });
+    account(G, QStringLiteral("/contacts/search"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                const QString q = r.queryValue(QStringLiteral("q"));
+                if (q.trimmed().isEmpty())
+                    return SimResponse::error(422, QStringLiteral("Specify search string with parameter q"));
+                QList<const SimContact *> list;
+                for (const SimContact &c : s.contacts) {
+                    if (c.accountId != ctx.accountId)
+                        continue;
+                    for (const QString &field : {c.name, c.email, c.phoneNumber, c.identifier})
+                        if (field.contains(q, Qt::CaseInsensitive)) {
+                            list.append(&c);
+                            break;
+                        }
+                }
+                return contactsPage(r, list);
+            });
 
-    account(G, QStringLiteral("/contacts/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), s.contactJson(*c)}});
-    });
+    account(
+        P, QStringLiteral("/contacts/filter"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+            const QJsonArray rules = params(r).value(QLatin1String("payload")).toArray();
+            if (rules.isEmpty())
+                return SimResponse::error(422,
+                                          QStringLiteral("param is missing or the value is empty: payload"));
+            QList<const SimContact *> list;
+            bool ok = true;
+            for (const SimContact &c : s.contacts)
+                if (c.accountId == ctx.accountId && applyRules(
+                                                        c, rules,
+                                                        [this](const SimContact &x, const QJsonObject &rule,
+                                                               bool &k) { return contactRule(x, rule, k); },
+                                                        ok))
+                    list.append(&c);
+            if (!ok)
+                return SimResponse::error(422, QStringLiteral("Invalid attribute key or filter operator"));
+            return contactsPage(r, list);
+        });
+
+    account(G, QStringLiteral("/contacts/(\\d+)"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                return SimResponse::json(QJsonObject{{QStringLiteral("payload"), s.contactJson(*c)}});
+            });
 
     auto update = [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
         SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
@@ -895,9 +933,11 @@ void Routes::contactRoutes()
         if (!email.isEmpty() && !emailRe.match(email).hasMatch())
             return validation(QStringLiteral("Email Invalid email"), QStringLiteral("email"));
         if (!phone.isEmpty() && !phoneRe.match(phone).hasMatch())
-            return validation(QStringLiteral("Phone number should be in e164 format"), QStringLiteral("phone_number"));
+            return validation(QStringLiteral("Phone number should be in e164 format"),
+                              QStringLiteral("phone_number"));
         for (const SimContact &other : s.contacts)
-            if (&other != c && other.accountId == c->accountId && !email.isEmpty() && other.email.compare(email, Qt::CaseInsensitive) == 0)
+            if (&other != c && other.accountId == c->accountId && !email.isEmpty() &&
+                other.email.compare(email, Qt::CaseInsensitive) == 0)
                 return validation(QStringLiteral("Email has already been taken"), QStringLiteral("email"));
         if (p.contains(QLatin1String("name")))
             c->name = p.value(QLatin1String("name")).toString();
@@ -922,106 +962,129 @@ void Routes::contactRoutes()
     account(QStringLiteral("PUT"), QStringLiteral("/contacts/(\\d+)"), update);
     account(QStringLiteral("PATCH"), QStringLiteral("/contacts/(\\d+)"), update);
 
-    account(QStringLiteral("DELETE"), QStringLiteral("/contacts/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        if (c->online) {
-            QString name = c->name.toLower();
-            if (!name.isEmpty())
-                name[0] = name[0].toUpper();
-            return SimResponse::json(
-                QJsonObject{{QStringLiteral("message"), QStringLiteral("%1 is Online, please try again after they go offline").arg(name)}}, 422);
-        }
-        const SimContact gone = *c;
-        const qint64 id = c->id;
-        s.contacts.removeIf([&](const SimContact &x) { return x.accountId == ctx.accountId && x.id == id; });
-        s.conversations.removeIf([&](const SimConversation &x) { return x.accountId == ctx.accountId && x.contactId == id; });
-        s.notes.removeIf([&](const SimNote &x) { return x.accountId == ctx.accountId && x.contactId == id; });
-        contactEvent(gone, QStringLiteral("contact.deleted"));
-        return SimResponse::empty(200);
-    }, true);
+    account(
+        QStringLiteral("DELETE"), QStringLiteral("/contacts/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+            SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
+            if (!c)
+                return SimResponse::error(404, kNotFound);
+            if (c->online) {
+                QString name = c->name.toLower();
+                if (!name.isEmpty())
+                    name[0] = name[0].toUpper();
+                return SimResponse::json(
+                    QJsonObject{
+                        {QStringLiteral("message"),
+                         QStringLiteral("%1 is Online, please try again after they go offline").arg(name)}},
+                    422);
+            }
+            const SimContact gone = *c;
+            const qint64 id = c->id;
+            s.contacts.removeIf(
+                [&](const SimContact &x) { return x.accountId == ctx.accountId && x.id == id; });
+            s.conversations.removeIf(
+                [&](const SimConversation &x) { return x.accountId == ctx.accountId && x.contactId == id; });
+            s.notes.removeIf(
+                [&](const SimNote &x) { return x.accountId == ctx.accountId && x.contactId == id; });
+            contactEvent(gone, QStringLiteral("contact.deleted"));
+            return SimResponse::empty(200);
+        },
+        true);
 
-    account(G, QStringLiteral("/contacts/(\\d+)/labels"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
-    });
+    account(G, QStringLiteral("/contacts/(\\d+)/labels"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                return SimResponse::json(
+                    QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
+            });
 
-    account(P, QStringLiteral("/contacts/(\\d+)/labels"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-        SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        c->labels = stringList(params(r).value(QLatin1String("labels")));
-        c->labels.removeDuplicates();
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
-    });
+    account(P, QStringLiteral("/contacts/(\\d+)/labels"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+                SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                c->labels = stringList(params(r).value(QLatin1String("labels")));
+                c->labels.removeDuplicates();
+                return SimResponse::json(
+                    QJsonObject{{QStringLiteral("payload"), QJsonArray::fromStringList(c->labels)}});
+            });
 
-    account(G, QStringLiteral("/contacts/(\\d+)/notes"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        QList<const SimNote *> list;
-        for (const SimNote &n : s.notes)
-            if (n.accountId == ctx.accountId && n.contactId == c->id)
-                list.append(&n);
-        std::stable_sort(list.begin(), list.end(), [](auto a, auto b) { return a->createdAt > b->createdAt || (a->createdAt == b->createdAt && a->id > b->id); });
-        QJsonArray out;
-        for (const SimNote *n : list)
-            out.append(s.noteJson(*n));
-        return SimResponse::json(out);
-    });
+    account(G, QStringLiteral("/contacts/(\\d+)/notes"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                QList<const SimNote *> list;
+                for (const SimNote &n : s.notes)
+                    if (n.accountId == ctx.accountId && n.contactId == c->id)
+                        list.append(&n);
+                std::stable_sort(list.begin(), list.end(), [](auto a, auto b) {
+                    return a->createdAt > b->createdAt || (a->createdAt == b->createdAt && a->id > b->id);
+                });
+                QJsonArray out;
+                for (const SimNote *n : list)
+                    out.append(s.noteJson(*n));
+                return SimResponse::json(out);
+            });
 
-    account(P, QStringLiteral("/contacts/(\\d+)/notes"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
-        SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
-        if (!c)
-            return SimResponse::error(404, kNotFound);
-        const QString content = params(r, "note").value(QLatin1String("content")).toString();
-        if (content.trimmed().isEmpty())
-            return validation(QStringLiteral("Content can't be blank"), QStringLiteral("content"));
-        SimNote n;
-        n.id = s.nextId("notes");
-        n.accountId = ctx.accountId;
-        n.contactId = c->id;
-        n.userId = ctx.user->id;
-        n.content = content;
-        n.createdAt = s.now();
-        s.notes.append(n);
-        return SimResponse::json(s.noteJson(n));
-    });
+    account(P, QStringLiteral("/contacts/(\\d+)/notes"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+                SimContact *c = s.contact(ctx.accountId, m.captured(2).toLongLong());
+                if (!c)
+                    return SimResponse::error(404, kNotFound);
+                const QString content = params(r, "note").value(QLatin1String("content")).toString();
+                if (content.trimmed().isEmpty())
+                    return validation(QStringLiteral("Content can't be blank"), QStringLiteral("content"));
+                SimNote n;
+                n.id = s.nextId("notes");
+                n.accountId = ctx.accountId;
+                n.contactId = c->id;
+                n.userId = ctx.user->id;
+                n.content = content;
+                n.createdAt = s.now();
+                s.notes.append(n);
+                return SimResponse::json(s.noteJson(n));
+            });
 
-    account(QStringLiteral("DELETE"), QStringLiteral("/contacts/(\\d+)/notes/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        const qint64 contactId = m.captured(2).toLongLong(), noteId = m.captured(3).toLongLong();
-        const qsizetype removed = s.notes.removeIf([&](const SimNote &n) {
-            return n.accountId == ctx.accountId && n.contactId == contactId && n.id == noteId;
-        });
-        return removed ? SimResponse::empty(200) : SimResponse::error(404, kNotFound);
-    });
+    account(QStringLiteral("DELETE"), QStringLiteral("/contacts/(\\d+)/notes/(\\d+)"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                const qint64 contactId = m.captured(2).toLongLong(), noteId = m.captured(3).toLongLong();
+                const qsizetype removed = s.notes.removeIf([&](const SimNote &n) {
+                    return n.accountId == ctx.accountId && n.contactId == contactId && n.id == noteId;
+                });
+                return removed ? SimResponse::empty(200) : SimResponse::error(404, kNotFound);
+            });
 
-    account(G, QStringLiteral("/custom_attribute_definitions"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        QString model = r.queryValue(QStringLiteral("attribute_model"));
-        if (model == QLatin1String("0"))
-            model = QStringLiteral("conversation_attribute");
-        else if (model == QLatin1String("1"))
-            model = QStringLiteral("contact_attribute");
-        QJsonArray out;
-        for (const SimAttributeDef &d : s.attributeDefs)
-            if (d.accountId == ctx.accountId && (model.isEmpty() || d.model == model))
-                out.append(s.attributeDefJson(d));
-        return SimResponse::json(out);
-    });
+    account(G, QStringLiteral("/custom_attribute_definitions"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                QString model = r.queryValue(QStringLiteral("attribute_model"));
+                if (model == QLatin1String("0"))
+                    model = QStringLiteral("conversation_attribute");
+                else if (model == QLatin1String("1"))
+                    model = QStringLiteral("contact_attribute");
+                QJsonArray out;
+                for (const SimAttributeDef &d : s.attributeDefs)
+                    if (d.accountId == ctx.accountId && (model.isEmpty() || d.model == model))
+                        out.append(s.attributeDefJson(d));
+                return SimResponse::json(out);
+            });
 
-    account(QStringLiteral("DELETE"), QStringLiteral("/custom_attribute_definitions/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        const qint64 id = m.captured(2).toLongLong();
-        const qsizetype removed = s.attributeDefs.removeIf([&](const SimAttributeDef &d) { return d.accountId == ctx.accountId && d.id == id; });
-        return removed ? SimResponse::empty(204) : SimResponse::error(404, kNotFound);
-    }, true);
+    account(
+        QStringLiteral("DELETE"), QStringLiteral("/custom_attribute_definitions/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+            const qint64 id = m.captured(2).toLongLong();
+            const qsizetype removed = s.attributeDefs.removeIf(
+                [&](const SimAttributeDef &d) { return d.accountId == ctx.accountId && d.id == id; });
+            return removed ? SimResponse::empty(204) : SimResponse::error(404, kNotFound);
+        },
+        true);
 }
 
-void Routes::adminRoutes()
-{
-    const QString G = QStringLiteral("GET"), P = QStringLiteral("POST"), D = QStringLiteral("DELETE"), PA = QStringLiteral("PATCH");
+void Routes::adminRoutes() {
+    const QString G = QStringLiteral("GET"), P = QStringLiteral("POST"), D = QStringLiteral("DELETE"),
+                  PA = QStringLiteral("PATCH");
 
     auto agentsOf = [this](qint64 accountId, const QList<qint64> &userIds) {
         QList<const SimMembership *> list;
@@ -1045,112 +1108,128 @@ void Routes::adminRoutes()
         return out;
     };
 
-    account(G, QStringLiteral("/agents"), [=, this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
-        return SimResponse::json(agentsOf(ctx.accountId, allAgentIds(ctx.accountId)));
-    });
+    account(G, QStringLiteral("/agents"),
+            [=, this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
+                return SimResponse::json(agentsOf(ctx.accountId, allAgentIds(ctx.accountId)));
+            });
 
-    account(P, QStringLiteral("/agents"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QJsonObject p = params(r, "agent");
-        const QString name = p.value(QLatin1String("name")).toString().trimmed();
-        const QString email = p.value(QLatin1String("email")).toString().trimmed().toLower();
-        QString role = p.value(QLatin1String("role")).toString();
-        if (role.isEmpty())
-            role = QStringLiteral("agent");
-        if (name.isEmpty())
-            return validation(QStringLiteral("Name can't be blank"), QStringLiteral("name"));
-        static const QRegularExpression emailRe(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-        if (!emailRe.match(email).hasMatch())
-            return validation(QStringLiteral("Email is invalid"), QStringLiteral("email"));
-        if (role != QLatin1String("agent") && role != QLatin1String("administrator"))
-            return validation(QStringLiteral("Role is not included in the list"), QStringLiteral("role"));
-        SimUser *existing = nullptr;
-        for (SimUser &u : s.users)
-            if (u.email == email)
-                existing = &u;
-        if (existing && s.membership(ctx.accountId, existing->id))
-            return validation(QStringLiteral("Email has already been taken"), QStringLiteral("email"));
-        if (!existing) {
-            SimUser u;
-            u.id = s.nextId("users");
-            u.name = name;
-            u.availableName = name;
-            u.email = email;
-            u.confirmed = false; // invited, not yet confirmed
-            u.accessToken = QStringLiteral("tok-%1-pendente").arg(u.id);
-            u.pubsubToken = QStringLiteral("pubsub-%1").arg(u.id);
-            s.users.append(u);
-            existing = &s.users.last();
-        }
-        SimMembership m;
-        m.accountId = ctx.accountId;
-        m.userId = existing->id;
-        m.role = role;
-        m.availability = QStringLiteral("offline");
-        s.memberships.append(m);
-        return SimResponse::json(s.agentJson(s.memberships.last()));
-    }, true);
+    account(
+        P, QStringLiteral("/agents"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+            const QJsonObject p = params(r, "agent");
+            const QString name = p.value(QLatin1String("name")).toString().trimmed();
+            const QString email = p.value(QLatin1String("email")).toString().trimmed().toLower();
+            QString role = p.value(QLatin1String("role")).toString();
+            if (role.isEmpty())
+                role = QStringLiteral("agent");
+            if (name.isEmpty())
+                return validation(QStringLiteral("Name can't be blank"), QStringLiteral("name"));
+            static const QRegularExpression emailRe(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+            if (!emailRe.match(email).hasMatch())
+                return validation(QStringLiteral("Email is invalid"), QStringLiteral("email"));
+            if (role != QLatin1String("agent") && role != QLatin1String("administrator"))
+                return validation(QStringLiteral("Role is not included in the list"), QStringLiteral("role"));
+            SimUser *existing = nullptr;
+            for (SimUser &u : s.users)
+                if (u.email == email)
+                    existing = &u;
+            if (existing && s.membership(ctx.accountId, existing->id))
+                return validation(QStringLiteral("Email has already been taken"), QStringLiteral("email"));
+            if (!existing) {
+                SimUser u;
+                u.id = s.nextId("users");
+                u.name = name;
+                u.availableName = name;
+                u.email = email;
+                u.confirmed = false; // invited, not yet confirmed
+                u.accessToken = QStringLiteral("tok-%1-pendente").arg(u.id);
+                u.pubsubToken = QStringLiteral("pubsub-%1").arg(u.id);
+                s.users.append(u);
+                existing = &s.users.last();
+            }
+            SimMembership m;
+            m.accountId = ctx.accountId;
+            m.userId = existing->id;
+            m.role = role;
+            m.availability = QStringLiteral("offline");
+            s.memberships.append(m);
+            return SimResponse::json(s.agentJson(s.memberships.last()));
+        },
+        true);
 
-    account(D, QStringLiteral("/agents/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        const qint64 id = m.captured(2).toLongLong();
-        if (!s.membership(ctx.accountId, id))
-            return SimResponse::error(404, kNotFound);
-        s.memberships.removeIf([&](const SimMembership &x) { return x.accountId == ctx.accountId && x.userId == id; });
-        for (SimTeam &t : s.teams)
-            if (t.accountId == ctx.accountId)
-                t.members.removeAll(id);
-        for (SimInbox &i : s.inboxes)
-            if (i.accountId == ctx.accountId)
-                i.members.removeAll(id);
-        for (SimConversation &c : s.conversations)
-            if (c.accountId == ctx.accountId && c.assigneeId == id)
-                c.assigneeId = 0;
-        return SimResponse::empty(200);
-    }, true);
+    account(
+        D, QStringLiteral("/agents/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+            const qint64 id = m.captured(2).toLongLong();
+            if (!s.membership(ctx.accountId, id))
+                return SimResponse::error(404, kNotFound);
+            s.memberships.removeIf(
+                [&](const SimMembership &x) { return x.accountId == ctx.accountId && x.userId == id; });
+            for (SimTeam &t : s.teams)
+                if (t.accountId == ctx.accountId)
+                    t.members.removeAll(id);
+            for (SimInbox &i : s.inboxes)
+                if (i.accountId == ctx.accountId)
+                    i.members.removeAll(id);
+            for (SimConversation &c : s.conversations)
+                if (c.accountId == ctx.accountId && c.assigneeId == id)
+                    c.assigneeId = 0;
+            return SimResponse::empty(200);
+        },
+        true);
 
-    account(G, QStringLiteral("/teams"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
-        QJsonArray out;
-        for (const SimTeam &t : s.teams)
-            if (t.accountId == ctx.accountId)
-                out.append(s.teamJson(t, ctx.user->id));
-        return SimResponse::json(out);
-    });
+    account(G, QStringLiteral("/teams"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
+                QJsonArray out;
+                for (const SimTeam &t : s.teams)
+                    if (t.accountId == ctx.accountId)
+                        out.append(s.teamJson(t, ctx.user->id));
+                return SimResponse::json(out);
+            });
 
-    account(P, QStringLiteral("/teams"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QJsonObject p = params(r, "team");
-        const QString name = p.value(QLatin1String("name")).toString().trimmed().toLower();
-        if (name.isEmpty())
-            return validation(QStringLiteral("Name can't be blank"), QStringLiteral("name"));
-        for (const SimTeam &t : s.teams)
-            if (t.accountId == ctx.accountId && t.name == name)
-                return validation(QStringLiteral("Name has already been taken"), QStringLiteral("name"));
-        SimTeam t;
-        t.id = s.nextId("teams");
-        t.accountId = ctx.accountId;
-        t.name = name;
-        t.description = p.value(QLatin1String("description")).toString();
-        t.allowAutoAssign = p.value(QLatin1String("allow_auto_assign")).toBool(true);
-        t.createdAt = s.now();
-        s.teams.append(t);
-        return SimResponse::json(s.teamJson(t, ctx.user->id));
-    }, true);
+    account(
+        P, QStringLiteral("/teams"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+            const QJsonObject p = params(r, "team");
+            const QString name = p.value(QLatin1String("name")).toString().trimmed().toLower();
+            if (name.isEmpty())
+                return validation(QStringLiteral("Name can't be blank"), QStringLiteral("name"));
+            for (const SimTeam &t : s.teams)
+                if (t.accountId == ctx.accountId && t.name == name)
+                    return validation(QStringLiteral("Name has already been taken"), QStringLiteral("name"));
+            SimTeam t;
+            t.id = s.nextId("teams");
+            t.accountId = ctx.accountId;
+            t.name = name;
+            t.description = p.value(QLatin1String("description")).toString();
+            t.allowAutoAssign = p.value(QLatin1String("allow_auto_assign")).toBool(true);
+            t.createdAt = s.now();
+            s.teams.append(t);
+            return SimResponse::json(s.teamJson(t, ctx.user->id));
+        },
+        true);
 
-    account(D, QStringLiteral("/teams/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        const qint64 id = m.captured(2).toLongLong();
-        if (!s.team(ctx.accountId, id))
-            return SimResponse::error(404, kNotFound);
-        s.teams.removeIf([&](const SimTeam &t) { return t.accountId == ctx.accountId && t.id == id; });
-        for (SimConversation &c : s.conversations)
-            if (c.accountId == ctx.accountId && c.teamId == id)
-                c.teamId = 0;
-        return SimResponse::empty(200);
-    }, true);
+    account(
+        D, QStringLiteral("/teams/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+            const qint64 id = m.captured(2).toLongLong();
+            if (!s.team(ctx.accountId, id))
+                return SimResponse::error(404, kNotFound);
+            s.teams.removeIf([&](const SimTeam &t) { return t.accountId == ctx.accountId && t.id == id; });
+            for (SimConversation &c : s.conversations)
+                if (c.accountId == ctx.accountId && c.teamId == id)
+                    c.teamId = 0;
+            return SimResponse::empty(200);
+        },
+        true);
 
-    account(G, QStringLiteral("/teams/(\\d+)/team_members"), [=, this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimTeam *t = s.team(ctx.accountId, m.captured(2).toLongLong());
-        if (!t)
-            return SimResponse::error(404, kNotFound);
-        return SimResponse::json(agentsOf(ctx.accountId, t->members));
-    });
+    account(G, QStringLiteral("/teams/(\\d+)/team_members"),
+            [=, this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimTeam *t = s.team(ctx.accountId, m.captured(2).toLongLong());
+                if (!t)
+                    return SimResponse::error(404, kNotFound);
+                return SimResponse::json(agentsOf(ctx.accountId, t->members));
+            });
 
     // Add (POST), replace (PATCH) and remove (DELETE) members; add and replace answer bare arrays.
     auto teamMembers = [=, this](int mode) {
@@ -1184,20 +1263,23 @@ void Routes::adminRoutes()
     account(PA, QStringLiteral("/teams/(\\d+)/team_members"), teamMembers(1), true);
     account(D, QStringLiteral("/teams/(\\d+)/team_members"), teamMembers(2), true);
 
-    account(G, QStringLiteral("/inboxes"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
-        QJsonArray out;
-        for (const SimInbox &i : s.inboxes)
-            if (i.accountId == ctx.accountId && (ctx.admin() || i.members.contains(ctx.user->id)))
-                out.append(s.inboxJson(i));
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), out}});
-    });
+    account(G, QStringLiteral("/inboxes"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
+                QJsonArray out;
+                for (const SimInbox &i : s.inboxes)
+                    if (i.accountId == ctx.accountId && (ctx.admin() || i.members.contains(ctx.user->id)))
+                        out.append(s.inboxJson(i));
+                return SimResponse::json(QJsonObject{{QStringLiteral("payload"), out}});
+            });
 
-    account(G, QStringLiteral("/inbox_members/(\\d+)"), [=, this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        SimInbox *i = s.inbox(ctx.accountId, m.captured(2).toLongLong());
-        if (!i)
-            return SimResponse::error(404, kNotFound);
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), agentsOf(ctx.accountId, i->members)}});
-    });
+    account(G, QStringLiteral("/inbox_members/(\\d+)"),
+            [=, this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+                SimInbox *i = s.inbox(ctx.accountId, m.captured(2).toLongLong());
+                if (!i)
+                    return SimResponse::error(404, kNotFound);
+                return SimResponse::json(
+                    QJsonObject{{QStringLiteral("payload"), agentsOf(ctx.accountId, i->members)}});
+            });
 
     auto inboxMembers = [=, this](int mode) {
         return [=, this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
@@ -1220,97 +1302,118 @@ void Routes::adminRoutes()
                     i->members.removeAll(id);
                 return SimResponse::empty(200);
             }
-            return SimResponse::json(QJsonObject{{QStringLiteral("payload"), agentsOf(ctx.accountId, i->members)}});
+            return SimResponse::json(
+                QJsonObject{{QStringLiteral("payload"), agentsOf(ctx.accountId, i->members)}});
         };
     };
     account(P, QStringLiteral("/inbox_members"), inboxMembers(0), true);
     account(PA, QStringLiteral("/inbox_members"), inboxMembers(1), true);
     account(D, QStringLiteral("/inbox_members"), inboxMembers(2), true);
 
-    account(G, QStringLiteral("/canned_responses"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QString search = r.queryValue(QStringLiteral("search"));
-        QJsonArray out;
-        for (const SimCannedResponse &c : s.cannedResponses)
-            if (c.accountId == ctx.accountId
-                && (search.isEmpty() || c.shortCode.contains(search, Qt::CaseInsensitive) || c.content.contains(search, Qt::CaseInsensitive)))
-                out.append(s.cannedJson(c));
-        return SimResponse::json(out);
-    });
+    account(G, QStringLiteral("/canned_responses"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                const QString search = r.queryValue(QStringLiteral("search"));
+                QJsonArray out;
+                for (const SimCannedResponse &c : s.cannedResponses)
+                    if (c.accountId == ctx.accountId &&
+                        (search.isEmpty() || c.shortCode.contains(search, Qt::CaseInsensitive) ||
+                         c.content.contains(search, Qt::CaseInsensitive)))
+                        out.append(s.cannedJson(c));
+                return SimResponse::json(out);
+            });
 
-    account(P, QStringLiteral("/canned_responses"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QJsonObject p = params(r, "canned_response");
-        SimCannedResponse c;
-        c.shortCode = p.value(QLatin1String("short_code")).toString();
-        c.content = p.value(QLatin1String("content")).toString();
-        if (c.shortCode.isEmpty())
-            return validation(QStringLiteral("Short code can't be blank"), QStringLiteral("short_code"));
-        if (c.content.isEmpty())
-            return validation(QStringLiteral("Content can't be blank"), QStringLiteral("content"));
-        for (const SimCannedResponse &x : s.cannedResponses)
-            if (x.accountId == ctx.accountId && x.shortCode == c.shortCode)
-                return validation(QStringLiteral("Short code has already been taken"), QStringLiteral("short_code"));
-        c.id = s.nextId("canned_responses");
-        c.accountId = ctx.accountId;
-        c.createdAt = s.now();
-        s.cannedResponses.append(c);
-        return SimResponse::json(s.cannedJson(c));
-    });
+    account(P, QStringLiteral("/canned_responses"),
+            [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+                const QJsonObject p = params(r, "canned_response");
+                SimCannedResponse c;
+                c.shortCode = p.value(QLatin1String("short_code")).toString();
+                c.content = p.value(QLatin1String("content")).toString();
+                if (c.shortCode.isEmpty())
+                    return validation(QStringLiteral("Short code can't be blank"),
+                                      QStringLiteral("short_code"));
+                if (c.content.isEmpty())
+                    return validation(QStringLiteral("Content can't be blank"), QStringLiteral("content"));
+                for (const SimCannedResponse &x : s.cannedResponses)
+                    if (x.accountId == ctx.accountId && x.shortCode == c.shortCode)
+                        return validation(QStringLiteral("Short code has already been taken"),
+                                          QStringLiteral("short_code"));
+                c.id = s.nextId("canned_responses");
+                c.accountId = ctx.accountId;
+                c.createdAt = s.now();
+                s.cannedResponses.append(c);
+                return SimResponse::json(s.cannedJson(c));
+            });
 
-    account(D, QStringLiteral("/canned_responses/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        const qint64 id = m.captured(2).toLongLong();
-        const qsizetype removed = s.cannedResponses.removeIf([&](const SimCannedResponse &c) { return c.accountId == ctx.accountId && c.id == id; });
-        return removed ? SimResponse::empty(200) : SimResponse::error(404, kNotFound);
-    }, true);
+    account(
+        D, QStringLiteral("/canned_responses/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+            const qint64 id = m.captured(2).toLongLong();
+            const qsizetype removed = s.cannedResponses.removeIf(
+                [&](const SimCannedResponse &c) { return c.accountId == ctx.accountId && c.id == id; });
+            return removed ? SimResponse::empty(200) : SimResponse::error(404, kNotFound);
+        },
+        true);
 
-    account(G, QStringLiteral("/macros"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
-        QJsonArray out;
-        for (const SimMacro &m : s.macros)
-            if (m.accountId == ctx.accountId && (m.visibility == QLatin1String("global") || m.createdBy == ctx.user->id))
-                out.append(s.macroJson(m));
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), out}});
-    });
+    account(G, QStringLiteral("/macros"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
+                QJsonArray out;
+                for (const SimMacro &m : s.macros)
+                    if (m.accountId == ctx.accountId &&
+                        (m.visibility == QLatin1String("global") || m.createdBy == ctx.user->id))
+                        out.append(s.macroJson(m));
+                return SimResponse::json(QJsonObject{{QStringLiteral("payload"), out}});
+            });
 
-    account(G, QStringLiteral("/labels"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
-        QJsonArray out;
-        for (const SimLabel &l : s.labels)
-            if (l.accountId == ctx.accountId)
-                out.append(s.labelJson(l));
-        return SimResponse::json(QJsonObject{{QStringLiteral("payload"), out}});
-    });
+    account(G, QStringLiteral("/labels"),
+            [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &) {
+                QJsonArray out;
+                for (const SimLabel &l : s.labels)
+                    if (l.accountId == ctx.accountId)
+                        out.append(s.labelJson(l));
+                return SimResponse::json(QJsonObject{{QStringLiteral("payload"), out}});
+            });
 
-    account(P, QStringLiteral("/labels"), [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
-        const QJsonObject p = params(r, "label");
-        const QString title = p.value(QLatin1String("title")).toString().toLower();
-        static const QRegularExpression valid(QStringLiteral("^[\\w-]+$"), QRegularExpression::UseUnicodePropertiesOption);
-        if (title.isEmpty())
-            return validation(QStringLiteral("Title can't be blank"), QStringLiteral("title"));
-        if (!valid.match(title).hasMatch())
-            return validation(QStringLiteral("Title is invalid"), QStringLiteral("title"));
-        for (const SimLabel &l : s.labels)
-            if (l.accountId == ctx.accountId && l.title == title)
-                return validation(QStringLiteral("Title has already been taken"), QStringLiteral("title"));
-        SimLabel l;
-        l.id = s.nextId("labels");
-        l.accountId = ctx.accountId;
-        l.title = title;
-        l.description = p.value(QLatin1String("description")).toString();
-        l.color = p.value(QLatin1String("color")).toString(QStringLiteral("#1f93ff"));
-        l.showOnSidebar = p.value(QLatin1String("show_on_sidebar")).toBool(true);
-        s.labels.append(l);
-        return SimResponse::json(s.labelJson(l));
-    }, true);
+    account(
+        P, QStringLiteral("/labels"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &) {
+            const QJsonObject p = params(r, "label");
+            const QString title = p.value(QLatin1String("title")).toString().toLower();
+            static const QRegularExpression valid(QStringLiteral("^[\\w-]+$"),
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+            if (title.isEmpty())
+                return validation(QStringLiteral("Title can't be blank"), QStringLiteral("title"));
+            if (!valid.match(title).hasMatch())
+                return validation(QStringLiteral("Title is invalid"), QStringLiteral("title"));
+            for (const SimLabel &l : s.labels)
+                if (l.accountId == ctx.accountId && l.title == title)
+                    return validation(QStringLiteral("Title has already been taken"),
+                                      QStringLiteral("title"));
+            SimLabel l;
+            l.id = s.nextId("labels");
+            l.accountId = ctx.accountId;
+            l.title = title;
+            l.description = p.value(QLatin1String("description")).toString();
+            l.color = p.value(QLatin1String("color")).toString(QStringLiteral("#1f93ff"));
+            l.showOnSidebar = p.value(QLatin1String("show_on_sidebar")).toBool(true);
+            s.labels.append(l);
+            return SimResponse::json(s.labelJson(l));
+        },
+        true);
 
-    account(D, QStringLiteral("/labels/(\\d+)"), [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
-        const qint64 id = m.captured(2).toLongLong();
-        const qsizetype removed = s.labels.removeIf([&](const SimLabel &l) { return l.accountId == ctx.accountId && l.id == id; });
-        return removed ? SimResponse::empty(200) : SimResponse::error(404, kNotFound);
-    }, true);
+    account(
+        D, QStringLiteral("/labels/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
+            const qint64 id = m.captured(2).toLongLong();
+            const qsizetype removed = s.labels.removeIf(
+                [&](const SimLabel &l) { return l.accountId == ctx.accountId && l.id == id; });
+            return removed ? SimResponse::empty(200) : SimResponse::error(404, kNotFound);
+        },
+        true);
 }
 
 } // namespace
 
-std::shared_ptr<void> installSimRoutes(ChatwootSim &sim, SimState &state)
-{
+std::shared_ptr<void> installSimRoutes(ChatwootSim &sim, SimState &state) {
     auto routes = std::make_shared<Routes>(sim, state);
     routes->install();
     return routes;

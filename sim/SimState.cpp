@@ -6,65 +6,66 @@
 #include <QUrl>
 
 namespace {
-QJsonValue orNull(const QString &s)
-{
+QJsonValue orNull(const QString &s) {
     return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
 }
-QJsonValue orNull(qint64 v)
-{
+QJsonValue orNull(qint64 v) {
     return v ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
 }
-QJsonArray strings(const QStringList &l)
-{
+QJsonArray strings(const QStringList &l) {
     QJsonArray a;
     for (const QString &s : l)
         a.append(s);
     return a;
 }
-QString channelName(const QString &channelType)
-{
+QString channelName(const QString &channelType) {
     return channelType;
 }
 } // namespace
 
-SimState::SimState()
-{
+SimState::SimState() {
     isPresent = [](const QString &) { return false; };
     now = [] { return QDateTime::currentSecsSinceEpoch(); };
 }
 
-qint64 SimState::nextId(const char *table)
-{
+qint64 SimState::nextId(const char *table) {
     return ++m_sequences[QByteArray(table)];
 }
 
-SimUser *SimState::userByToken(const QString &token)
-{
+SimUser *SimState::userByToken(const QString &token) {
     for (SimUser &u : users)
         if (!token.isEmpty() && u.accessToken == token)
             return &u;
     return nullptr;
 }
 
-#define SIM_FIND(list, cond)                                                                                           \
-    for (auto &x : list)                                                                                               \
-        if (cond)                                                                                                      \
-            return &x;                                                                                                 \
+#define SIM_FIND(list, cond)                                                                                 \
+    for (auto &x : list)                                                                                     \
+        if (cond)                                                                                            \
+            return &x;                                                                                       \
     return nullptr;
 
-SimUser *SimState::user(qint64 id) { SIM_FIND(users, x.id == id) }
-SimMembership *SimState::membership(qint64 accountId, qint64 userId) { SIM_FIND(memberships, x.accountId == accountId && x.userId == userId) }
-SimAccount *SimState::account(qint64 id) { SIM_FIND(accounts, x.id == id) }
-SimTeam *SimState::team(qint64 accountId, qint64 id) { SIM_FIND(teams, x.accountId == accountId && x.id == id) }
-SimInbox *SimState::inbox(qint64 accountId, qint64 id) { SIM_FIND(inboxes, x.accountId == accountId && x.id == id) }
-SimContact *SimState::contact(qint64 accountId, qint64 id) { SIM_FIND(contacts, x.accountId == accountId && x.id == id) }
-SimConversation *SimState::conversation(qint64 accountId, qint64 displayId) { SIM_FIND(conversations, x.accountId == accountId && x.displayId == displayId) }
-SimLabel *SimState::label(qint64 accountId, qint64 id) { SIM_FIND(labels, x.accountId == accountId && x.id == id) }
-SimMacro *SimState::macro(qint64 accountId, qint64 id) { SIM_FIND(macros, x.accountId == accountId && x.id == id) }
+SimUser *SimState::user(qint64 id){
+    SIM_FIND(users, x.id == id)} SimMembership *SimState::membership(qint64 accountId, qint64 userId){
+    SIM_FIND(memberships,
+             x.accountId == accountId && x.userId == userId)} SimAccount *SimState::account(qint64 id){
+    SIM_FIND(accounts, x.id == id)} SimTeam *SimState::team(qint64 accountId, qint64 id){
+    SIM_FIND(teams, x.accountId == accountId && x.id == id)} SimInbox *SimState::inbox(qint64 accountId,
+                                                                                       qint64 id){
+    SIM_FIND(inboxes, x.accountId == accountId && x.id == id)} SimContact *SimState::contact(qint64 accountId,
+                                                                                             qint64 id){
+    SIM_FIND(contacts, x.accountId == accountId &&
+                           x.id == id)} SimConversation *SimState::conversation(qint64 accountId,
+                                                                                qint64 displayId){
+    SIM_FIND(conversations, x.accountId == accountId &&
+                                x.displayId == displayId)} SimLabel *SimState::label(qint64 accountId,
+                                                                                     qint64 id){
+    SIM_FIND(labels, x.accountId == accountId && x.id == id)} SimMacro *SimState::macro(qint64 accountId,
+                                                                                        qint64 id){
+    SIM_FIND(macros, x.accountId == accountId && x.id == id)}
 #undef SIM_FIND
 
-SimConversation &SimState::addConversation(SimConversation c)
-{
+SimConversation &SimState::addConversation(SimConversation c) {
     SimAccount *a = account(c.accountId);
     c.displayId = a ? a->nextDisplayId++ : nextId("display");
     if (!c.createdAt)
@@ -72,15 +73,15 @@ SimConversation &SimState::addConversation(SimConversation c)
     if (!c.lastActivityAt)
         c.lastActivityAt = c.createdAt;
     if (c.uuid.isEmpty())
-        c.uuid = QStringLiteral("5f0c2a9e-0000-4000-8000-%1").arg(c.accountId * 100000 + c.displayId, 12, 10, QLatin1Char('0'));
+        c.uuid = QStringLiteral("5f0c2a9e-0000-4000-8000-%1")
+                     .arg(c.accountId * 100000 + c.displayId, 12, 10, QLatin1Char('0'));
     if (c.sourceId.isEmpty())
         c.sourceId = QStringLiteral("src-%1-%2").arg(c.accountId).arg(c.displayId);
     conversations.append(c);
     return conversations.last();
 }
 
-SimMessage &SimState::addMessage(SimMessage m)
-{
+SimMessage &SimState::addMessage(SimMessage m) {
     m.id = nextId("messages");
     if (!m.createdAt)
         m.createdAt = now();
@@ -100,8 +101,8 @@ SimMessage &SimState::addMessage(SimMessage m)
     return messages.last();
 }
 
-SimAttachment SimState::attachment(const QString &fileName, const QByteArray &data, const QString &contentType)
-{
+SimAttachment SimState::attachment(const QString &fileName, const QByteArray &data,
+                                   const QString &contentType) {
     SimAttachment a;
     a.fileName = fileName;
     a.data = data;
@@ -120,8 +121,7 @@ SimAttachment SimState::attachment(const QString &fileName, const QByteArray &da
     return a;
 }
 
-SimAttachment SimState::builtinAttachment(const QString &fileName)
-{
+SimAttachment SimState::builtinAttachment(const QString &fileName) {
     QFile f(QStringLiteral(":/sim/data/") + fileName);
     const QByteArray data = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     QString type = QStringLiteral("application/octet-stream");
@@ -144,8 +144,7 @@ SimAttachment SimState::builtinAttachment(const QString &fileName)
     return a;
 }
 
-const SimAttachment *SimState::findAttachment(qint64 id) const
-{
+const SimAttachment *SimState::findAttachment(qint64 id) const {
     for (const SimMessage &m : messages)
         for (const SimAttachment &a : m.attachments)
             if (a.id == id)
@@ -153,18 +152,16 @@ const SimAttachment *SimState::findAttachment(qint64 id) const
     return nullptr;
 }
 
-int SimState::unreadCount(const SimConversation &c) const
-{
+int SimState::unreadCount(const SimConversation &c) const {
     int n = 0;
     for (const SimMessage &m : messages)
-        if (m.accountId == c.accountId && m.conversationId == c.displayId && m.type == SimMessage::Incoming
-            && m.createdAt > c.agentLastSeenAt)
+        if (m.accountId == c.accountId && m.conversationId == c.displayId && m.type == SimMessage::Incoming &&
+            m.createdAt > c.agentLastSeenAt)
             ++n;
     return n;
 }
 
-QString SimState::availabilityStatus(const SimMembership &m) const
-{
+QString SimState::availabilityStatus(const SimMembership &m) const {
     if (!m.autoOffline)
         return m.availability;
     for (const SimUser &u : users)
@@ -173,16 +170,14 @@ QString SimState::availabilityStatus(const SimMembership &m) const
     return QStringLiteral("offline");
 }
 
-bool SimState::isAdmin(qint64 accountId, qint64 userId) const
-{
+bool SimState::isAdmin(qint64 accountId, qint64 userId) const {
     for (const SimMembership &m : memberships)
         if (m.accountId == accountId && m.userId == userId)
             return m.role == QLatin1String("administrator");
     return false;
 }
 
-QStringList SimState::recipientTokens(qint64 accountId, qint64 inboxId) const
-{
+QStringList SimState::recipientTokens(qint64 accountId, qint64 inboxId) const {
     QSet<qint64> ids;
     for (const SimInbox &i : inboxes)
         if (i.accountId == accountId && i.id == inboxId)
@@ -198,8 +193,7 @@ QStringList SimState::recipientTokens(qint64 accountId, qint64 inboxId) const
     return out;
 }
 
-QStringList SimState::accountTokens(qint64 accountId) const
-{
+QStringList SimState::accountTokens(qint64 accountId) const {
     QStringList out;
     for (const SimMembership &m : memberships)
         if (m.accountId == accountId)
@@ -209,8 +203,7 @@ QStringList SimState::accountTokens(qint64 accountId) const
     return out;
 }
 
-bool SimState::canSee(const SimMembership &viewer, const SimConversation &c) const
-{
+bool SimState::canSee(const SimMembership &viewer, const SimConversation &c) const {
     if (viewer.role == QLatin1String("administrator"))
         return true;
     for (const SimInbox &i : inboxes)
@@ -219,15 +212,13 @@ bool SimState::canSee(const SimMembership &viewer, const SimConversation &c) con
     return false;
 }
 
-QString SimState::iso(qint64 secs)
-{
+QString SimState::iso(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
 // ---- shapes ----
 
-QJsonObject SimState::profileJson(const SimUser &u, qint64 activeAccountId) const
-{
+QJsonObject SimState::profileJson(const SimUser &u, qint64 activeAccountId) const {
     QJsonArray accs;
     QString activeRole;
     for (const SimMembership &m : memberships) {
@@ -271,8 +262,7 @@ QJsonObject SimState::profileJson(const SimUser &u, qint64 activeAccountId) cons
                        {QStringLiteral("accounts"), accs}};
 }
 
-QJsonObject SimState::agentJson(const SimMembership &m) const
-{
+QJsonObject SimState::agentJson(const SimMembership &m) const {
     for (const SimUser &u : users) {
         if (u.id != m.userId)
             continue;
@@ -291,8 +281,7 @@ QJsonObject SimState::agentJson(const SimMembership &m) const
     return {};
 }
 
-QJsonObject SimState::userPush(const SimUser &u, qint64 accountId) const
-{
+QJsonObject SimState::userPush(const SimUser &u, qint64 accountId) const {
     QString status = QStringLiteral("offline");
     for (const SimMembership &m : memberships)
         if (m.userId == u.id && m.accountId == accountId)
@@ -306,10 +295,10 @@ QJsonObject SimState::userPush(const SimUser &u, qint64 accountId) const
                        {QStringLiteral("thumbnail"), u.avatarUrl}};
 }
 
-QJsonObject SimState::contactJson(const SimContact &c) const
-{
+QJsonObject SimState::contactJson(const SimContact &c) const {
     QJsonObject o{{QStringLiteral("additional_attributes"), c.additionalAttributes},
-                  {QStringLiteral("availability_status"), c.online ? QStringLiteral("online") : QStringLiteral("offline")},
+                  {QStringLiteral("availability_status"),
+                   c.online ? QStringLiteral("online") : QStringLiteral("offline")},
                   {QStringLiteral("email"), orNull(c.email)},
                   {QStringLiteral("id"), c.id},
                   {QStringLiteral("name"), c.name},
@@ -324,8 +313,7 @@ QJsonObject SimState::contactJson(const SimContact &c) const
     return o;
 }
 
-QJsonObject SimState::contactPush(const SimContact &c) const
-{
+QJsonObject SimState::contactPush(const SimContact &c) const {
     return QJsonObject{{QStringLiteral("additional_attributes"), c.additionalAttributes},
                        {QStringLiteral("custom_attributes"), c.customAttributes},
                        {QStringLiteral("email"), orNull(c.email)},
@@ -338,8 +326,7 @@ QJsonObject SimState::contactPush(const SimContact &c) const
                        {QStringLiteral("type"), QStringLiteral("contact")}};
 }
 
-QJsonObject SimState::teamJson(const SimTeam &t, qint64 viewerId) const
-{
+QJsonObject SimState::teamJson(const SimTeam &t, qint64 viewerId) const {
     return QJsonObject{{QStringLiteral("id"), t.id},
                        {QStringLiteral("name"), t.name},
                        {QStringLiteral("description"), t.description},
@@ -348,8 +335,7 @@ QJsonObject SimState::teamJson(const SimTeam &t, qint64 viewerId) const
                        {QStringLiteral("is_member"), t.members.contains(viewerId)}};
 }
 
-QJsonObject SimState::teamModelJson(const SimTeam &t) const
-{
+QJsonObject SimState::teamModelJson(const SimTeam &t) const {
     return QJsonObject{{QStringLiteral("id"), t.id},
                        {QStringLiteral("name"), t.name},
                        {QStringLiteral("description"), t.description},
@@ -359,40 +345,39 @@ QJsonObject SimState::teamModelJson(const SimTeam &t) const
                        {QStringLiteral("updated_at"), iso(t.createdAt)}};
 }
 
-QJsonObject SimState::inboxJson(const SimInbox &i) const
-{
+QJsonObject SimState::inboxJson(const SimInbox &i) const {
     const bool widget = i.channelType == QLatin1String("Channel::WebWidget");
-    return QJsonObject{{QStringLiteral("id"), i.id},
-                       {QStringLiteral("avatar_url"), QString()},
-                       {QStringLiteral("channel_id"), i.id},
-                       {QStringLiteral("name"), i.name},
-                       {QStringLiteral("channel_type"), i.channelType},
-                       {QStringLiteral("greeting_enabled"), false},
-                       {QStringLiteral("greeting_message"), QJsonValue::Null},
-                       {QStringLiteral("working_hours_enabled"), false},
-                       {QStringLiteral("enable_email_collect"), true},
-                       {QStringLiteral("csat_survey_enabled"), false},
-                       {QStringLiteral("enable_auto_assignment"), true},
-                       {QStringLiteral("auto_assignment_config"), QJsonObject()},
-                       {QStringLiteral("out_of_office_message"), QJsonValue::Null},
-                       {QStringLiteral("working_hours"), QJsonArray()},
-                       {QStringLiteral("timezone"), QStringLiteral("America/Sao_Paulo")},
-                       {QStringLiteral("callback_webhook_url"), QJsonValue::Null},
-                       {QStringLiteral("allow_messages_after_resolved"), true},
-                       {QStringLiteral("lock_to_single_conversation"), false},
-                       {QStringLiteral("sender_name_type"), QStringLiteral("friendly")},
-                       {QStringLiteral("business_name"), QJsonValue::Null},
-                       {QStringLiteral("widget_color"), widget ? QJsonValue(QStringLiteral("#6C5CE7")) : QJsonValue()},
-                       {QStringLiteral("website_url"), widget ? QJsonValue(i.websiteUrl) : QJsonValue()},
-                       {QStringLiteral("phone_number"), orNull(i.phoneNumber)},
-                       {QStringLiteral("email"), orNull(i.email)},
-                       {QStringLiteral("provider"), orNull(i.provider)}};
+    return QJsonObject{
+        {QStringLiteral("id"), i.id},
+        {QStringLiteral("avatar_url"), QString()},
+        {QStringLiteral("channel_id"), i.id},
+        {QStringLiteral("name"), i.name},
+        {QStringLiteral("channel_type"), i.channelType},
+        {QStringLiteral("greeting_enabled"), false},
+        {QStringLiteral("greeting_message"), QJsonValue::Null},
+        {QStringLiteral("working_hours_enabled"), false},
+        {QStringLiteral("enable_email_collect"), true},
+        {QStringLiteral("csat_survey_enabled"), false},
+        {QStringLiteral("enable_auto_assignment"), true},
+        {QStringLiteral("auto_assignment_config"), QJsonObject()},
+        {QStringLiteral("out_of_office_message"), QJsonValue::Null},
+        {QStringLiteral("working_hours"), QJsonArray()},
+        {QStringLiteral("timezone"), QStringLiteral("America/Sao_Paulo")},
+        {QStringLiteral("callback_webhook_url"), QJsonValue::Null},
+        {QStringLiteral("allow_messages_after_resolved"), true},
+        {QStringLiteral("lock_to_single_conversation"), false},
+        {QStringLiteral("sender_name_type"), QStringLiteral("friendly")},
+        {QStringLiteral("business_name"), QJsonValue::Null},
+        {QStringLiteral("widget_color"), widget ? QJsonValue(QStringLiteral("#6C5CE7")) : QJsonValue()},
+        {QStringLiteral("website_url"), widget ? QJsonValue(i.websiteUrl) : QJsonValue()},
+        {QStringLiteral("phone_number"), orNull(i.phoneNumber)},
+        {QStringLiteral("email"), orNull(i.email)},
+        {QStringLiteral("provider"), orNull(i.provider)}};
 }
 
-QJsonObject SimState::attachmentJson(const SimAttachment &a, const SimMessage &m) const
-{
-    const QString url = baseUrl + QStringLiteral("/rails/active_storage/blobs/redirect/%1/").arg(a.id)
-        + QString::fromLatin1(QUrl::toPercentEncoding(a.fileName));
+QJsonObject SimState::attachmentJson(const SimAttachment &a, const SimMessage &m) const {
+    const QString url = baseUrl + QStringLiteral("/rails/active_storage/blobs/redirect/%1/").arg(a.id) +
+                        QString::fromLatin1(QUrl::toPercentEncoding(a.fileName));
     const bool image = a.fileType == QLatin1String("image");
     return QJsonObject{{QStringLiteral("id"), a.id},
                        {QStringLiteral("message_id"), m.id},
@@ -406,8 +391,7 @@ QJsonObject SimState::attachmentJson(const SimAttachment &a, const SimMessage &m
                        {QStringLiteral("height"), image ? QJsonValue(a.height) : QJsonValue()}};
 }
 
-QJsonObject SimState::messageJson(const SimMessage &m) const
-{
+QJsonObject SimState::messageJson(const SimMessage &m) const {
     QJsonObject o{{QStringLiteral("id"), m.id},
                   {QStringLiteral("content"), m.hasContent ? QJsonValue(m.content) : QJsonValue()},
                   {QStringLiteral("inbox_id"), m.inboxId},
@@ -439,8 +423,7 @@ QJsonObject SimState::messageJson(const SimMessage &m) const
     return o;
 }
 
-QJsonObject SimState::messagePush(const SimMessage &m) const
-{
+QJsonObject SimState::messagePush(const SimMessage &m) const {
     QJsonObject o = messageJson(m);
     o.insert(QStringLiteral("account_id"), m.accountId);
     o.insert(QStringLiteral("updated_at"), iso(m.createdAt));
@@ -448,7 +431,8 @@ QJsonObject SimState::messagePush(const SimMessage &m) const
     o.insert(QStringLiteral("sender_id"), orNull(m.senderId));
     o.insert(QStringLiteral("external_source_ids"), QJsonObject());
     o.insert(QStringLiteral("additional_attributes"), QJsonObject());
-    o.insert(QStringLiteral("processed_message_content"), m.hasContent ? QJsonValue(m.content) : QJsonValue());
+    o.insert(QStringLiteral("processed_message_content"),
+             m.hasContent ? QJsonValue(m.content) : QJsonValue());
     o.insert(QStringLiteral("sentiment"), QJsonObject());
     for (const SimConversation &c : conversations)
         if (c.accountId == m.accountId && c.displayId == m.conversationId)
@@ -456,12 +440,12 @@ QJsonObject SimState::messagePush(const SimMessage &m) const
                      QJsonObject{{QStringLiteral("assignee_id"), orNull(c.assigneeId)},
                                  {QStringLiteral("unread_count"), unreadCount(c)},
                                  {QStringLiteral("last_activity_at"), c.lastActivityAt},
-                                 {QStringLiteral("contact_inbox"), QJsonObject{{QStringLiteral("source_id"), c.sourceId}}}});
+                                 {QStringLiteral("contact_inbox"),
+                                  QJsonObject{{QStringLiteral("source_id"), c.sourceId}}}});
     return o;
 }
 
-QJsonObject SimState::conversationJson(const SimConversation &c) const
-{
+QJsonObject SimState::conversationJson(const SimConversation &c) const {
     QJsonObject meta{{QStringLiteral("hmac_verified"), false}};
     for (const SimContact &ct : contacts)
         if (ct.id == c.contactId)
@@ -488,44 +472,45 @@ QJsonObject SimState::conversationJson(const SimConversation &c) const
     }
     qint64 firstReply = 0;
     for (const SimMessage &m : messages)
-        if (m.accountId == c.accountId && m.conversationId == c.displayId && m.type == SimMessage::Outgoing && !m.isPrivate) {
+        if (m.accountId == c.accountId && m.conversationId == c.displayId && m.type == SimMessage::Outgoing &&
+            !m.isPrivate) {
             firstReply = m.createdAt;
             break;
         }
     QJsonArray lastMessages;
     if (last)
         lastMessages.append(messagePush(*last));
-    return QJsonObject{{QStringLiteral("meta"), meta},
-                       {QStringLiteral("id"), c.displayId},
-                       {QStringLiteral("messages"), lastMessages},
-                       {QStringLiteral("account_id"), c.accountId},
-                       {QStringLiteral("uuid"), c.uuid},
-                       {QStringLiteral("additional_attributes"), c.additionalAttributes},
-                       {QStringLiteral("agent_last_seen_at"), c.agentLastSeenAt},
-                       {QStringLiteral("assignee_last_seen_at"), c.assigneeLastSeenAt},
-                       {QStringLiteral("can_reply"), true},
-                       {QStringLiteral("contact_last_seen_at"), c.contactLastSeenAt},
-                       {QStringLiteral("custom_attributes"), c.customAttributes},
-                       {QStringLiteral("inbox_id"), c.inboxId},
-                       {QStringLiteral("labels"), strings(c.labels)},
-                       {QStringLiteral("muted"), false},
-                       {QStringLiteral("snoozed_until"), c.snoozedUntil ? QJsonValue(iso(c.snoozedUntil)) : QJsonValue()},
-                       {QStringLiteral("status"), c.status},
-                       {QStringLiteral("created_at"), c.createdAt},
-                       {QStringLiteral("updated_at"), double(c.lastActivityAt) + 0.482113},
-                       {QStringLiteral("timestamp"), c.lastActivityAt},
-                       {QStringLiteral("first_reply_created_at"), firstReply},
-                       {QStringLiteral("unread_count"), unreadCount(c)},
-                       {QStringLiteral("last_non_activity_message"),
-                        lastNonActivity ? QJsonValue(messagePush(*lastNonActivity)) : QJsonValue()},
-                       {QStringLiteral("last_activity_at"), c.lastActivityAt},
-                       {QStringLiteral("priority"), orNull(c.priority)},
-                       {QStringLiteral("waiting_since"), 0},
-                       {QStringLiteral("sla_policy_id"), QJsonValue::Null}};
+    return QJsonObject{
+        {QStringLiteral("meta"), meta},
+        {QStringLiteral("id"), c.displayId},
+        {QStringLiteral("messages"), lastMessages},
+        {QStringLiteral("account_id"), c.accountId},
+        {QStringLiteral("uuid"), c.uuid},
+        {QStringLiteral("additional_attributes"), c.additionalAttributes},
+        {QStringLiteral("agent_last_seen_at"), c.agentLastSeenAt},
+        {QStringLiteral("assignee_last_seen_at"), c.assigneeLastSeenAt},
+        {QStringLiteral("can_reply"), true},
+        {QStringLiteral("contact_last_seen_at"), c.contactLastSeenAt},
+        {QStringLiteral("custom_attributes"), c.customAttributes},
+        {QStringLiteral("inbox_id"), c.inboxId},
+        {QStringLiteral("labels"), strings(c.labels)},
+        {QStringLiteral("muted"), false},
+        {QStringLiteral("snoozed_until"), c.snoozedUntil ? QJsonValue(iso(c.snoozedUntil)) : QJsonValue()},
+        {QStringLiteral("status"), c.status},
+        {QStringLiteral("created_at"), c.createdAt},
+        {QStringLiteral("updated_at"), double(c.lastActivityAt) + 0.482113},
+        {QStringLiteral("timestamp"), c.lastActivityAt},
+        {QStringLiteral("first_reply_created_at"), firstReply},
+        {QStringLiteral("unread_count"), unreadCount(c)},
+        {QStringLiteral("last_non_activity_message"),
+         lastNonActivity ? QJsonValue(messagePush(*lastNonActivity)) : QJsonValue()},
+        {QStringLiteral("last_activity_at"), c.lastActivityAt},
+        {QStringLiteral("priority"), orNull(c.priority)},
+        {QStringLiteral("waiting_since"), 0},
+        {QStringLiteral("sla_policy_id"), QJsonValue::Null}};
 }
 
-QJsonObject SimState::conversationPush(const SimConversation &c) const
-{
+QJsonObject SimState::conversationPush(const SimConversation &c) const {
     QJsonObject meta{{QStringLiteral("hmac_verified"), false},
                      {QStringLiteral("assignee"), QJsonValue::Null},
                      {QStringLiteral("team"), QJsonValue::Null}};
@@ -538,53 +523,55 @@ QJsonObject SimState::conversationPush(const SimConversation &c) const
             meta.insert(QStringLiteral("assignee"), userPush(u, c.accountId));
     for (const SimTeam &t : teams)
         if (c.teamId && t.id == c.teamId)
-            meta.insert(QStringLiteral("team"), QJsonObject{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
+            meta.insert(QStringLiteral("team"),
+                        QJsonObject{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
     QString channel;
     for (const SimInbox &i : inboxes)
         if (i.id == c.inboxId)
             channel = i.channelType;
     const SimMessage *lastChat = nullptr;
     for (const SimMessage &m : messages)
-        if (m.accountId == c.accountId && m.conversationId == c.displayId && m.type != SimMessage::Activity && !m.isPrivate)
+        if (m.accountId == c.accountId && m.conversationId == c.displayId && m.type != SimMessage::Activity &&
+            !m.isPrivate)
             lastChat = &m;
     QJsonArray lastMessages;
     if (lastChat)
         lastMessages.append(messagePush(*lastChat));
-    return QJsonObject{{QStringLiteral("additional_attributes"), c.additionalAttributes},
-                       {QStringLiteral("can_reply"), true},
-                       {QStringLiteral("channel"), channel},
-                       {QStringLiteral("contact_inbox"),
-                        QJsonObject{{QStringLiteral("id"), c.displayId},
-                                    {QStringLiteral("contact_id"), c.contactId},
-                                    {QStringLiteral("inbox_id"), c.inboxId},
-                                    {QStringLiteral("source_id"), c.sourceId},
-                                    {QStringLiteral("created_at"), iso(c.createdAt)},
-                                    {QStringLiteral("updated_at"), iso(c.createdAt)},
-                                    {QStringLiteral("hmac_verified"), false},
-                                    {QStringLiteral("pubsub_token"), QStringLiteral("ci-%1").arg(c.uuid)}}},
-                       {QStringLiteral("id"), c.displayId},
-                       {QStringLiteral("inbox_id"), c.inboxId},
-                       {QStringLiteral("messages"), lastMessages},
-                       {QStringLiteral("labels"), strings(c.labels)},
-                       {QStringLiteral("meta"), meta},
-                       {QStringLiteral("status"), c.status},
-                       {QStringLiteral("custom_attributes"), c.customAttributes},
-                       {QStringLiteral("snoozed_until"), c.snoozedUntil ? QJsonValue(iso(c.snoozedUntil)) : QJsonValue()},
-                       {QStringLiteral("unread_count"), unreadCount(c)},
-                       {QStringLiteral("first_reply_created_at"), QJsonValue::Null},
-                       {QStringLiteral("priority"), orNull(c.priority)},
-                       {QStringLiteral("waiting_since"), 0},
-                       {QStringLiteral("agent_last_seen_at"), c.agentLastSeenAt},
-                       {QStringLiteral("contact_last_seen_at"), c.contactLastSeenAt},
-                       {QStringLiteral("last_activity_at"), c.lastActivityAt},
-                       {QStringLiteral("timestamp"), c.lastActivityAt},
-                       {QStringLiteral("created_at"), c.createdAt},
-                       {QStringLiteral("updated_at"), double(c.lastActivityAt) + 0.482113},
-                       {QStringLiteral("account_id"), c.accountId}};
+    return QJsonObject{
+        {QStringLiteral("additional_attributes"), c.additionalAttributes},
+        {QStringLiteral("can_reply"), true},
+        {QStringLiteral("channel"), channel},
+        {QStringLiteral("contact_inbox"),
+         QJsonObject{{QStringLiteral("id"), c.displayId},
+                     {QStringLiteral("contact_id"), c.contactId},
+                     {QStringLiteral("inbox_id"), c.inboxId},
+                     {QStringLiteral("source_id"), c.sourceId},
+                     {QStringLiteral("created_at"), iso(c.createdAt)},
+                     {QStringLiteral("updated_at"), iso(c.createdAt)},
+                     {QStringLiteral("hmac_verified"), false},
+                     {QStringLiteral("pubsub_token"), QStringLiteral("ci-%1").arg(c.uuid)}}},
+        {QStringLiteral("id"), c.displayId},
+        {QStringLiteral("inbox_id"), c.inboxId},
+        {QStringLiteral("messages"), lastMessages},
+        {QStringLiteral("labels"), strings(c.labels)},
+        {QStringLiteral("meta"), meta},
+        {QStringLiteral("status"), c.status},
+        {QStringLiteral("custom_attributes"), c.customAttributes},
+        {QStringLiteral("snoozed_until"), c.snoozedUntil ? QJsonValue(iso(c.snoozedUntil)) : QJsonValue()},
+        {QStringLiteral("unread_count"), unreadCount(c)},
+        {QStringLiteral("first_reply_created_at"), QJsonValue::Null},
+        {QStringLiteral("priority"), orNull(c.priority)},
+        {QStringLiteral("waiting_since"), 0},
+        {QStringLiteral("agent_last_seen_at"), c.agentLastSeenAt},
+        {QStringLiteral("contact_last_seen_at"), c.contactLastSeenAt},
+        {QStringLiteral("last_activity_at"), c.lastActivityAt},
+        {QStringLiteral("timestamp"), c.lastActivityAt},
+        {QStringLiteral("created_at"), c.createdAt},
+        {QStringLiteral("updated_at"), double(c.lastActivityAt) + 0.482113},
+        {QStringLiteral("account_id"), c.accountId}};
 }
 
-QJsonObject SimState::noteJson(const SimNote &n) const
-{
+QJsonObject SimState::noteJson(const SimNote &n) const {
     QJsonObject o{{QStringLiteral("id"), n.id},
                   {QStringLiteral("content"), n.content},
                   {QStringLiteral("account_id"), n.accountId},
@@ -597,8 +584,7 @@ QJsonObject SimState::noteJson(const SimNote &n) const
     return o;
 }
 
-QJsonObject SimState::labelJson(const SimLabel &l) const
-{
+QJsonObject SimState::labelJson(const SimLabel &l) const {
     return QJsonObject{{QStringLiteral("id"), l.id},
                        {QStringLiteral("title"), l.title},
                        {QStringLiteral("description"), l.description},
@@ -606,8 +592,7 @@ QJsonObject SimState::labelJson(const SimLabel &l) const
                        {QStringLiteral("show_on_sidebar"), l.showOnSidebar}};
 }
 
-QJsonObject SimState::cannedJson(const SimCannedResponse &c) const
-{
+QJsonObject SimState::cannedJson(const SimCannedResponse &c) const {
     return QJsonObject{{QStringLiteral("id"), c.id},
                        {QStringLiteral("account_id"), c.accountId},
                        {QStringLiteral("short_code"), c.shortCode},
@@ -616,8 +601,7 @@ QJsonObject SimState::cannedJson(const SimCannedResponse &c) const
                        {QStringLiteral("updated_at"), iso(c.createdAt)}};
 }
 
-QJsonObject SimState::macroJson(const SimMacro &m) const
-{
+QJsonObject SimState::macroJson(const SimMacro &m) const {
     QJsonObject creator;
     for (const SimMembership &ms : memberships)
         if (ms.userId == m.createdBy && ms.accountId == m.accountId)
@@ -631,8 +615,7 @@ QJsonObject SimState::macroJson(const SimMacro &m) const
                        {QStringLiteral("actions"), m.actions}};
 }
 
-QJsonObject SimState::attributeDefJson(const SimAttributeDef &d) const
-{
+QJsonObject SimState::attributeDefJson(const SimAttributeDef &d) const {
     return QJsonObject{{QStringLiteral("id"), d.id},
                        {QStringLiteral("attribute_display_name"), d.displayName},
                        {QStringLiteral("attribute_display_type"), d.displayType},

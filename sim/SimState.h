@@ -218,9 +218,10 @@ public:
 
     // Writes
     SimConversation &addConversation(SimConversation c); // gives the next display id of its account
-    SimMessage &addMessage(SimMessage m);                 // gives the id, moves the conversation's activity
+    SimMessage &addMessage(SimMessage m);                // gives the id, moves the conversation's activity
     SimAttachment attachment(const QString &fileName, const QByteArray &data, const QString &contentType);
-    // Built-in files served as attachments: "foto-produto.jpg", "comprovante.png", "nota-de-voz.ogg", "boleto.pdf".
+    // Built-in files served as attachments: "foto-produto.jpg", "comprovante.png", "nota-de-voz.ogg",
+    // "boleto.pdf".
     SimAttachment builtinAttachment(const QString &fileName);
     const SimAttachment *findAttachment(qint64 id) const;
 
@@ -235,12 +236,12 @@ public:
 
     // REST shapes
     QJsonObject profileJson(const SimUser &u, qint64 activeAccountId) const;
-    QJsonObject agentJson(const SimMembership &m) const;     // _agent partial
+    QJsonObject agentJson(const SimMembership &m) const;            // _agent partial
     QJsonObject userPush(const SimUser &u, qint64 accountId) const; // User#push_event_data
-    QJsonObject contactJson(const SimContact &c) const;      // _contact partial
-    QJsonObject contactPush(const SimContact &c) const;      // Contact#push_event_data
-    QJsonObject teamJson(const SimTeam &t, qint64 viewerId) const; // _team partial
-    QJsonObject teamModelJson(const SimTeam &t) const;       // Team#as_json
+    QJsonObject contactJson(const SimContact &c) const;             // _contact partial
+    QJsonObject contactPush(const SimContact &c) const;             // Contact#push_event_data
+    QJsonObject teamJson(const SimTeam &t, qint64 viewerId) const;  // _team partial
+    QJsonObject teamModelJson(const SimTeam &t) const;              // Team#as_json
     QJsonObject inboxJson(const SimInbox &i) const;
     QJsonObject conversationJson(const SimConversation &c) const;
     QJsonObject conversationPush(const SimConversation &c) const;

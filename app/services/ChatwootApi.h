@@ -118,7 +118,8 @@ public:
 private:
     QString acc(const QString &path) const;
     // Sends one request under the frame's rules and gives the body of an accepted answer.
-    QCoro::Task<QByteArray> call(const Endpoint &endpoint, QString url, std::optional<QByteArray> body = std::nullopt);
+    QCoro::Task<QByteArray> call(const Endpoint &endpoint, QString url,
+                                 std::optional<QByteArray> body = std::nullopt);
 
     QString m_baseUrl;
     QByteArray m_token;
