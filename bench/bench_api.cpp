@@ -15,13 +15,6 @@
 #include <QTextStream>
 #include <algorithm>
 
-namespace {
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-} // namespace
-
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -56,9 +49,9 @@ int main(int argc, char *argv[]) {
         Q_UNUSED(page);
         Q_UNUSED(body);
     }
-    out << "bare QNetworkAccessManager request + read: median " << median(bare) << " ms\n";
-    out << "ChatwootApi::conversations (request + parse): median " << median(client) << " ms\n";
-    out << "ratio: " << median(client) / median(bare) << "x (goal <= 1.5x)\n";
+    out << "bare QNetworkAccessManager request + read: median " << TestSupport::median(bare) << " ms\n";
+    out << "ChatwootApi::conversations (request + parse): median " << TestSupport::median(client) << " ms\n";
+    out << "ratio: " << TestSupport::median(client) / TestSupport::median(bare) << "x (goal <= 1.5x)\n";
 
     // Parsing alone: a full 25-conversation page as the simulator renders it.
     const QByteArray pageBody = [&] {
@@ -80,6 +73,6 @@ int main(int argc, char *argv[]) {
         size = int(page.payload.size());
     }
     out << "parse of a " << size << "-conversation page (" << pageBody.size() << " bytes): median "
-        << median(parse) << " ms (goal <= 1 ms)\n";
+        << TestSupport::median(parse) << " ms (goal <= 1 ms)\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 // Message text cost for one page of 20 messages as the timeline builds it: the HTML check, the
 // clean-up of e-mail bodies, the markup pass and the rich text the bubble shows. Prints the
 // median per page over many runs.
+#include "TestSupport.h"
 #include "components/WhatsAppText.h"
 
 #include <QCoreApplication>
@@ -46,10 +47,6 @@ QStringList page() {
     };
 }
 
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -68,7 +65,8 @@ int main(int argc, char *argv[]) {
     // Drop the warm-up (first use compiles the patterns).
     perPage.remove(0, 20);
     out << "message text, 20-message page (cleanHtml + parse + rich text): median "
-        << QString::number(median(perPage), 'f', 3) << " ms per page (goal for parse + layout: 2 ms)\n";
+        << QString::number(TestSupport::median(perPage), 'f', 3)
+        << " ms per page (goal for parse + layout: 2 ms)\n";
     out << "checksum " << sink << "\n";
     return 0;
 }

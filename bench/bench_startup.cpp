@@ -16,13 +16,6 @@
 Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
-namespace {
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-} // namespace
-
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -48,7 +41,7 @@ int main(int argc, char *argv[]) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         firstFrame.append(double(t.nsecsElapsed()) / 1e6);
     }
-    out << "startup to first frame (offscreen): median " << median(firstFrame) << " ms over "
+    out << "startup to first frame (offscreen): median " << TestSupport::median(firstFrame) << " ms over "
         << firstFrame.size() << " runs (first run, cold QML cache: " << firstFrame.first() << " ms)\n";
 
     QList<ServerConfig> servers;
@@ -69,7 +62,7 @@ int main(int argc, char *argv[]) {
         TestSupport::await(Storage::loadServers());
         roundTrip.append(double(t.nsecsElapsed()) / 1e3);
     }
-    out << "upsert + load of a 10-server list (in-memory secure store): median " << median(roundTrip)
-        << " us\n";
+    out << "upsert + load of a 10-server list (in-memory secure store): median "
+        << TestSupport::median(roundTrip) << " us\n";
     return 0;
 }

@@ -72,7 +72,8 @@ QCoro::Task<> EntryGate::bootTask() {
     if (lock)
         unlock();
 
-    QTimer::singleShot(kUpdateCheckDelayMs, this, [this] {
+    // A coarse timer may fire up to 5 % early; the check is promised two seconds after start.
+    QTimer::singleShot(kUpdateCheckDelayMs, Qt::PreciseTimer, this, [this] {
         // A gate still locked now skips the check for this run.
         if (m_locked)
             return;

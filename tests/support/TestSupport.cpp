@@ -1,5 +1,9 @@
 #include "TestSupport.h"
+#include "ChatwootSim.h"
+#include "SeedData.h"
 #include "services/Storage.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QStandardPaths>
@@ -23,4 +27,17 @@ TestSupport::IsolatedStores::~IsolatedStores() {
 
 void TestSupport::IsolatedStores::resetPreferences() {
     QFile::remove(preferencesFile);
+}
+
+std::unique_ptr<ChatwootSim> TestSupport::startSeededSim() {
+    auto sim = std::make_unique<ChatwootSim>();
+    SeedData::seed(sim->state());
+    if (!sim->start())
+        return nullptr;
+    return sim;
+}
+
+double TestSupport::median(QList<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples.isEmpty() ? 0 : samples[samples.size() / 2];
 }

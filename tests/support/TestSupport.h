@@ -3,12 +3,22 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QList>
 #include <QTemporaryDir>
 #include <exception>
 #include <memory>
 #include <optional>
 
+class ChatwootSim;
+
 namespace TestSupport {
+// A simulator with the Brazilian-Portuguese seed data, listening on a free loopback port;
+// null when it cannot listen.
+std::unique_ptr<ChatwootSim> startSeededSim();
+
+// The median of benchmark samples (0 for none).
+double median(QList<double> samples);
+
 // Keeps every test away from the user's real settings and keychain: test-mode paths, the
 // preferences in a fresh ini file, and (unless `keychain`) an in-memory secure store.
 struct IsolatedStores {

@@ -368,9 +368,8 @@ class TestApi : public QObject {
 private Q_SLOTS:
     void init() {
         ChatwootApi::setTimeoutScale(1.0);
-        m_sim = std::make_unique<ChatwootSim>();
-        SeedData::seed(m_sim->state());
-        QVERIFY(m_sim->start());
+        m_sim = TestSupport::startSeededSim();
+        QVERIFY(m_sim);
         m_api = std::make_unique<ChatwootApi>(base(), SeedData::agentToken(), SeedData::kAdminAccountId);
     }
     void cleanup() {

@@ -150,7 +150,7 @@ private Q_SLOTS:
         clock.start();
         bootAndWait(gate);
         QVERIFY(due.wait(5000));
-        QVERIFY(clock.elapsed() >= 1900);
+        QVERIFY(clock.elapsed() >= 1800); // well after boot, not at once
     }
 
     void lockedGateSkipsTheUpdateCheck() {

@@ -20,9 +20,8 @@ class TestLive : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_sim = std::make_unique<ChatwootSim>();
-        SeedData::seed(m_sim->state());
-        QVERIFY(m_sim->start());
+        m_sim = TestSupport::startSeededSim();
+        QVERIFY(m_sim);
     }
     void cleanup() { m_sim.reset(); }
 

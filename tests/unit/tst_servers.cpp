@@ -59,9 +59,8 @@ private Q_SLOTS:
     void init() {
         ChatwootApi::setTimeoutScale(1.0);
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = std::make_unique<ChatwootSim>();
-        SeedData::seed(m_sim->state());
-        QVERIFY(m_sim->start());
+        m_sim = TestSupport::startSeededSim();
+        QVERIFY(m_sim);
     }
     void cleanup() {
         m_sim.reset();
