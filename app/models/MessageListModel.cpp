@@ -1,0 +1,220 @@
+#include "MessageListModel.h"
+#include "components/WhatsAppText.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+
+MessageListModel::MessageListModel(QObject *parent)
+    : QAbstractListModel(parent) {}
+
+int MessageListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QString MessageListModel::kindOf(const VozuMessage &m) {
+    if (m.messageType == VozuMessage::Activity)
+        return QStringLiteral("activity");
+    if (m.isPrivate)
+        return QStringLiteral("private");
+    if (m.messageType == VozuMessage::Outgoing || m.messageType == VozuMessage::Template)
+        return QStringLiteral("outgoing");
+    return QStringLiteral("incoming");
+}
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const VozuMessage &m = m_rows.at(index.row());
+    switch (role) {
+    case IdRole:
+        return m.id;
+    case KindRole:
+        return kindOf(m);
+    case Qt::DisplayRole:
+    case TextRole:
+        return m.content;
+    case RichTextRole: {
+        QString &rich = m_rich[index.row()];
+        if (rich.isNull())
+            rich = m.content.isEmpty() ? QStringLiteral("")
+                                       : WhatsAppText::toRichText(WhatsAppText::render(m.content));
+        return rich;
+    }
+    case CreatedAtRole:
+        return m.createdAt;
+    case TimeRole:
+        return m.createdAt > 0 ? QDateTime::fromSecsSinceEpoch(m.createdAt)
+                                     .toLocalTime()
+                                     .toString(QStringLiteral("HH:mm"))
+                               : QString();
+    case StatusRole:
+        return m.status;
+    case SenderNameRole:
+        return m.senderName;
+    case AttachmentsRole: {
+        QVariantList out;
+        out.reserve(m.attachments.size());
+        for (const Attachment &a : m.attachments)
+            out.append(QVariantMap{{QStringLiteral("fileType"), a.fileType},
+                                   {QStringLiteral("url"), a.url},
+                                   {QStringLiteral("extension"), a.extension()},
+                                   {QStringLiteral("isImage"), a.isImage()},
+                                   {QStringLiteral("isAudio"), a.isAudio()}});
+        return out;
+    }
+    case PendingRole:
+        return m.id < 0;
+    case MessageTypeRole:
+        return m.messageType;
+    case PrivateRole:
+        return m.isPrivate;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const {
+    return {{IdRole, "messageId"},
+            {KindRole, "kind"},
+            {TextRole, "text"},
+            {RichTextRole, "richText"},
+            {CreatedAtRole, "createdAt"},
+            {TimeRole, "time"},
+            {StatusRole, "status"},
+            {SenderNameRole, "senderName"},
+            {AttachmentsRole, "attachments"},
+            {PendingRole, "pending"},
+            {MessageTypeRole, "messageType"},
+            {PrivateRole, "isPrivate"}};
+}
+
+int MessageListModel::rowOf(qint64 id) const {
+    if (!m_ids.contains(id))
+        return -1;
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+        if (m_rows.at(i).id == id)
+            return int(i);
+    return -1;
+}
+
+bool MessageListModel::sameContent(const VozuMessage &a, const VozuMessage &b) {
+    return a.id == b.id && a.content == b.content && a.messageType == b.messageType &&
+           a.isPrivate == b.isPrivate && a.createdAt == b.createdAt && a.senderName == b.senderName &&
+           a.status == b.status && a.attachments == b.attachments;
+}
+
+void MessageListModel::insertRows(int row, const QList<VozuMessage> &messages) {
+    if (messages.isEmpty())
+        return;
+    beginInsertRows({}, row, row + int(messages.size()) - 1);
+    QList<QString> blanks(messages.size());
+    if (row == 0) {
+        m_rows = messages + m_rows;
+        m_rich = blanks + m_rich;
+    } else {
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            m_rows.insert(row + i, messages.at(i));
+            m_rich.insert(row + i, QString());
+        }
+    }
+    for (const VozuMessage &m : messages)
+        m_ids.insert(m.id);
+    endInsertRows();
+}
+
+void MessageListModel::removeRowRange(int first, int last) {
+    beginRemoveRows({}, first, last);
+    for (int i = first; i <= last; ++i)
+        m_ids.remove(m_rows.at(i).id);
+    m_rows.remove(first, last - first + 1);
+    m_rich.remove(first, last - first + 1);
+    endRemoveRows();
+}
+
+void MessageListModel::setMessages(const QList<VozuMessage> &messages) {
+    const int before = count();
+    QSet<qint64> wanted;
+    wanted.reserve(messages.size());
+    for (const VozuMessage &m : messages)
+        wanted.insert(m.id);
+
+    // Vanished rows, in runs from the end so earlier row numbers stay valid.
+    for (int i = count() - 1; i >= 0;) {
+        if (wanted.contains(m_rows.at(i).id)) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !wanted.contains(m_rows.at(first - 1).id))
+            --first;
+        removeRowRange(first, i);
+        i = first - 1;
+    }
+
+    // The kept rows are in the new order already (both sorted by id), so a single walk inserts
+    // the missing ones in runs and updates the changed ones.
+    int row = 0;
+    for (qsizetype i = 0; i < messages.size();) {
+        if (row < count() && m_rows.at(row).id == messages.at(i).id) {
+            if (!sameContent(m_rows.at(row), messages.at(i))) {
+                m_rows[row] = messages.at(i);
+                m_rich[row] = QString();
+                const QModelIndex idx = index(row);
+                Q_EMIT dataChanged(idx, idx);
+            }
+            ++row;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < messages.size() && !m_ids.contains(messages.at(end).id))
+            ++end;
+        if (end == i) {
+            // A kept row out of the new order (never for id-sorted pages): drop it here, the walk
+            // inserts it again where it belongs.
+            removeRowRange(row, row);
+            continue;
+        }
+        insertRows(row, messages.mid(i, end - i));
+        row += int(end - i);
+        i = end;
+    }
+    if (count() > messages.size())
+        removeRowRange(int(messages.size()), count() - 1);
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+void MessageListModel::prepend(const QList<VozuMessage> &older) {
+    if (older.isEmpty())
+        return;
+    insertRows(0, older);
+    Q_EMIT countChanged();
+}
+
+void MessageListModel::append(const VozuMessage &message) {
+    insertRows(count(), {message});
+    Q_EMIT countChanged();
+}
+
+bool MessageListModel::replace(qint64 id, const VozuMessage &message) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    m_ids.remove(id);
+    m_ids.insert(message.id);
+    m_rows[row] = message;
+    m_rich[row] = QString();
+    const QModelIndex idx = index(row);
+    Q_EMIT dataChanged(idx, idx);
+    return true;
+}
+
+bool MessageListModel::remove(qint64 id) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    removeRowRange(row, row);
+    Q_EMIT countChanged();
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "VozuMessage.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QQmlEngine>
+#include <QSet>
+#include <QString>
+
+// The timeline of one conversation, oldest first, as bubbles. Every change is applied in place
+// (an older page is one insert at the top, a live message one insert at the end, a confirmed
+// placeholder one dataChanged) so the view keeps its delegates and scroll position. The rich
+// text of a row is rendered the first time the view asks for it and kept, so a long history
+// costs nothing until it is scrolled into view.
+class MessageListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the conversation screen")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1, // qint64: server id; negative for a placeholder in flight
+        KindRole,                  // QString: "incoming", "outgoing", "activity" or "private"
+        TextRole,                  // QString: the content as received
+        RichTextRole,              // QString: the content rendered by WhatsAppText
+        CreatedAtRole,             // qint64: seconds since the epoch, 0 for none
+        TimeRole,                  // QString: local "HH:mm", "" for no time
+        StatusRole,                // QString: delivery status ("sent", "delivered", "read", "failed"...)
+        SenderNameRole,            // QString: "" when the server sent none
+        AttachmentsRole,           // QVariantList of {fileType, url, extension, isImage, isAudio}
+        PendingRole,               // bool: a local placeholder not yet confirmed
+        MessageTypeRole,           // int: VozuMessage::Type
+        PrivateRole,               // bool: a private note
+    };
+    Q_ENUM(Role)
+
+    explicit MessageListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<VozuMessage> &messages() const { return m_rows; }
+    VozuMessage message(int row) const { return m_rows.value(row); }
+    bool contains(qint64 id) const { return m_ids.contains(id); }
+    // -1 when absent. Placeholders and live messages sit at the end, so the search starts there.
+    int rowOf(qint64 id) const;
+
+    // Replaces the timeline with `messages` (ids unique): rows missing from it are removed, new
+    // ones inserted where they belong and changed ones updated; kept rows are not touched.
+    void setMessages(const QList<VozuMessage> &messages);
+    void prepend(const QList<VozuMessage> &older);
+    void append(const VozuMessage &message);
+    // Puts `message` in the place of the row holding `id`; false when there is none.
+    bool replace(qint64 id, const VozuMessage &message);
+    bool remove(qint64 id);
+
+    static QString kindOf(const VozuMessage &m);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    void insertRows(int row, const QList<VozuMessage> &messages);
+    void removeRowRange(int first, int last);
+    static bool sameContent(const VozuMessage &a, const VozuMessage &b);
+
+    QList<VozuMessage> m_rows;
+    // Null until the view first asks for the row's rich text.
+    mutable QList<QString> m_rich;
+    QSet<qint64> m_ids;
+};

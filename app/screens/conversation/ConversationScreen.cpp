@@ -1,0 +1,410 @@
+#include "ConversationScreen.h"
+#include "core/OpenConversation.h"
+#include "services/ChatwootApi.h"
+#include "services/Notifications.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <exception>
+
+namespace {
+Q_LOGGING_CATEGORY(lcConversation, "qav.screens.conversation")
+
+QCoro::Task<> clearNotifications() {
+    try {
+        co_await Notifications::clear();
+    } catch (const std::exception &e) {
+        qCInfo(lcConversation) << "notifications not cleared:" << e.what();
+    }
+}
+
+// "conversation_id", else "conversation"."id"; only numbers count.
+std::optional<qint64> eventConversation(const QJsonObject &data) {
+    QJsonValue v = data.value(QLatin1String("conversation_id"));
+    if (v.isUndefined())
+        v = data.value(QLatin1String("conversation")).toObject().value(QLatin1String("id"));
+    if (!v.isDouble())
+        return std::nullopt;
+    return v.toInteger();
+}
+} // namespace
+
+QHash<QString, QList<VozuMessage>> ConversationScreen::s_msgCache;
+
+ConversationScreen::ConversationScreen(QObject *parent)
+    : QObject(parent)
+    , m_model(new MessageListModel(this)) {}
+
+ConversationScreen::~ConversationScreen() {
+    close();
+}
+
+QString ConversationScreen::cacheKey() const {
+    return QStringLiteral("%1|%2|%3").arg(m_p.server.baseUrl()).arg(m_p.accountId).arg(m_p.conversationId);
+}
+
+QList<VozuMessage> ConversationScreen::cachedPage(const QString &baseUrl, qint64 accountId,
+                                                  qint64 conversationId) {
+    return s_msgCache.value(QStringLiteral("%1|%2|%3").arg(baseUrl).arg(accountId).arg(conversationId));
+}
+
+void ConversationScreen::clearCache() {
+    s_msgCache.clear();
+}
+
+void ConversationScreen::open(const Params &params) {
+    if (m_open)
+        return;
+    m_open = true;
+    m_p = params;
+    m_convStatus = params.initialStatus.isEmpty() ? QStringLiteral("open") : params.initialStatus;
+    m_assigneeId = params.assigneeId;
+    OpenConversation::set(m_p.conversationId);
+    clearNotifications();
+
+    const QList<VozuMessage> cached = s_msgCache.value(cacheKey());
+    if (!cached.isEmpty()) {
+        m_model->setMessages(cached);
+        setLoading(false);
+    }
+
+    loadTask();
+    markReadTask();
+    connectCable();
+    loadCannedTask();
+    loadMacrosTask();
+}
+
+void ConversationScreen::close() {
+    if (!m_open)
+        return;
+    m_open = false;
+    if (m_cable) {
+        m_cable->disconnect(this);
+        if (m_ownsCable) {
+            m_cable->dispose();
+            m_cable->deleteLater();
+        }
+    }
+    m_cable = nullptr;
+    OpenConversation::clear(m_p.conversationId);
+}
+
+// ---- pages ----
+
+void ConversationScreen::reload() {
+    setLoading(m_model->count() == 0);
+    loadTask();
+}
+
+QCoro::Task<> ConversationScreen::loadTask() {
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    if (!api)
+        co_return;
+    const quint64 seq = ++m_loadsIssued;
+    const qint64 conversationId = m_p.conversationId;
+    QJsonArray records;
+    QString error;
+    bool ok = false;
+    try {
+        records = co_await api->messages(conversationId);
+        ok = true;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    // A reload issued meanwhile has the newer page; this answer would only take it back.
+    if (!self || !self->m_open || seq != self->m_loadsIssued)
+        co_return;
+    if (!ok) {
+        qCInfo(lcConversation) << "conversation" << conversationId << "not loaded:" << error;
+        setLoading(false);
+        setLoadFailed(true, error);
+        co_return;
+    }
+
+    const QList<VozuMessage> page = VozuMessage::parse(records);
+    s_msgCache.insert(cacheKey(), page);
+    m_model->setMessages(page);
+    setLoading(false);
+    setLoadFailed(false, QString());
+    setHasMore(page.size() >= kPageSize);
+
+    QStringList audio;
+    for (const VozuMessage &m : page)
+        for (const Attachment &a : m.attachments)
+            if (a.isAudio() && !a.url.isEmpty())
+                audio.append(a.url);
+    if (!audio.isEmpty())
+        Q_EMIT audioPrefetchRequested(audio);
+}
+
+void ConversationScreen::loadOlder() {
+    loadOlderTask();
+}
+
+QCoro::Task<> ConversationScreen::loadOlderTask() {
+    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    if (!api || m_loadingOlder || m_model->count() == 0)
+        co_return;
+    const qint64 oldest = m_model->message(0).id;
+    // A timeline of placeholders only has no server position to page back from.
+    if (oldest <= 0)
+        co_return;
+    QPointer<ConversationScreen> self(this);
+    setLoadingOlder(true);
+    QJsonArray records;
+    bool ok = false;
+    try {
+        records = co_await api->messages(m_p.conversationId, oldest);
+        ok = true;
+    } catch (const std::exception &e) {
+        qCInfo(lcConversation) << "older page not loaded:" << e.what();
+    }
+    if (!self || !self->m_open)
+        co_return;
+    // A reload meanwhile replaced the timeline: this page would no longer join it without a gap.
+    const bool stillJoins = m_model->count() > 0 && m_model->message(0).id == oldest;
+    if (ok && stillJoins) {
+        QList<VozuMessage> kept;
+        for (const VozuMessage &m : VozuMessage::parse(records))
+            if (m.id < oldest && !m_model->contains(m.id))
+                kept.append(m);
+        m_model->prepend(kept);
+        setHasMore(kept.size() >= kPageSize);
+    }
+    setLoadingOlder(false);
+}
+
+void ConversationScreen::onScroll(qreal offset, qreal maxExtent) {
+    const bool wasNear = nearBottom();
+    m_scrolled = true;
+    m_offset = offset;
+    if (nearBottom() != wasNear)
+        Q_EMIT nearBottomChanged();
+    const bool down = offset > kScrollDownAfter;
+    if (down != m_showScrollDown) {
+        m_showScrollDown = down;
+        Q_EMIT showScrollDownChanged();
+    }
+    if (offset >= maxExtent - kOlderWithin && !m_loadingOlder && m_hasMore && !m_loading)
+        loadOlder();
+}
+
+// ---- live ----
+
+void ConversationScreen::connectCable() {
+    if (m_p.cable) {
+        m_cable = m_p.cable;
+        m_ownsCable = false;
+        // Opened during an outage of the shared channel: its return is a comeback too.
+        m_reloadOnConnect = !m_cable->isConnected();
+    } else if (m_p.server.pubsubToken.isEmpty()) {
+        return;
+    } else {
+        auto *cable = new ChatwootCable(m_p.server.cableUrl(), m_p.server.pubsubToken, m_p.accountId,
+                                        m_p.server.agentId, this);
+        cable->setIntervals(m_cableIntervals);
+        m_cable = cable;
+        m_ownsCable = true;
+        m_reloadOnConnect = false;
+    }
+    QObject::connect(m_cable, &ChatwootCable::eventArrived, this, &ConversationScreen::onCableEvent);
+    QObject::connect(m_cable, &ChatwootCable::connectedChanged, this,
+                     &ConversationScreen::onConnectionChanged);
+    m_live = true;
+    Q_EMIT liveChanged();
+    if (m_ownsCable)
+        m_cable->connect();
+}
+
+void ConversationScreen::onConnectionChanged(bool connected) {
+    // The server does not replay what it broadcast while the channel was down, so messages of
+    // the outage would never show: the first page is fetched again once per comeback.
+    if (!connected) {
+        m_reloadOnConnect = true;
+        return;
+    }
+    if (m_reloadOnConnect) {
+        m_reloadOnConnect = false;
+        loadTask();
+    }
+}
+
+void ConversationScreen::onCableEvent(const CableEvent &event) {
+    const std::optional<qint64> conv = eventConversation(event.data);
+    if (!conv || *conv != m_p.conversationId)
+        return;
+    if (event.event == QLatin1String("message.created"))
+        applyLive(event.data);
+    else if (event.event == QLatin1String("message.updated"))
+        loadTask();
+}
+
+void ConversationScreen::applyLive(const QJsonObject &record) {
+    const VozuMessage m = VozuMessage::fromJson(record);
+    if (m.content.isEmpty() && m.attachments.isEmpty())
+        return;
+    if (m_model->contains(m.id))
+        return;
+    const bool follow = nearBottom();
+
+    if (m.messageType == VozuMessage::Outgoing) {
+        QList<qint64> answered;
+        for (const VozuMessage &p : m_model->messages())
+            if (p.id < 0 && p.messageType == VozuMessage::Outgoing &&
+                (p.content == m.content || !m.attachments.isEmpty()))
+                answered.append(p.id);
+        if (!answered.isEmpty()) {
+            // The echo takes the place of the first placeholder it answers, so the bubble the
+            // agent watched turns into the sent message without moving.
+            for (qsizetype i = 1; i < answered.size(); ++i)
+                m_model->remove(answered.at(i));
+            m_model->replace(answered.first(), m);
+            if (follow)
+                Q_EMIT scrollToBottomRequested();
+            return;
+        }
+    }
+    m_model->append(m);
+    Q_EMIT loadStateChanged(); // the error view and the banner depend on the timeline being empty
+    if (follow)
+        Q_EMIT scrollToBottomRequested();
+}
+
+// ---- placeholders ----
+
+qint64 ConversationScreen::addPlaceholder(const QString &content, bool isPrivate) {
+    VozuMessage m;
+    m.content = content;
+    m.isPrivate = isPrivate;
+    return addPlaceholder(m);
+}
+
+qint64 ConversationScreen::addPlaceholder(VozuMessage message) {
+    qint64 id = -QDateTime::currentMSecsSinceEpoch();
+    // Two sends within one millisecond still need distinct ids.
+    if (m_lastPlaceholderId != 0 && id >= m_lastPlaceholderId)
+        id = m_lastPlaceholderId - 1;
+    m_lastPlaceholderId = id;
+    message.id = id;
+    message.messageType = VozuMessage::Outgoing;
+    message.status = QStringLiteral("sending");
+    if (message.createdAt == 0)
+        message.createdAt = QDateTime::currentSecsSinceEpoch();
+    const bool wasEmpty = m_model->count() == 0;
+    m_model->append(message);
+    if (wasEmpty)
+        Q_EMIT loadStateChanged();
+    Q_EMIT scrollToBottomRequested();
+    return id;
+}
+
+void ConversationScreen::confirmPlaceholder(qint64 placeholderId, const VozuMessage &sent) {
+    if (m_model->contains(sent.id))
+        m_model->remove(placeholderId);
+    else
+        m_model->replace(placeholderId, sent);
+}
+
+void ConversationScreen::failPlaceholder(qint64 placeholderId) {
+    const int row = m_model->rowOf(placeholderId);
+    if (row >= 0)
+        m_model->replace(placeholderId, m_model->message(row).withStatus(QStringLiteral("failed")));
+}
+
+void ConversationScreen::removePlaceholder(qint64 placeholderId) {
+    m_model->remove(placeholderId);
+}
+
+// ---- side loads ----
+
+QCoro::Task<> ConversationScreen::markReadTask() {
+    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    if (!api)
+        co_return;
+    try {
+        co_await api->markRead(m_p.conversationId);
+    } catch (const std::exception &e) {
+        qCInfo(lcConversation) << "not marked read:" << e.what();
+    }
+}
+
+QCoro::Task<> ConversationScreen::loadCannedTask() {
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    if (!api)
+        co_return;
+    QJsonArray list;
+    try {
+        list = co_await api->cannedResponses();
+    } catch (const std::exception &e) {
+        qCInfo(lcConversation) << "canned responses not loaded:" << e.what();
+        co_return;
+    }
+    if (!self || !self->m_open)
+        co_return;
+    m_canned = list;
+    Q_EMIT cannedChanged();
+}
+
+QCoro::Task<> ConversationScreen::loadMacrosTask() {
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    if (!api)
+        co_return;
+    QJsonArray list;
+    try {
+        list = co_await api->macros();
+    } catch (const std::exception &e) {
+        qCInfo(lcConversation) << "macros not loaded:" << e.what();
+        co_return;
+    }
+    if (!self || !self->m_open)
+        co_return;
+    m_macros = list;
+    Q_EMIT macrosChanged();
+}
+
+// ---- state ----
+
+void ConversationScreen::setConvStatus(const QString &status) {
+    if (m_convStatus == status)
+        return;
+    m_convStatus = status;
+    Q_EMIT convStatusChanged();
+}
+
+void ConversationScreen::setAssigneeId(qint64 id) {
+    if (m_assigneeId == id)
+        return;
+    m_assigneeId = id;
+    Q_EMIT assigneeIdChanged();
+}
+
+void ConversationScreen::setLoading(bool loading) {
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void ConversationScreen::setLoadingOlder(bool loading) {
+    if (m_loadingOlder == loading)
+        return;
+    m_loadingOlder = loading;
+    Q_EMIT loadingOlderChanged();
+}
+
+void ConversationScreen::setHasMore(bool hasMore) {
+    if (m_hasMore == hasMore)
+        return;
+    m_hasMore = hasMore;
+    Q_EMIT hasMoreChanged();
+}
+
+void ConversationScreen::setLoadFailed(bool failed, const QString &error) {
+    m_loadFailed = failed;
+    m_loadError = error;
+    Q_EMIT loadStateChanged();
+}

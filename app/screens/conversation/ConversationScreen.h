@@ -1,0 +1,187 @@
+#pragma once
+#include "models/MessageListModel.h"
+#include "models/ServerConfig.h"
+#include "models/VozuMessage.h"
+#include "services/CableEvent.h"
+#include "services/ChatwootCable.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+class ChatwootApi;
+
+// The logic of one open conversation: the timeline (first page, older pages on demand, live
+// messages, the per-conversation cache for an instant reopen), mark-read, the account's canned
+// responses and macros, and the placeholders the composer shows while a send is in flight.
+// One instance per conversation opened; nothing carries over except the process-wide cache and
+// the open conversation id.
+class ConversationScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(qint64 conversationId READ conversationId CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY loadingOlderChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadStateChanged)
+    Q_PROPERTY(bool offline READ offline NOTIFY loadStateChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadStateChanged)
+    Q_PROPERTY(bool showErrorView READ showErrorView NOTIFY loadStateChanged)
+    Q_PROPERTY(bool showOfflineBanner READ showOfflineBanner NOTIFY loadStateChanged)
+    Q_PROPERTY(bool showScrollDown READ showScrollDown NOTIFY showScrollDownChanged)
+    Q_PROPERTY(bool nearBottom READ nearBottom NOTIFY nearBottomChanged)
+    Q_PROPERTY(bool live READ live NOTIFY liveChanged)
+    Q_PROPERTY(bool ownsCable READ ownsCable NOTIFY liveChanged)
+    Q_PROPERTY(QString convStatus READ convStatus WRITE setConvStatus NOTIFY convStatusChanged)
+    Q_PROPERTY(qint64 assigneeId READ assigneeId WRITE setAssigneeId NOTIFY assigneeIdChanged)
+    Q_PROPERTY(QVariantList canned READ cannedList NOTIFY cannedChanged)
+    Q_PROPERTY(QVariantList macros READ macrosList NOTIFY macrosChanged)
+public:
+    // What the opener hands over; fixed for the screen's life.
+    struct Params {
+        std::shared_ptr<ChatwootApi> api;
+        ServerConfig server; // cableUrl, pubsub token and agent id
+        qint64 accountId = 0;
+        qint64 conversationId = 0;
+        qint64 contactId = 0;
+        QString contactName;
+        QString contactThumbnail;
+        ChatwootCable *cable = nullptr; // the workspace's channel, shared; none for an own one
+        QString initialStatus = QStringLiteral("open");
+        qint64 assigneeId = 0; // 0: none known
+    };
+
+    static constexpr int kPageSize = 20;
+    static constexpr qreal kNearBottom = 150;
+    static constexpr qreal kScrollDownAfter = 300;
+    static constexpr qreal kOlderWithin = 80;
+
+    explicit ConversationScreen(QObject *parent = nullptr);
+    ~ConversationScreen() override;
+
+    // The opening sequence: shows the cached first page, if any, and starts the first load,
+    // mark-read, the live subscription, canned responses and macros together.
+    void open(const Params &params);
+    // Ends the subscription, disposes an own channel and gives up the open conversation id
+    // while it is still ours. Also done on destruction.
+    Q_INVOKABLE void close();
+
+    Q_INVOKABLE void reload();
+    QCoro::Task<> loadTask();
+    Q_INVOKABLE void loadOlder();
+    QCoro::Task<> loadOlderTask();
+    // The view reports every scroll change: offset 0 is the newest message at the bottom,
+    // `maxExtent` the top.
+    Q_INVOKABLE void onScroll(qreal offset, qreal maxExtent);
+
+    // For the composer: a local outgoing message shown until its echo or the send's answer
+    // replaces it. The id is minus the current ms since the epoch (kept unique).
+    Q_INVOKABLE qint64 addPlaceholder(const QString &content, bool isPrivate);
+    qint64 addPlaceholder(VozuMessage message);
+    // The send's answer: the placeholder becomes the server's message in place, or just goes
+    // away when the echo already put that message in the timeline.
+    void confirmPlaceholder(qint64 placeholderId, const VozuMessage &sent);
+    Q_INVOKABLE void failPlaceholder(qint64 placeholderId);
+    Q_INVOKABLE void removePlaceholder(qint64 placeholderId);
+
+    // A live "message.created" record for this conversation.
+    void applyLive(const QJsonObject &record);
+
+    MessageListModel *messages() const { return m_model; }
+    // The client and server the composer sends with.
+    std::shared_ptr<ChatwootApi> api() const { return m_p.api; }
+    ServerConfig server() const { return m_p.server; }
+    qint64 conversationId() const { return m_p.conversationId; }
+    bool loading() const { return m_loading; }
+    bool loadingOlder() const { return m_loadingOlder; }
+    bool hasMore() const { return m_hasMore; }
+    bool loadFailed() const { return m_loadFailed; }
+    bool offline() const { return m_loadFailed; }
+    QString loadError() const { return m_loadError; }
+    bool showErrorView() const { return m_loadFailed && m_model->count() == 0; }
+    bool showOfflineBanner() const { return m_loadFailed && m_model->count() > 0; }
+    bool showScrollDown() const { return m_showScrollDown; }
+    // Whether a new message should bring the view down: no scroll position yet, or close to it.
+    bool nearBottom() const { return !m_scrolled || m_offset < kNearBottom; }
+    bool live() const { return m_live; }
+    bool ownsCable() const { return m_ownsCable; }
+    ChatwootCable *cable() const { return m_cable; }
+    QString convStatus() const { return m_convStatus; }
+    void setConvStatus(const QString &status);
+    qint64 assigneeId() const { return m_assigneeId; }
+    void setAssigneeId(qint64 id);
+    QJsonArray canned() const { return m_canned; }
+    QJsonArray macrosArray() const { return m_macros; }
+    QVariantList cannedList() const { return m_canned.toVariantList(); }
+    QVariantList macrosList() const { return m_macros.toVariantList(); }
+
+    // The process-wide cache of first pages. Keyed by server, account and conversation:
+    // conversation ids are only unique within an account.
+    static QList<VozuMessage> cachedPage(const QString &baseUrl, qint64 accountId, qint64 conversationId);
+    static void clearCache();
+    // Tests shorten the own channel's waits.
+    void setCableIntervals(const ChatwootCable::Intervals &intervals) { m_cableIntervals = intervals; }
+
+Q_SIGNALS:
+    void loadingChanged();
+    void loadingOlderChanged();
+    void hasMoreChanged();
+    void loadStateChanged();
+    void showScrollDownChanged();
+    void nearBottomChanged();
+    void liveChanged();
+    void convStatusChanged();
+    void assigneeIdChanged();
+    void cannedChanged();
+    void macrosChanged();
+    // The view animates to the newest message (offset 0).
+    void scrollToBottomRequested();
+    // Audio of the first page, for the audio cache to fetch ahead.
+    void audioPrefetchRequested(const QStringList &urls);
+
+private:
+    QCoro::Task<> markReadTask();
+    QCoro::Task<> loadCannedTask();
+    QCoro::Task<> loadMacrosTask();
+    void connectCable();
+    void onCableEvent(const CableEvent &event);
+    void onConnectionChanged(bool connected);
+    void setLoading(bool loading);
+    void setLoadingOlder(bool loading);
+    void setHasMore(bool hasMore);
+    void setLoadFailed(bool failed, const QString &error);
+    QString cacheKey() const;
+
+    Params m_p;
+    MessageListModel *m_model = nullptr;
+    bool m_open = false;
+    bool m_loading = true;
+    bool m_loadingOlder = false;
+    bool m_hasMore = true;
+    bool m_loadFailed = false;
+    QString m_loadError;
+    bool m_scrolled = false;
+    qreal m_offset = 0;
+    bool m_showScrollDown = false;
+    bool m_live = false;
+    bool m_ownsCable = false;
+    // Set by a loss of the channel; the next confirmation reloads the first page once.
+    bool m_reloadOnConnect = false;
+    QPointer<ChatwootCable> m_cable;
+    ChatwootCable::Intervals m_cableIntervals;
+    quint64 m_loadsIssued = 0;
+    QString m_convStatus;
+    qint64 m_assigneeId = 0;
+    QJsonArray m_canned;
+    QJsonArray m_macros;
+    qint64 m_lastPlaceholderId = 0;
+
+    static QHash<QString, QList<VozuMessage>> s_msgCache;
+};

@@ -1,0 +1,436 @@
+// The conversation timeline against the seeded simulator: first and older pages, the cache for
+// an instant reopen, live messages, placeholders replaced by their echo, the side loads made
+// once, the reload after the channel comes back, and the open conversation id.
+#include "ChatwootSim.h"
+#include "SeedData.h"
+#include "TestSupport.h"
+#include "core/OpenConversation.h"
+#include "models/MessageListModel.h"
+#include "screens/conversation/ConversationScreen.h"
+#include "services/ChatwootApi.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using TestSupport::await;
+
+namespace {
+const QString kGet = QStringLiteral("GET");
+
+QString messagesPath(qint64 conv) {
+    return QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(conv);
+}
+
+QList<qint64> rowIds(const MessageListModel *model) {
+    QList<qint64> out;
+    for (const VozuMessage &m : model->messages())
+        out.append(m.id);
+    return out;
+}
+
+QJsonObject record(qint64 id, const QString &content, int type = 0) {
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("content"), content},
+                       {QStringLiteral("message_type"), type},
+                       {QStringLiteral("created_at"), 1700000000 + id}};
+}
+
+QJsonArray records(qint64 from, qint64 to) {
+    QJsonArray out;
+    for (qint64 id = from; id <= to; ++id)
+        out.append(record(id, QStringLiteral("mensagem %1").arg(id)));
+    return out;
+}
+} // namespace
+
+class TestTimeline : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ChatwootSim> m_sim;
+    std::shared_ptr<ChatwootApi> m_api;
+
+    // The account's conversation with the longest displayable history, and that history's ids.
+    qint64 longest(QList<qint64> *history = nullptr) {
+        QHash<qint64, QList<qint64>> byConv;
+        for (const SimMessage &m : m_sim->state().messages)
+            if (m.accountId == SeedData::kAdminAccountId &&
+                ((m.hasContent && !m.content.isEmpty()) || !m.attachments.isEmpty()))
+                byConv[m.conversationId].append(m.id);
+        qint64 best = 0;
+        for (auto it = byConv.cbegin(); it != byConv.cend(); ++it)
+            if (best == 0 || it.value().size() > byConv.value(best).size())
+                best = it.key();
+        if (history) {
+            *history = byConv.value(best);
+            std::sort(history->begin(), history->end());
+        }
+        return best;
+    }
+
+    qint64 other(qint64 conv) {
+        for (const SimConversation &c : m_sim->state().conversations)
+            if (c.accountId == SeedData::kAdminAccountId && c.displayId != conv)
+                return c.displayId;
+        return 0;
+    }
+
+    ConversationScreen::Params params(qint64 conv, ChatwootCable *cable = nullptr, bool pubsub = false) {
+        ConversationScreen::Params p;
+        p.api = m_api;
+        p.server.url = m_sim->baseUrl().toString();
+        p.server.token = SeedData::agentToken();
+        p.server.agentId = SeedData::kAgentId;
+        if (pubsub)
+            p.server.pubsubToken = SeedData::agentPubsubToken();
+        p.accountId = SeedData::kAdminAccountId;
+        p.conversationId = conv;
+        p.contactName = QStringLiteral("Contato");
+        p.cable = cable;
+        return p;
+    }
+
+    std::unique_ptr<ConversationScreen> open(const ConversationScreen::Params &p) {
+        auto screen = std::make_unique<ConversationScreen>();
+        new QAbstractItemModelTester(screen->messages(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest, screen.get());
+        ChatwootCable::Intervals quick;
+        quick.reconnect = std::chrono::milliseconds(200);
+        screen->setCableIntervals(quick);
+        screen->open(p);
+        return screen;
+    }
+
+    std::unique_ptr<ChatwootCable> connectedCable() {
+        auto cable =
+            std::make_unique<ChatwootCable>(m_sim->cableUrl().toString(), SeedData::agentPubsubToken(),
+                                            SeedData::kAdminAccountId, SeedData::kAgentId);
+        QSignalSpy connected(cable.get(), &ChatwootCable::connectedChanged);
+        cable->connect();
+        if (!connected.wait(5000))
+            return nullptr;
+        return cable;
+    }
+
+private Q_SLOTS:
+    void init() {
+        ConversationScreen::clearCache();
+        OpenConversation::reset();
+        m_sim = TestSupport::startSeededSim();
+        QVERIFY(m_sim);
+        m_api = std::make_shared<ChatwootApi>(m_sim->baseUrl().toString(), SeedData::agentToken(),
+                                              SeedData::kAdminAccountId);
+    }
+    void cleanup() {
+        m_api.reset();
+        m_sim.reset();
+    }
+
+    // Paging back through a whole seeded history: 20 at a time, each page before the oldest
+    // shown, inserted at the top, ending exactly at the start of the history.
+    void pagesBackToTheStart() {
+        QList<qint64> history;
+        const qint64 conv = longest(&history);
+        QVERIFY2(history.size() > 45, "the seed has long conversations");
+        auto screen = open(params(conv));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(rowIds(screen->messages()), history.mid(history.size() - 20));
+        QVERIFY(screen->hasMore());
+
+        QSignalSpy inserted(screen->messages(), &QAbstractItemModel::rowsInserted);
+        while (screen->hasMore()) {
+            const qint64 oldest = screen->messages()->message(0).id;
+            const int before = screen->messages()->count();
+            m_sim->clearRequests();
+            inserted.clear();
+            screen->onScroll(5000, 5040); // within 80 of the top
+            QTRY_VERIFY(!screen->loadingOlder());
+            const auto reqs = m_sim->requestsTo(kGet, messagesPath(conv));
+            QCOMPARE(reqs.size(), 1);
+            QCOMPARE(reqs.first().queryValue(QStringLiteral("before")), QString::number(oldest));
+            if (screen->messages()->count() == before) {
+                QVERIFY(inserted.isEmpty());
+                continue;
+            }
+            QCOMPARE(inserted.size(), 1);
+            QCOMPARE(inserted.first().at(1).toInt(), 0);
+            QCOMPARE(inserted.first().at(2).toInt(), screen->messages()->count() - before - 1);
+        }
+        QCOMPARE(rowIds(screen->messages()), history);
+
+        m_sim->clearRequests();
+        screen->onScroll(5000, 5040);
+        QTest::qWait(100);
+        QVERIFY(m_sim->requestsTo(kGet, messagesPath(conv)).isEmpty());
+    }
+
+    void pageRules_data() {
+        QTest::addColumn<QJsonArray>("first");
+        QTest::addColumn<QJsonArray>("older");
+        QTest::addColumn<bool>("hasMoreFirst");
+        QTest::addColumn<QList<qint64>>("idsAfterOlder");
+        QTest::addColumn<bool>("hasMoreAfter");
+
+        QJsonArray nineteenAndEmpty = records(102, 120);
+        nineteenAndEmpty.prepend(record(101, QString()));
+        QTest::newRow("20 displayable")
+            << records(101, 120) << records(81, 100) << true << QList<qint64>{81, 120} << true;
+        QTest::newRow("19 and an empty record")
+            << nineteenAndEmpty << records(81, 100) << false << QList<qint64>{102, 120} << false;
+        QTest::newRow("older page repeats shown ids")
+            << records(101, 120) << records(95, 114) << true << QList<qint64>{95, 120} << false;
+    }
+    // Only displayable messages count toward a full page, and an older page adds only ids below
+    // the oldest shown. idsAfterOlder: the first and last id, every id between present.
+    void pageRules() {
+        QFETCH(QJsonArray, first);
+        QFETCH(QJsonArray, older);
+        const qint64 conv = longest();
+        m_sim->route(kGet, messagesPath(conv), [=](const SimRequest &r, const QRegularExpressionMatch &) {
+            const bool paging = !r.queryValue(QStringLiteral("before")).isEmpty();
+            return SimResponse::json(QJsonObject{{QStringLiteral("payload"), paging ? older : first}});
+        });
+        auto screen = open(params(conv));
+        QTRY_VERIFY(!screen->loading());
+        QTEST(screen->hasMore(), "hasMoreFirst");
+
+        screen->onScroll(1000, 1000);
+        QTRY_VERIFY(!screen->loadingOlder());
+        QFETCH(QList<qint64>, idsAfterOlder);
+        QList<qint64> expected;
+        for (qint64 id = idsAfterOlder.first(); id <= idsAfterOlder.last(); ++id)
+            expected.append(id);
+        QCOMPARE(rowIds(screen->messages()), expected);
+        QTEST(screen->hasMore(), "hasMoreAfter");
+    }
+
+    void reopen_data() {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<SimFault>("fault");
+        QTest::addColumn<bool>("errorView");
+        QTest::addColumn<bool>("banner");
+        QTest::newRow("cached, slow server") << true << SimFault::delay(1500) << false << false;
+        QTest::newRow("cached, failing server") << true << SimFault::status(500) << false << true;
+        QTest::newRow("nothing cached, failing server") << false << SimFault::status(500) << true << false;
+    }
+    // A reopened conversation shows its last first page before the network answers; a failure
+    // keeps that page under the offline banner, or shows the error view when there is none.
+    void reopen() {
+        QFETCH(bool, cached);
+        QFETCH(SimFault, fault);
+        QList<qint64> history;
+        const qint64 conv = longest(&history);
+        if (cached) {
+            auto first = open(params(conv));
+            QTRY_VERIFY(!first->loading());
+        }
+        m_sim->script(kGet, messagesPath(conv), fault);
+        auto screen = open(params(conv));
+        QCOMPARE(screen->loading(), !cached);
+        QCOMPARE(screen->messages()->count(), cached ? 20 : 0);
+        QSignalSpy answered(screen.get(), &ConversationScreen::loadStateChanged);
+        if (fault.kind == SimFault::Kind::Delay) {
+            QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 4000);
+            QVERIFY(!screen->loadFailed());
+        } else {
+            QTRY_VERIFY(screen->loadFailed());
+            QVERIFY(!screen->loadError().isEmpty());
+        }
+        QVERIFY(!screen->loading());
+        QTEST(screen->showErrorView(), "errorView");
+        QTEST(screen->showOfflineBanner(), "banner");
+        QCOMPARE(screen->offline(), screen->loadFailed());
+        if (cached)
+            QCOMPARE(rowIds(screen->messages()), history.mid(history.size() - 20));
+    }
+
+    // Messages of this conversation arrive through the shared channel as one row each; other
+    // conversations and ids given as text are ignored; the view is brought down only when near it.
+    void liveAppend() {
+        auto cable = connectedCable();
+        QVERIFY(cable);
+        const qint64 conv = longest();
+        auto screen = open(params(conv, cable.get()));
+        QVERIFY(screen->live());
+        QVERIFY(!screen->ownsCable());
+        QTRY_VERIFY(!screen->loading());
+        QSignalSpy inserted(screen->messages(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy down(screen.get(), &ConversationScreen::scrollToBottomRequested);
+
+        const QString first = QStringLiteral("Seu pedido já saiu para entrega.");
+        await(m_api->sendText(conv, first, false));
+        QTRY_COMPARE(screen->messages()->count(), 21);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 20);
+        QCOMPARE(screen->messages()->message(20).content, first);
+        QCOMPARE(
+            screen->messages()->data(screen->messages()->index(20), MessageListModel::KindRole).toString(),
+            QStringLiteral("outgoing"));
+        QCOMPARE(down.size(), 1);
+
+        QJsonObject textId = record(999999, QStringLiteral("id como texto"));
+        textId.insert(QStringLiteral("conversation_id"), QString::number(conv));
+        m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.created"), textId);
+        await(m_api->sendText(other(conv), QStringLiteral("outra conversa"), false));
+        screen->onScroll(400, 5000); // scrolled up past the near-bottom zone
+        const QString second = QStringLiteral("Mais alguma dúvida?");
+        await(m_api->sendText(conv, second, false));
+        QTRY_COMPARE(screen->messages()->count(), 22);
+        QCOMPARE(screen->messages()->message(21).content, second);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(down.size(), 1);
+        QVERIFY(screen->showScrollDown());
+    }
+
+    void echoReplacesPlaceholder_data() {
+        QTest::addColumn<QStringList>("placeholders");
+        QTest::addColumn<QString>("echo");
+        QTest::addColumn<bool>("attachment");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("text echo takes its own placeholder")
+            << QStringList{QStringLiteral("Olá"), QStringLiteral("Tudo bem?")} << QStringLiteral("Olá")
+            << false << QStringList{QStringLiteral("Tudo bem?")};
+        QTest::newRow("attachment echo takes every placeholder")
+            << QStringList{QStringLiteral("Olá"), QStringLiteral("foto")} << QString() << true
+            << QStringList{};
+    }
+    // The echo becomes the placeholder's row in place (one dataChanged, no insert); the other
+    // placeholders it answers go away.
+    void echoReplacesPlaceholder() {
+        QFETCH(QStringList, placeholders);
+        QFETCH(QString, echo);
+        QFETCH(bool, attachment);
+        QFETCH(QStringList, left);
+        auto cable = connectedCable();
+        QVERIFY(cable);
+        const qint64 conv = longest();
+        auto screen = open(params(conv, cable.get()));
+        QTRY_VERIFY(!screen->loading());
+        QList<qint64> ids;
+        for (const QString &text : placeholders)
+            ids.append(screen->addPlaceholder(text, false));
+        QVERIFY(ids.first() < 0);
+        QVERIFY(ids.last() < ids.first());
+        const int rows = screen->messages()->count();
+        const int row = rows - int(placeholders.size());
+        QSignalSpy inserted(screen->messages(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(screen->messages(), &QAbstractItemModel::dataChanged);
+
+        if (attachment) {
+            QJsonObject data = record(888888, QString(), 1);
+            data.insert(QStringLiteral("conversation_id"), conv);
+            QJsonObject file{{QStringLiteral("file_type"), QStringLiteral("image")},
+                             {QStringLiteral("data_url"), QStringLiteral("https://example.com/a.jpg")}};
+            data.insert(QStringLiteral("attachments"), QJsonArray{file});
+            m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.created"), data);
+        } else {
+            await(m_api->sendText(conv, echo, false));
+        }
+        QTRY_VERIFY(screen->messages()->message(row).id > 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), row);
+        QStringList pending;
+        for (const VozuMessage &m : screen->messages()->messages())
+            if (m.id < 0)
+                pending.append(m.content);
+        QCOMPARE(pending, left);
+        QCOMPARE(screen->messages()->count(), row + 1 + int(left.size()));
+    }
+
+    // "message.updated" fetches the first page again: older pages go, the newest rows stay as
+    // they were (removed in place, never a reset).
+    void updatedEventReloadsInPlace() {
+        auto cable = connectedCable();
+        QVERIFY(cable);
+        QList<qint64> history;
+        const qint64 conv = longest(&history);
+        auto screen = open(params(conv, cable.get()));
+        QTRY_VERIFY(!screen->loading());
+        screen->onScroll(1000, 1000);
+        QTRY_COMPARE(screen->messages()->count(), 40);
+        QSignalSpy reset(screen->messages(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(screen->messages(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(screen->messages(), &QAbstractItemModel::rowsInserted);
+        const QJsonObject data{{QStringLiteral("id"), history.last()},
+                               {QStringLiteral("conversation_id"), conv}};
+        m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.updated"), data);
+        QTRY_COMPARE(screen->messages()->count(), 20);
+        QCOMPARE(rowIds(screen->messages()), history.mid(history.size() - 20));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+    }
+
+    // Mark read, canned responses and macros are requested once for the screen's life, however
+    // many reloads and live messages follow.
+    void sideLoadsOnce() {
+        auto cable = connectedCable();
+        QVERIFY(cable);
+        const qint64 conv = longest();
+        auto screen = open(params(conv, cable.get()));
+        QTRY_VERIFY(!screen->loading());
+        QTRY_VERIFY(!screen->canned().isEmpty());
+        await(m_api->sendText(conv, QStringLiteral("ok"), false));
+        QTRY_COMPARE(screen->messages()->count(), 21);
+        screen->reload();
+        QTRY_COMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 2);
+        QTest::qWait(100);
+        const QString base = QStringLiteral("/api/v1/accounts/1");
+        QCOMPARE(m_sim
+                     ->requestsTo(QStringLiteral("POST"),
+                                  base + QStringLiteral("/conversations/%1/update_last_seen").arg(conv))
+                     .size(),
+                 1);
+        QCOMPARE(m_sim->requestsTo(kGet, base + QStringLiteral("/canned_responses")).size(), 1);
+        QCOMPARE(m_sim->requestsTo(kGet, base + QStringLiteral("/macros")).size(), 1);
+    }
+
+    // With its own channel the screen fetches the first page again once when the channel comes
+    // back after a loss, so a message sent during the outage shows.
+    void reloadsOnceAfterComeback() {
+        const qint64 conv = longest();
+        auto screen = open(params(conv, nullptr, true));
+        QVERIFY(screen->live());
+        QVERIFY(screen->ownsCable());
+        QTRY_VERIFY(!screen->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->cable() && screen->cable()->isConnected(), 5000);
+        QTest::qWait(100);
+        QCOMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 1);
+
+        // Refused reconnects keep the channel down until the message is on the server.
+        m_sim->cable().setAdmission(CableHub::Admission::CloseOnOpen);
+        m_sim->cable().dropConnections(CableHub::Drop::Abort);
+        QTRY_VERIFY(!screen->cable()->isConnected());
+        const QString during = QStringLiteral("enviada durante a queda");
+        await(m_api->sendText(conv, during, false));
+        QTest::qWait(300);
+        QVERIFY(screen->messages()->messages().last().content != during);
+        m_sim->cable().setAdmission(CableHub::Admission::Accept);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->cable()->isConnected(), 5000);
+        QTRY_COMPARE(screen->messages()->messages().last().content, during);
+        QTest::qWait(300);
+        QCOMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 2);
+    }
+
+    void noChannelWithoutToken() {
+        auto screen = open(params(longest()));
+        QVERIFY(!screen->live());
+        QVERIFY(!screen->ownsCable());
+        QVERIFY(!screen->cable());
+    }
+
+    // A screen closing gives up the open id only while the id is still its own.
+    void openConversationId() {
+        auto seven = open(params(7));
+        QCOMPARE(OpenConversation::id(), std::optional<qint64>(7));
+        auto nine = open(params(9));
+        QCOMPARE(OpenConversation::id(), std::optional<qint64>(9));
+        seven.reset();
+        QCOMPARE(OpenConversation::id(), std::optional<qint64>(9));
+        nine->close();
+        QCOMPARE(OpenConversation::id(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestTimeline)
+#include "tst_timeline.moc"
