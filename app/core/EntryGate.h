@@ -17,7 +17,8 @@ class EntryGate : public QObject {
     Q_PROPERTY(Destination destination READ destination NOTIFY stateChanged)
     Q_PROPERTY(QString serverId READ serverId NOTIFY stateChanged)
     Q_PROPERTY(QString serverHost READ serverHost NOTIFY stateChanged)
-    Q_PROPERTY(qint64 accountId READ accountId NOTIFY stateChanged)
+    // A double for QML, which has no 64-bit integer type; account ids stay far below 2^53.
+    Q_PROPERTY(double accountId READ accountIdValue NOTIFY stateChanged)
     Q_PROPERTY(QString accountName READ accountName NOTIFY stateChanged)
 public:
     enum class Destination { None, Servers, Workspace };
@@ -37,6 +38,7 @@ public:
     QString serverId() const { return m_resolved.server ? m_resolved.server->id : QString(); }
     QString serverHost() const { return m_resolved.server ? m_resolved.server->host() : QString(); }
     qint64 accountId() const { return m_resolved.account.id; }
+    double accountIdValue() const { return double(m_resolved.account.id); }
     QString accountName() const { return m_resolved.account.name; }
     const Resolved &resolved() const { return m_resolved; }
 

@@ -54,6 +54,16 @@ Item {
     }
     Binding {
         target: content.sourceComponent === workspaceView ? content.item : null
+        property: "serverId"
+        value: gate.serverId
+    }
+    Binding {
+        target: content.sourceComponent === workspaceView ? content.item : null
+        property: "accountId"
+        value: gate.accountId
+    }
+    Binding {
+        target: content.sourceComponent === workspaceView ? content.item : null
         property: "serverHost"
         value: gate.serverHost
     }

@@ -15,12 +15,18 @@ Control {
         color: QavColors.background
     }
 
+    Component {
+        id: gateScreen
+        Gate {}
+    }
+
     StackView {
         id: stack
         objectName: "rootStack"
         anchors.fill: parent
         focus: true
-        initialItem: Gate {}
+        // A component, so that replacing the whole stack destroys the gate and what it shows.
+        initialItem: gateScreen
         Component.onCompleted: Navigator.stack = stack
 
         Connections {
@@ -30,6 +36,9 @@ Control {
             }
             function onPushRequested(screen: Component, properties: var) {
                 stack.push(screen, properties);
+            }
+            function onReplaceAllRequested(screen: url, properties: var) {
+                stack.replace(null, screen, properties);
             }
         }
     }

@@ -65,6 +65,11 @@ void Navigator::push(QQmlComponent *screen, const QVariantMap &properties) {
         Q_EMIT pushRequested(screen, properties);
 }
 
+void Navigator::replaceAll(const QUrl &screen, const QVariantMap &properties) {
+    if (screen.isValid())
+        Q_EMIT replaceAllRequested(screen, properties);
+}
+
 void Navigator::attachWindow(QQuickWindow *window) {
     window->removeEventFilter(this); // once per window
     window->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QUrl>
 #include <QVariantMap>
 
 class QQuickWindow;
@@ -33,6 +34,11 @@ public:
 
     // Pushes a screen on the root stack; screens inside the gate have no StackView of their own.
     Q_INVOKABLE void push(QQmlComponent *screen, const QVariantMap &properties = {});
+    // Replaces every screen on the root stack (the gate included) by this one; the replaced
+    // screens are destroyed.
+    // A URL rather than a component, so screens can lead to one another without their types
+    // depending on each other.
+    Q_INVOKABLE void replaceAll(const QUrl &screen, const QVariantMap &properties = {});
 
     // Escape (no modifiers, repeats included) on this window runs closeTopmost.
     void attachWindow(QQuickWindow *window);
@@ -42,6 +48,7 @@ Q_SIGNALS:
     // StackView.pop is not callable from C++; the root view pops on this signal.
     void popRequested();
     void pushRequested(QQmlComponent *screen, const QVariantMap &properties);
+    void replaceAllRequested(const QUrl &screen, const QVariantMap &properties);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,10 @@
 #include "ConversationListModel.h"
 
+#include "core/QavColors.h"
+
+#include <QCoreApplication>
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 namespace conversation {
 namespace {
@@ -116,6 +120,18 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
         return conversation::status(c);
     case RecordRole:
         return c.toVariantMap();
+    case PreviewTextRole: {
+        const QString preview = conversation::preview(c);
+        return preview.isEmpty() ? QCoreApplication::translate("ConversationTile", "Sem mensagens") : preview;
+    }
+    case TimeTextRole:
+        return timeText(conversation::timestamp(c), now());
+    case InitialRole:
+        return initialOf(conversation::contactName(c));
+    case ChannelIconRole:
+        return channelIcon(m_channels.value(conversation::inboxId(c)));
+    case ChannelColorRole:
+        return channelColor(m_channels.value(conversation::inboxId(c)));
     default:
         return {};
     }
@@ -123,11 +139,25 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
 
 QHash<int, QByteArray> ConversationListModel::roleNames() const {
     return {
-        {IdRole, "conversationId"},       {ContactIdRole, "contactId"}, {ContactNameRole, "contactName"},
-        {AvatarUrlRole, "avatarUrl"},     {PhoneRole, "phone"},         {OnlineRole, "online"},
-        {ChannelTypeRole, "channelType"}, {PreviewRole, "preview"},     {TimestampRole, "timestamp"},
-        {UnreadCountRole, "unreadCount"}, {LabelsRole, "labels"},       {AssigneeIdRole, "assigneeId"},
-        {StatusRole, "status"},           {RecordRole, "record"},
+        {IdRole, "conversationId"},
+        {ContactIdRole, "contactId"},
+        {ContactNameRole, "contactName"},
+        {AvatarUrlRole, "avatarUrl"},
+        {PhoneRole, "phone"},
+        {OnlineRole, "online"},
+        {ChannelTypeRole, "channelType"},
+        {PreviewRole, "preview"},
+        {TimestampRole, "timestamp"},
+        {UnreadCountRole, "unreadCount"},
+        {LabelsRole, "labels"},
+        {AssigneeIdRole, "assigneeId"},
+        {StatusRole, "status"},
+        {RecordRole, "record"},
+        {TimeTextRole, "timeText"},
+        {PreviewTextRole, "previewText"},
+        {InitialRole, "initial"},
+        {ChannelIconRole, "channelIcon"},
+        {ChannelColorRole, "channelColor"},
     };
 }
 
@@ -195,6 +225,62 @@ void ConversationListModel::setChannels(const QHash<qint64, QString> &channels) 
     for (int i = 0; i < count(); ++i) {
         const qint64 inbox = conversation::inboxId(m_rows.at(i));
         if (old.value(inbox) != m_channels.value(inbox))
-            Q_EMIT dataChanged(index(i), index(i), {ChannelTypeRole});
+            Q_EMIT dataChanged(index(i), index(i), {ChannelTypeRole, ChannelIconRole, ChannelColorRole});
     }
+}
+
+namespace {
+std::function<QDateTime()> &pinnedClock() {
+    static std::function<QDateTime()> c;
+    return c;
+}
+} // namespace
+
+void ConversationListModel::setClock(std::function<QDateTime()> clock) {
+    pinnedClock() = std::move(clock);
+}
+
+QDateTime ConversationListModel::now() {
+    return pinnedClock() ? pinnedClock()() : QDateTime::currentDateTime();
+}
+
+QString ConversationListModel::timeText(qint64 timestamp, const QDateTime &now) {
+    if (timestamp == 0)
+        return {};
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(timestamp).toLocalTime();
+    const bool today = at.date() == now.toLocalTime().date();
+    return at.toString(today ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM"));
+}
+
+QString ConversationListModel::initialOf(const QString &raw) {
+    // Leading blanks would draw an empty avatar.
+    const QString name = raw.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("?");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = finder.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
+}
+
+QString ConversationListModel::channelIcon(const QString &channelType) {
+    static const QHash<QString, QString> icons = {
+        {QStringLiteral("Channel::Whatsapp"), QStringLiteral("chat")},
+        {QStringLiteral("Channel::Api"), QStringLiteral("chat")},
+        {QStringLiteral("Channel::Telegram"), QStringLiteral("send")},
+        {QStringLiteral("Channel::Email"), QStringLiteral("mail")},
+        {QStringLiteral("Channel::WebWidget"), QStringLiteral("globe")},
+        {QStringLiteral("Channel::FacebookPage"), QStringLiteral("facebook")},
+    };
+    return icons.value(channelType, QStringLiteral("bubble"));
+}
+
+QColor ConversationListModel::channelColor(const QString &channelType) {
+    static const QHash<QString, quint32> colours = {
+        {QStringLiteral("Channel::Whatsapp"), 0xFF25D366},     {QStringLiteral("Channel::Api"), 0xFF25D366},
+        {QStringLiteral("Channel::Telegram"), 0xFF0088CC},     {QStringLiteral("Channel::Email"), 0xFFEA4335},
+        {QStringLiteral("Channel::FacebookPage"), 0xFF1877F2},
+    };
+    if (channelType == QLatin1String("Channel::WebWidget"))
+        return QavColors::instance()->primary();
+    return QColor::fromRgba(colours.value(channelType, QavColors::kGrey));
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractListModel>
+#include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -7,6 +9,7 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Readers of a conversation record as the server sends it, each with the default used when the
 // member is missing or of another type.
@@ -53,6 +56,11 @@ public:
         AssigneeIdRole,            // qint64: the assigned agent, 0 when unassigned
         StatusRole,                // QString: "open", "pending", "resolved" or "snoozed"
         RecordRole,                // QVariantMap: the whole record, for opening the conversation
+        PreviewTextRole,           // QString: the preview, or "Sem mensagens" for none
+        TimeTextRole,              // QString: "HH:mm" today, "dd/MM" before, "" without a timestamp
+        InitialRole,               // QString: the name's first character in upper case, "?" for none
+        ChannelIconRole,           // QString: the badge's icon name (see channelIcon)
+        ChannelColorRole,          // QColor: the badge's colour (see channelColor)
     };
     Q_ENUM(Role)
 
@@ -71,6 +79,16 @@ public:
     void setConversations(const QJsonArray &conversations);
     // The inbox id → channel type map the channel badges come from.
     void setChannels(const QHash<qint64, QString> &channels);
+
+    // The tile's time: empty for 0, "HH:mm" when the local day is today, else "dd/MM".
+    static QString timeText(qint64 timestamp, const QDateTime &now);
+    // One user-perceived character, so an emoji or a decomposed accent stays whole.
+    static QString initialOf(const QString &name);
+    static QString channelIcon(const QString &channelType);
+    static QColor channelColor(const QString &channelType);
+    // Tests pin "now"; an empty function restores the system clock.
+    static void setClock(std::function<QDateTime()> clock);
+    static QDateTime now();
 
 Q_SIGNALS:
     void countChanged();

@@ -1,8 +1,8 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
-//   first-start|unlock|workspace|servers|servers-remove|add-server-error|add-server-profile
-//                  [--palette N] [--size 1280x720] --out file.png
-// The add-server scenes validate against an in-process simulator with its seed data.
+//   first-start|unlock|workspace|workspace-fila|workspace-more|servers|servers-remove|
+//   add-server-error|add-server-profile  [--palette N] [--size 1280x720] --out file.png
+// The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
 #include "SeedData.h"
 #include "TestSupport.h"
@@ -10,6 +10,7 @@
 #include "core/QavVozuApp.h"
 #include "screens/addserver/AddServerScreen.h"
 #include "screens/servers/ServersScreen.h"
+#include "screens/workspace/ConversationsScreen.h"
 #include "services/Storage.h"
 #include "services/platform/Biometric.h"
 
@@ -67,6 +68,40 @@ template <typename T> T *findScreen(QQuickItem *item) {
     return nullptr;
 }
 
+// A named object of the scene: an item, or a popup hanging off one.
+QObject *findNamed(QQuickItem *item, const QString &name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    if (QObject *popup = item->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return popup;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QObject *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+ServerConfig simServer(const QUrl &baseUrl) {
+    ServerConfig s;
+    s.id = QStringLiteral("1700000900000");
+    s.url = baseUrl.toString();
+    s.token = SeedData::agentToken();
+    s.agentName = QStringLiteral("Ana Souza");
+    s.agentId = SeedData::kAgentId;
+    s.accounts = {
+        {SeedData::kAdminAccountId, QStringLiteral("QAV Atendimento"), QStringLiteral("administrator")}};
+    return s;
+}
+
+QCoro::Task<> prepareWorkspace(ServerConfig s) {
+    QList<ServerConfig> list;
+    list.append(s);
+    co_await Storage::saveServers(list);
+    co_await Storage::setLast(s.id, SeedData::kAdminAccountId);
+}
+
 // GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
 QCoro::Task<> prepareScene(bool withServer, bool locked, bool twoServers) {
     if (twoServers) {
@@ -113,14 +148,18 @@ int main(int argc, char *argv[]) {
     AppStartup::prepareRuntime();
     const QString scene = parser.value(sceneOpt);
     const bool addServer = scene.startsWith(QLatin1String("add-server"));
-    TestSupport::await(prepareScene(scene == QLatin1String("unlock") || scene == QLatin1String("workspace"),
-                                    scene == QLatin1String("unlock"),
+    const bool workspace = scene.startsWith(QLatin1String("workspace"));
+    TestSupport::await(prepareScene(scene == QLatin1String("unlock"), scene == QLatin1String("unlock"),
                                     scene.startsWith(QLatin1String("servers"))));
     ChatwootSim sim;
-    if (addServer) {
+    if (addServer || workspace) {
         SeedData::seed(sim.state());
         if (!sim.start())
             return 1;
+    }
+    if (workspace) {
+        TestSupport::await(prepareWorkspace(simServer(sim.baseUrl())));
+        ConversationsScreen::setMaximiseEnabled(false); // the scene keeps the size it was given
     }
     TestSupport::await(AppStartup::applyStoredPreferences());
     if (const int palette = parser.value(paletteOpt).toInt(); palette > 0)
@@ -140,6 +179,18 @@ int main(int argc, char *argv[]) {
             if (auto *servers = findScreen<ServersScreen>(window.contentItem()))
                 servers->removeServer(QStringLiteral("1700000500000"));
         });
+    }
+    if (workspace) {
+        settle = 2400;
+        const QString trigger = scene == QLatin1String("workspace-fila")   ? QStringLiteral("filaBar")
+                                : scene == QLatin1String("workspace-more") ? QStringLiteral("moreButton")
+                                                                           : QString();
+        if (!trigger.isEmpty()) {
+            QTimer::singleShot(1800, &app, [&window, trigger] {
+                if (QObject *button = findNamed(window.contentItem(), trigger))
+                    QMetaObject::invokeMethod(button, "clicked");
+            });
+        }
     }
     if (addServer) {
         // From the servers screen (no server stored) through its add button, then one validation.

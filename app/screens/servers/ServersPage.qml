@@ -25,7 +25,8 @@ Page {
             removeDialog.open();
         }
         onWorkspaceRequested: (serverId, accountId, serverHost, accountName) => {
-            Navigator.push(workspacePage, { serverHost: serverHost, accountName: accountName });
+            Navigator.push(workspacePage, { serverId: serverId, accountId: accountId,
+                                           serverHost: serverHost, accountName: accountName });
         }
     }
 

@@ -1,22 +1,326 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
 import QavVozu
 
-// The workspace of one account. For now its frame; the conversation lists come next.
+// The workspace of one account: the conversation list and, on a wide window, the pane that
+// shows the open conversation next to it.
 Page {
     id: page
     objectName: "conversationsPage"
+    property string serverId
+    property double accountId
     property string serverHost
     property string accountName
+    property bool searching: false
+    readonly property bool wide: workspace.isWide(width)
     background: Rectangle { color: QavColors.background }
 
-    header: TopBar {
-        title: page.accountName
+    ConversationsScreen {
+        id: workspace
+        objectName: "conversationsScreen"
+        desktopAlerts: true
     }
 
-    Label {
-        anchors.centerIn: parent
-        text: page.serverHost
-        color: QavColors.grey
+    // The gate hands over the account right after creating the page, so opening waits a turn.
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: workspace.open(page.serverId, page.accountId)
+    }
+    Component.onCompleted: workspace.maximiseAfterFirstFrame(page)
+
+    Component {
+        id: conversationScreen
+        ConversationPane { pushed: true }
+    }
+
+    function openConversation(conversationId: var) {
+        if (page.wide)
+            workspace.openConversationId = conversationId;
+        else
+            Navigator.push(conversationScreen, { conversationId: conversationId });
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            objectName: "listColumn"
+            Layout.fillHeight: true
+            Layout.fillWidth: !page.wide
+            Layout.preferredWidth: page.wide ? 350 : -1
+            Layout.maximumWidth: page.wide ? 350 : page.width
+            spacing: 0
+
+            // Top bar and tabs over the palette gradient.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: barColumn.implicitHeight
+                DiagonalGradient {
+                    anchors.fill: parent
+                }
+                ColumnLayout {
+                    id: barColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 0
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 4
+                        Layout.topMargin: 6
+                        implicitHeight: 56
+                        spacing: 2
+
+                        ColumnLayout {
+                            visible: !page.searching
+                            Layout.fillWidth: true
+                            spacing: 1
+                            Label {
+                                objectName: "accountTitle"
+                                Layout.fillWidth: true
+                                text: workspace.accountName.length > 0 ? workspace.accountName : page.accountName
+                                color: "white"
+                                font.bold: true
+                                font.pixelSize: Math.round(18 * QavVozuApp.textScale)
+                                elide: Text.ElideRight
+                            }
+                            RowLayout {
+                                spacing: 6
+                                Rectangle {
+                                    objectName: "liveDot"
+                                    implicitWidth: 8
+                                    implicitHeight: 8
+                                    radius: 4
+                                    color: workspace.live ? QavColors.success : "#F59E0B"
+                                }
+                                Label {
+                                    objectName: "liveText"
+                                    text: workspace.live ? qsTr("ao vivo") : qsTr("conectando…")
+                                    color: Qt.alpha("white", 0.85)
+                                    font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+                                }
+                            }
+                        }
+                        TextField {
+                            id: searchField
+                            objectName: "searchField"
+                            visible: page.searching
+                            Layout.fillWidth: true
+                            placeholderText: qsTr("Buscar contato…")
+                            Accessible.name: placeholderText
+                            onVisibleChanged: if (visible) forceActiveFocus()
+                        }
+                        IconButton {
+                            objectName: "searchButton"
+                            tint: "white"
+                            tip: page.searching ? qsTr("Fechar busca") : qsTr("Buscar")
+                            icon.source: page.searching ? "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+                                                        : "qrc:/qt/qml/QavVozu/assets/icons/search.svg"
+                            onClicked: {
+                                page.searching = !page.searching;
+                                if (!page.searching)
+                                    searchField.clear();
+                            }
+                        }
+                        IconButton {
+                            objectName: "statusButton"
+                            tint: "white"
+                            tip: qsTr("Filtrar status")
+                            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/filter_list.svg"
+                            onClicked: statusMenu.popup(this, 0, height)
+                        }
+                        IconButton {
+                            objectName: "moreButton"
+                            tint: "white"
+                            tip: qsTr("Mais")
+                            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/more_vert.svg"
+                            onClicked: moreMenu.popup(this, width - moreMenu.width, height)
+                        }
+                    }
+
+                    TabBar {
+                        id: tabs
+                        Layout.fillWidth: true
+                        background: Item {}
+                        CountTab { text: qsTr("Meus"); count: workspace.countMine }
+                        CountTab { text: qsTr("Não atrib."); count: workspace.countUnassigned }
+                        CountTab { text: qsTr("Todos"); count: workspace.countAll }
+                    }
+                }
+            }
+
+            // Team filter bar.
+            ItemDelegate {
+                id: filaBar
+                objectName: "filaBar"
+                visible: workspace.teams.length > 0
+                Layout.fillWidth: true
+                leftPadding: 16
+                rightPadding: 8
+                Accessible.name: qsTr("Fila:") + " " + workspace.teamFilterLabel
+                background: Rectangle {
+                    color: filaBar.hovered ? Qt.alpha(QavColors.primary, 0.05) : "white"
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 1
+                        color: QavColors.softTile
+                    }
+                }
+                contentItem: RowLayout {
+                    spacing: 8
+                    IconImage {
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        sourceSize.width: 40
+                        sourceSize.height: 40
+                        color: workspace.teamFilterSet ? QavColors.primary : QavColors.grey
+                        source: "qrc:/qt/qml/QavVozu/assets/icons/group.svg"
+                    }
+                    Label {
+                        text: qsTr("Fila:")
+                        color: QavColors.grey
+                    }
+                    Label {
+                        objectName: "filaLabel"
+                        Layout.fillWidth: true
+                        text: workspace.teamFilterLabel
+                        font.bold: true
+                        elide: Text.ElideRight
+                        color: workspace.teamFilterSet ? QavColors.primary : QavColors.grey
+                    }
+                    IconButton {
+                        objectName: "filaClear"
+                        visible: workspace.teamFilterSet
+                        implicitWidth: 30
+                        implicitHeight: 30
+                        padding: 6
+                        tip: qsTr("Limpar fila")
+                        icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+                        onClicked: workspace.clearTeamFilter()
+                    }
+                    IconImage {
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                        sourceSize.width: 44
+                        sourceSize.height: 44
+                        color: QavColors.grey
+                        source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_drop_down.svg"
+                    }
+                }
+                onClicked: teamPicker.open()
+            }
+
+            SwipeView {
+                id: pages
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                currentIndex: tabs.currentIndex
+                onCurrentIndexChanged: tabs.currentIndex = currentIndex
+
+                ConversationTabList {
+                    screen: workspace
+                    tab: "me"
+                    source: workspace.mine
+                    query: searchField.text
+                    wide: page.wide
+                    onConversationOpened: conversationId => page.openConversation(conversationId)
+                }
+                ConversationTabList {
+                    screen: workspace
+                    tab: "unassigned"
+                    source: workspace.unassigned
+                    query: searchField.text
+                    wide: page.wide
+                    onConversationOpened: conversationId => page.openConversation(conversationId)
+                }
+                ConversationTabList {
+                    screen: workspace
+                    tab: "all"
+                    source: workspace.all
+                    query: searchField.text
+                    wide: page.wide
+                    onConversationOpened: conversationId => page.openConversation(conversationId)
+                }
+            }
+        }
+
+        Rectangle {
+            visible: page.wide
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: Qt.darker(QavColors.softTile, 1.05)
+        }
+
+        ConversationPane {
+            objectName: "rightPane"
+            visible: page.wide
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            conversationId: workspace.openConversationId
+        }
+    }
+
+    Menu {
+        id: statusMenu
+        objectName: "statusMenu"
+        font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+        background: Rectangle {
+            implicitWidth: 220
+            radius: 12
+            color: "white"
+            border.color: QavColors.softTile
+        }
+        MenuItem {
+            text: qsTr("Abertas")
+            icon.source: workspace.statusFilter === "open" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            onTriggered: workspace.changeStatus("open")
+        }
+        MenuItem {
+            text: qsTr("Pendentes")
+            icon.source: workspace.statusFilter === "pending" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            onTriggered: workspace.changeStatus("pending")
+        }
+        MenuItem {
+            text: qsTr("Resolvidas")
+            icon.source: workspace.statusFilter === "resolved" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            onTriggered: workspace.changeStatus("resolved")
+        }
+        MenuItem {
+            text: qsTr("Adiadas")
+            icon.source: workspace.statusFilter === "snoozed" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            onTriggered: workspace.changeStatus("snoozed")
+        }
+    }
+
+    Menu {
+        id: moreMenu
+        objectName: "moreMenu"
+        font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+        background: Rectangle {
+            implicitWidth: 220
+            radius: 12
+            color: "white"
+            border.color: QavColors.softTile
+        }
+        MenuItem {
+            objectName: "switchServer"
+            text: qsTr("Trocar servidor")
+            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/server.svg"
+            icon.color: QavColors.grey
+            onTriggered: Navigator.replaceAll(Qt.resolvedUrl("../servers/ServersPage.qml"))
+        }
+    }
+
+    TeamPickerDialog {
+        id: teamPicker
+        screen: workspace
     }
 }

@@ -1,9 +1,12 @@
 #include "ConversationsScreen.h"
 #include "core/OpenConversation.h"
 #include "services/ChatwootApi.h"
+#include "services/Notifications.h"
 #include "services/Storage.h"
 
 #include <QLoggingCategory>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSet>
 #include <exception>
 
@@ -466,4 +469,73 @@ QCoro::Task<> ConversationsScreen::notifyTask(QJsonObject data) {
         co_return;
     const Alert a = alertFor(data);
     Q_EMIT notificationRequested(a.title, a.body, a.conversationId);
+}
+
+namespace {
+bool &maximiseEnabled() {
+    static bool enabled = true;
+    return enabled;
+}
+
+QCoro::Task<> showAlert(QString title, QString body, qint64 conversationId) {
+    try {
+        co_await Notifications::showMessage(std::move(title), std::move(body), conversationId);
+    } catch (const std::exception &e) {
+        qCInfo(lcWorkspace) << "desktop alert not shown:" << e.what();
+    }
+}
+} // namespace
+
+void ConversationsScreen::setOpenConversationId(qint64 id) {
+    if (m_openConversationId == id)
+        return;
+    m_openConversationId = id;
+    Q_EMIT openConversationIdChanged();
+}
+
+void ConversationsScreen::setDesktopAlerts(bool on) {
+    if (m_desktopAlerts == on)
+        return;
+    m_desktopAlerts = on;
+    QObject::disconnect(m_alertConnection);
+    if (on)
+        m_alertConnection = QObject::connect(
+            this, &ConversationsScreen::notificationRequested, this,
+            [](const QString &title, const QString &body, qint64 id) { showAlert(title, body, id); });
+    Q_EMIT desktopAlertsChanged();
+}
+
+void ConversationsScreen::pickTeamFilter(double filter) {
+    if (qint64(filter) != m_teamFilter)
+        setTeamFilter(qint64(filter));
+}
+
+void ConversationsScreen::setMaximiseEnabled(bool enabled) {
+    maximiseEnabled() = enabled;
+}
+
+void ConversationsScreen::maximiseAfterFirstFrame(QQuickItem *item) {
+    if (!item || !maximiseEnabled())
+        return;
+    const auto whenShown = [](QQuickWindow *window) {
+        if (!window)
+            return;
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, connection] {
+            QObject::disconnect(*connection);
+            window->showMaximized();
+        });
+    };
+    if (item->window()) {
+        whenShown(item->window());
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        QObject::connect(item, &QQuickItem::windowChanged, item, [whenShown, connection](QQuickWindow *w) {
+            if (!w)
+                return;
+            QObject::disconnect(*connection);
+            whenShown(w);
+        });
 }

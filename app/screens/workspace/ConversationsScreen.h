@@ -18,6 +18,7 @@
 #include <optional>
 
 class ChatwootApi;
+class QQuickItem;
 
 // The workspace of one account on one server: the three conversation tabs ("me",
 // "unassigned", "all") with their counts, the status and team filters, the side data the list
@@ -43,10 +44,22 @@ class ConversationsScreen : public QObject {
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accountChanged)
     Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
     Q_PROPERTY(QString serverHost READ serverHost NOTIFY serverChanged)
+    // Ids reach QML as doubles: it has no 64-bit integer type, and ids stay far below 2^53.
+    Q_PROPERTY(double agentId READ agentIdValue NOTIFY serverChanged)
+    Q_PROPERTY(double teamFilterValue READ teamFilterValue NOTIFY teamFilterChanged)
+    Q_PROPERTY(bool teamFilterSet READ teamFilterSet NOTIFY teamFilterChanged)
+    // The conversation shown in the right-hand pane of the two-pane layout; 0 for none. It
+    // survives a narrow spell of the window, so widening shows it again.
+    Q_PROPERTY(double openConversationId READ openConversationIdValue WRITE setOpenConversationIdValue NOTIFY
+                   openConversationIdChanged)
+    // Whether notificationRequested reaches the desktop; the view turns it on, tests leave it off.
+    Q_PROPERTY(bool desktopAlerts READ desktopAlerts WRITE setDesktopAlerts NOTIFY desktopAlertsChanged)
 public:
     // Team filter values besides a team id: every team, and conversations without one.
     static constexpr qint64 kAllTeams = 0;
     static constexpr qint64 kWithoutTeam = -1;
+    // From this width on the list and the conversation share the window.
+    static constexpr qreal kWideWidth = 900;
 
     explicit ConversationsScreen(QObject *parent = nullptr);
     ~ConversationsScreen() override;
@@ -103,6 +116,27 @@ public:
     // Shared with the conversation views the workspace opens; none without a pubsub token.
     ChatwootCable *cable() const { return m_cable; }
 
+    qint64 agentId() const { return m_server.agentId; }
+    double agentIdValue() const { return double(m_server.agentId); }
+    double teamFilterValue() const { return double(m_teamFilter); }
+    double openConversationIdValue() const { return double(m_openConversationId); }
+    void setOpenConversationIdValue(double id) { setOpenConversationId(qint64(id)); }
+    bool teamFilterSet() const { return m_teamFilter != kAllTeams; }
+    qint64 openConversationId() const { return m_openConversationId; }
+    void setOpenConversationId(qint64 id);
+    bool desktopAlerts() const { return m_desktopAlerts; }
+    void setDesktopAlerts(bool on);
+
+    Q_INVOKABLE static bool isWide(qreal width) { return width >= kWideWidth; }
+    // The picker's choice: the current value only closes the picker, another one reloads.
+    Q_INVOKABLE void pickTeamFilter(double filter);
+    // The bar's close mark: every team again, and the three tabs reload.
+    Q_INVOKABLE void clearTeamFilter() { setTeamFilter(kAllTeams); }
+    // Asks the window manager to maximise the item's window once it has shown a frame.
+    Q_INVOKABLE void maximiseAfterFirstFrame(QQuickItem *item);
+    // Off for renders and tests that need the window at the size they gave it.
+    static void setMaximiseEnabled(bool enabled);
+
     static bool isAdminRole(const QString &role);
     // Whether a live event is a message the agent should be alerted to: incoming, not a
     // private note, and not in the conversation already open.
@@ -135,6 +169,8 @@ Q_SIGNALS:
     void liveChanged();
     void accountChanged();
     void serverChanged();
+    void openConversationIdChanged();
+    void desktopAlertsChanged();
     // A new incoming message for which the agent wants a desktop alert.
     void notificationRequested(const QString &title, const QString &body, qint64 conversationId);
 
@@ -159,6 +195,9 @@ private:
     bool m_confirmedSinceBind = false;
     QTimer m_reloadTimer;
     bool m_live = false;
+    qint64 m_openConversationId = 0;
+    bool m_desktopAlerts = false;
+    QMetaObject::Connection m_alertConnection;
 
     QString m_statusFilter = QStringLiteral("open");
     qint64 m_teamFilter = kWithoutTeam;

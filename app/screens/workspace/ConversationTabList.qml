@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QavVozu
+
+// The content of one tab: its rows after the "me" and search filters, a spinner while the
+// first load runs, the empty state, and pull-to-refresh of this tab alone.
+Item {
+    id: tabList
+    required property ConversationsScreen screen
+    required property string tab
+    required property ConversationListModel source
+    property string query
+    property bool wide: false
+    signal conversationOpened(var conversationId)
+
+    readonly property bool loading: screen.loading[tab] === true
+
+    ConversationFilterModel {
+        id: rows
+        source: tabList.source
+        query: tabList.query
+        assigneeId: tabList.tab === "me" ? tabList.screen.agentId : 0
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: tabList.loading && tabList.source.count === 0
+        visible: running
+        Accessible.name: qsTr("Carregando")
+    }
+
+    Column {
+        objectName: "emptyTab"
+        anchors.centerIn: parent
+        visible: !(tabList.loading && tabList.source.count === 0) && rows.count === 0
+        spacing: 14
+        IconImage {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            sourceSize.width: 128
+            sourceSize.height: 128
+            color: Qt.alpha(QavColors.grey, 0.6)
+            source: "qrc:/qt/qml/QavVozu/assets/icons/bubble.svg"
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Nenhuma conversa nesse filtro")
+            color: QavColors.grey
+        }
+    }
+
+    ConversationListView {
+        id: list
+        objectName: "conversationList"
+        anchors.fill: parent
+        visible: rows.count > 0
+        model: rows
+        screen: tabList.screen
+        wide: tabList.wide
+        onConversationOpened: conversationId => tabList.conversationOpened(conversationId)
+
+        readonly property real pull: Math.max(0, -(contentY - originY))
+        onDragEnded: if (pull > 72) tabList.screen.load(tabList.tab)
+
+        delegate: ConversationTile {
+            id: tileDelegate
+            objectName: "conversationTile"
+            readonly property ConversationListView view: tileDelegate.ListView.view as ConversationListView
+            active: view.wide && view.screen.openConversationId === tileDelegate.conversationId
+            onClicked: view.conversationOpened(tileDelegate.conversationId)
+            Rectangle {
+                // thin divider that starts after the avatar
+                x: 76
+                width: parent.width - x
+                anchors.bottom: parent.bottom
+                height: 1
+                color: QavColors.softTile
+            }
+        }
+    }
+
+    // Refresh mark: shown while the pulled list is reloading.
+    Rectangle {
+        objectName: "refreshMark"
+        visible: list.visible && (list.pull > 8 || tabList.loading)
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 8 + Math.min(list.pull, 64)
+        width: 36
+        height: 36
+        radius: 18
+        color: "white"
+        border.color: QavColors.softTile
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 28
+            height: 28
+            running: parent.visible
+        }
+    }
+}
