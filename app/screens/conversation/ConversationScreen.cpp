@@ -1,4 +1,5 @@
 #include "ConversationScreen.h"
+#include "core/Assign.h"
 #include "core/OpenConversation.h"
 #include "services/ChatwootApi.h"
 #include "services/Notifications.h"
@@ -369,38 +370,28 @@ QCoro::Task<> ConversationScreen::loadMacrosTask() {
 // ---- state ----
 
 void ConversationScreen::setConvStatus(const QString &status) {
-    if (m_convStatus == status)
-        return;
-    m_convStatus = status;
-    Q_EMIT convStatusChanged();
+    if (assignIfChanged(m_convStatus, status))
+        Q_EMIT convStatusChanged();
 }
 
 void ConversationScreen::setAssigneeId(qint64 id) {
-    if (m_assigneeId == id)
-        return;
-    m_assigneeId = id;
-    Q_EMIT assigneeIdChanged();
+    if (assignIfChanged(m_assigneeId, id))
+        Q_EMIT assigneeIdChanged();
 }
 
 void ConversationScreen::setLoading(bool loading) {
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    Q_EMIT loadingChanged();
+    if (assignIfChanged(m_loading, loading))
+        Q_EMIT loadingChanged();
 }
 
 void ConversationScreen::setLoadingOlder(bool loading) {
-    if (m_loadingOlder == loading)
-        return;
-    m_loadingOlder = loading;
-    Q_EMIT loadingOlderChanged();
+    if (assignIfChanged(m_loadingOlder, loading))
+        Q_EMIT loadingOlderChanged();
 }
 
 void ConversationScreen::setHasMore(bool hasMore) {
-    if (m_hasMore == hasMore)
-        return;
-    m_hasMore = hasMore;
-    Q_EMIT hasMoreChanged();
+    if (assignIfChanged(m_hasMore, hasMore))
+        Q_EMIT hasMoreChanged();
 }
 
 void ConversationScreen::setLoadFailed(bool failed, const QString &error) {
