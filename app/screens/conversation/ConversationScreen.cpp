@@ -58,6 +58,7 @@ void ConversationScreen::open(const Params &params) {
         return;
     m_open = true;
     m_p = params;
+    Q_EMIT paramsChanged();
     m_convStatus = params.initialStatus.isEmpty() ? QStringLiteral("open") : params.initialStatus;
     m_assigneeId = params.assigneeId;
     OpenConversation::set(m_p.conversationId);

@@ -26,7 +26,12 @@ class ConversationScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
-    Q_PROPERTY(qint64 conversationId READ conversationId CONSTANT)
+    Q_PROPERTY(qint64 conversationId READ conversationId NOTIFY paramsChanged)
+    Q_PROPERTY(qint64 accountId READ accountId NOTIFY paramsChanged)
+    Q_PROPERTY(qint64 contactId READ contactId NOTIFY paramsChanged)
+    Q_PROPERTY(QString contactName READ contactName NOTIFY paramsChanged)
+    Q_PROPERTY(QString contactThumbnail READ contactThumbnail NOTIFY paramsChanged)
+    Q_PROPERTY(qint64 agentId READ agentId NOTIFY paramsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY loadingOlderChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
@@ -99,6 +104,11 @@ public:
     std::shared_ptr<ChatwootApi> api() const { return m_p.api; }
     ServerConfig server() const { return m_p.server; }
     qint64 conversationId() const { return m_p.conversationId; }
+    qint64 accountId() const { return m_p.accountId; }
+    qint64 contactId() const { return m_p.contactId; }
+    QString contactName() const { return m_p.contactName; }
+    QString contactThumbnail() const { return m_p.contactThumbnail; }
+    qint64 agentId() const { return m_p.server.agentId; }
     bool loading() const { return m_loading; }
     bool loadingOlder() const { return m_loadingOlder; }
     bool hasMore() const { return m_hasMore; }
@@ -130,6 +140,7 @@ public:
     void setCableIntervals(const ChatwootCable::Intervals &intervals) { m_cableIntervals = intervals; }
 
 Q_SIGNALS:
+    void paramsChanged();
     void loadingChanged();
     void loadingOlderChanged();
     void hasMoreChanged();

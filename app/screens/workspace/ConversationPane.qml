@@ -11,6 +11,8 @@ Page {
     objectName: "conversationPane"
     property var conversationId: 0
     property bool pushed: false
+    // The workspace that opens the conversation (its client, server record and channel).
+    property ConversationsScreen workspace
     background: Rectangle { color: QavColors.background }
 
     header: ToolBar {

@@ -34,7 +34,7 @@ Page {
 
     Component {
         id: conversationScreen
-        ConversationPane { pushed: true }
+        ConversationPane { pushed: true; workspace: workspace }
     }
 
     function openConversation(conversationId: var) {
@@ -265,6 +265,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             conversationId: workspace.openConversationId
+            workspace: workspace
         }
     }
 

@@ -1,5 +1,6 @@
 #include "ConversationsScreen.h"
 #include "core/OpenConversation.h"
+#include "screens/conversation/ConversationScreen.h"
 #include "services/ChatwootApi.h"
 #include "services/Notifications.h"
 #include "services/Storage.h"
@@ -538,4 +539,33 @@ void ConversationsScreen::maximiseAfterFirstFrame(QQuickItem *item) {
             QObject::disconnect(*connection);
             whenShown(w);
         });
+}
+
+QJsonObject ConversationsScreen::conversationRecord(qint64 conversationId) const {
+    for (const QString &tab : {kMe, kUnassigned, kAll}) {
+        for (const QJsonValue &row : m_lists.value(tab)) {
+            if (conversation::id(row.toObject()) == conversationId)
+                return row.toObject();
+        }
+    }
+    return QJsonObject{{QStringLiteral("id"), conversationId}};
+}
+
+ConversationScreen *ConversationsScreen::createConversation(double conversationId, QObject *owner) {
+    const QJsonObject record = conversationRecord(qint64(conversationId));
+    ConversationScreen::Params params;
+    params.api = m_api;
+    params.server = m_server;
+    params.accountId = m_account.id;
+    params.conversationId = qint64(conversationId);
+    params.contactId = conversation::contactId(record);
+    params.contactName = conversation::contactName(record);
+    params.contactThumbnail = conversation::thumbnail(record);
+    params.cable = m_cable;
+    params.initialStatus = record.value(QLatin1String("status")).toString(QStringLiteral("open"));
+    params.assigneeId = conversation::assigneeId(record);
+    auto *screen = new ConversationScreen(owner);
+    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
+    screen->open(params);
+    return screen;
 }

@@ -25,6 +25,8 @@ class QQuickItem;
 // needs (teams, inbox channel types, the agent's availability) and the live channel that keeps
 // it current. Every load is silent on failure and keeps what was shown; results that arrive for
 // a destroyed screen or an account bound before the current one are dropped.
+class ConversationScreen;
+
 class ConversationsScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -126,6 +128,12 @@ public:
     void setOpenConversationId(qint64 id);
     bool desktopAlerts() const { return m_desktopAlerts; }
     void setDesktopAlerts(bool on);
+
+    // A conversation view's logic for a conversation of the lists, opened with this workspace's
+    // client, server record and shared channel. `owner` holds it; the view closes it.
+    Q_INVOKABLE ConversationScreen *createConversation(double conversationId, QObject *owner);
+    // The record a tile showed for the conversation; {"id"} alone when no list holds it now.
+    QJsonObject conversationRecord(qint64 conversationId) const;
 
     Q_INVOKABLE static bool isWide(qreal width) { return width >= kWideWidth; }
     // The picker's choice: the current value only closes the picker, another one reloads.
