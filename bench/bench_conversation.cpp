@@ -1,0 +1,230 @@
+// Conversation view cost against the seeded simulator: a 20-message page parsed and laid out as
+// bubbles, a broadcast "message.created" until its bubble is on screen, and the memory a
+// 2,000-message timeline takes over an empty one. Prints medians; run by hand, never as a test.
+#include "ChatwootSim.h"
+#include "SeedData.h"
+#include "TestSupport.h"
+#include "core/AppStartup.h"
+#include "models/MessageListModel.h"
+#include "screens/conversation/ConversationScreen.h"
+#include "services/ChatwootApi.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QtQml/qqmlextensionplugin.h>
+#include <functional>
+#include <malloc.h>
+
+Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
+Q_IMPORT_QML_PLUGIN(QavStylePlugin)
+
+namespace {
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Waits for the next frame the window presents.
+bool nextFrame(QQuickWindow *window) {
+    bool drawn = false;
+    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
+    window->update();
+    const bool ok = spinUntil([&] { return drawn; });
+    QObject::disconnect(c);
+    return ok;
+}
+
+double rssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+QQuickItem *findListView(QQuickItem *root) {
+    for (QQuickItem *item : root->findChildren<QQuickItem *>())
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickListView"))
+            return item;
+    return nullptr;
+}
+
+// A conversation view over `screen`, filling the window.
+QQuickItem *createView(QQmlEngine *engine, QQuickWindow *window, ConversationScreen *screen) {
+    QQmlComponent component(engine);
+    component.setData("import QavVozu\nConversationView {}", QUrl(QStringLiteral("bench:view")));
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("screen"), QVariant::fromValue(screen)}, {QStringLiteral("embedded"), false}});
+    auto *view = qobject_cast<QQuickItem *>(object);
+    if (!view) {
+        QTextStream(stderr) << component.errorString();
+        return nullptr;
+    }
+    view->setParentItem(window->contentItem());
+    view->setSize(window->size());
+    return view;
+}
+
+qint64 longestConversation(ChatwootSim &sim) {
+    QHash<qint64, int> sizes;
+    for (const SimMessage &m : sim.state().messages)
+        if (m.accountId == SeedData::kAdminAccountId)
+            ++sizes[m.conversationId];
+    qint64 best = 0;
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        if (best == 0 || it.value() > sizes.value(best))
+            best = it.key();
+    return best;
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestSupport::IsolatedStores stores;
+    AppStartup::prepareRuntime();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    auto sim = TestSupport::startSeededSim();
+    if (!sim)
+        return 1;
+    auto api = std::make_shared<ChatwootApi>(sim->baseUrl().toString(), SeedData::agentToken(),
+                                             SeedData::kAdminAccountId);
+    const qint64 conv = longestConversation(*sim);
+    const QJsonArray page = TestSupport::await(api->messages(conv));
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(900, 800);
+    window.show();
+
+    // 1. One page parsed, handed to the model and laid out as bubbles (delegates built).
+    {
+        ConversationScreen screen;
+        QQuickItem *view = createView(&engine, &window, &screen);
+        if (!view || !nextFrame(&window))
+            return 1;
+        QQuickItem *list = findListView(view);
+        if (!list) {
+            err << "no list view in the conversation view\n";
+            return 1;
+        }
+        QList<double> parseMs, layoutMs, frameMs;
+        for (int run = 0; run < 41; ++run) {
+            screen.messages()->setMessages({});
+            nextFrame(&window);
+            QElapsedTimer t;
+            t.start();
+            const QList<VozuMessage> messages = VozuMessage::parse(page);
+            const double parsed = double(t.nsecsElapsed()) / 1e6;
+            screen.messages()->setMessages(messages);
+            QMetaObject::invokeMethod(list, "forceLayout");
+            const double laidOut = double(t.nsecsElapsed()) / 1e6;
+            nextFrame(&window);
+            const double framed = double(t.nsecsElapsed()) / 1e6;
+            if (run == 0)
+                continue; // first run pays for compiling the delegate
+            parseMs.append(parsed);
+            layoutMs.append(laidOut);
+            frameMs.append(framed);
+        }
+        out << "page of " << page.size() << " records: parse median " << TestSupport::median(parseMs)
+            << " ms; parse + lay out as bubbles median " << TestSupport::median(layoutMs)
+            << " ms; up to the frame presented (offscreen, software) median " << TestSupport::median(frameMs)
+            << " ms over " << parseMs.size() << " runs\n";
+        delete view;
+    }
+
+    // 2. A live "message.created" from the simulator until the frame showing its bubble.
+    {
+        ChatwootCable cable(sim->cableUrl().toString(), SeedData::agentPubsubToken(),
+                            SeedData::kAdminAccountId, SeedData::kAgentId);
+        cable.connect();
+        if (!spinUntil([&] { return cable.isConnected(); })) {
+            err << "live channel did not connect\n";
+            return 1;
+        }
+        ConversationScreen screen;
+        ConversationScreen::Params p;
+        p.api = api;
+        p.server.url = sim->baseUrl().toString();
+        p.server.token = SeedData::agentToken();
+        p.server.agentId = SeedData::kAgentId;
+        p.accountId = SeedData::kAdminAccountId;
+        p.conversationId = conv;
+        p.contactName = QStringLiteral("Contato");
+        p.cable = &cable;
+        screen.open(p);
+        QQuickItem *view = createView(&engine, &window, &screen);
+        if (!view || !spinUntil([&] { return !screen.loading(); }) || !nextFrame(&window))
+            return 1;
+        QList<double> liveMs;
+        for (int run = 0; run < 30; ++run) {
+            const int before = screen.messages()->count();
+            const QJsonObject record{
+                {QStringLiteral("id"), 9000000 + run},
+                {QStringLiteral("content"), QStringLiteral("Mensagem ao vivo %1").arg(run)},
+                {QStringLiteral("message_type"), 0},
+                {QStringLiteral("conversation_id"), conv},
+                {QStringLiteral("created_at"), 1765800000 + run}};
+            QElapsedTimer t;
+            t.start();
+            sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.created"), record);
+            if (!spinUntil([&] { return screen.messages()->count() > before; }, 5000) ||
+                !nextFrame(&window)) {
+                err << "live message did not arrive\n";
+                return 1;
+            }
+            liveMs.append(double(t.nsecsElapsed()) / 1e6);
+            spinUntil([] { return false; }, 30); // let the scroll animation settle between runs
+        }
+        out << "broadcast to bubble drawn: median " << TestSupport::median(liveMs) << " ms over "
+            << liveMs.size() << " runs\n";
+        screen.close();
+        delete view;
+    }
+
+    // 3. Memory of a 2,000-message timeline over an empty one, with the view showing it.
+    {
+        ConversationScreen screen;
+        QQuickItem *view = createView(&engine, &window, &screen);
+        if (!view || !nextFrame(&window))
+            return 1;
+        QList<VozuMessage> many;
+        const QList<VozuMessage> base = VozuMessage::parse(page);
+        for (int i = 0; many.size() < 2000; ++i) {
+            VozuMessage m = base.at(i % base.size());
+            m.id = i + 1;
+            m.content = m.content + QStringLiteral(" #%1").arg(i); // distinct text, as real histories are
+            many.append(m);
+        }
+        malloc_trim(0);
+        const double empty = rssKiB();
+        screen.messages()->setMessages(many);
+        nextFrame(&window);
+        malloc_trim(0);
+        const double full = rssKiB();
+        out << "resident memory: empty timeline " << empty / 1024 << " MiB, 2,000 messages " << full / 1024
+            << " MiB (+" << (full - empty) / 1024 << " MiB, " << (full - empty) * 1024 / 2000
+            << " bytes a message)\n";
+        delete view;
+    }
+    return 0;
+}
