@@ -291,7 +291,7 @@ qint64 ConversationScreen::addPlaceholder(VozuMessage message) {
     m_lastPlaceholderId = id;
     message.id = id;
     message.messageType = VozuMessage::Outgoing;
-    message.status = QStringLiteral("sending");
+    message.status = QStringLiteral("progress");
     if (message.createdAt == 0)
         message.createdAt = QDateTime::currentSecsSinceEpoch();
     const bool wasEmpty = m_model->count() == 0;
@@ -310,9 +310,24 @@ void ConversationScreen::confirmPlaceholder(qint64 placeholderId, const VozuMess
 }
 
 void ConversationScreen::failPlaceholder(qint64 placeholderId) {
+    setPlaceholderStatus(placeholderId, QStringLiteral("failed"));
+}
+
+void ConversationScreen::markPlaceholderSent(qint64 placeholderId) {
+    setPlaceholderStatus(placeholderId, QStringLiteral("sent"));
+}
+
+void ConversationScreen::markPlaceholderInProgress(qint64 placeholderId) {
+    setPlaceholderStatus(placeholderId, QStringLiteral("progress"));
+}
+
+// Only placeholders: an echo that already took the row's place keeps the server's status.
+void ConversationScreen::setPlaceholderStatus(qint64 placeholderId, const QString &status) {
+    if (placeholderId >= 0)
+        return;
     const int row = m_model->rowOf(placeholderId);
     if (row >= 0)
-        m_model->replace(placeholderId, m_model->message(row).withStatus(QStringLiteral("failed")));
+        m_model->replace(placeholderId, m_model->message(row).withStatus(status));
 }
 
 void ConversationScreen::removePlaceholder(qint64 placeholderId) {

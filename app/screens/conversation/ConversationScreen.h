@@ -94,6 +94,10 @@ public:
     // away when the echo already put that message in the timeline.
     void confirmPlaceholder(qint64 placeholderId, const VozuMessage &sent);
     Q_INVOKABLE void failPlaceholder(qint64 placeholderId);
+    // Accepted by the server while live: the echo will replace it; until then it shows as sent.
+    Q_INVOKABLE void markPlaceholderSent(qint64 placeholderId);
+    // A failed placeholder sent again in place.
+    Q_INVOKABLE void markPlaceholderInProgress(qint64 placeholderId);
     Q_INVOKABLE void removePlaceholder(qint64 placeholderId);
 
     // A live "message.created" record for this conversation.
@@ -168,6 +172,7 @@ private:
     void setLoadingOlder(bool loading);
     void setHasMore(bool hasMore);
     void setLoadFailed(bool failed, const QString &error);
+    void setPlaceholderStatus(qint64 placeholderId, const QString &status);
     QString cacheKey() const;
 
     Params m_p;
