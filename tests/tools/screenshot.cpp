@@ -4,6 +4,7 @@
 //   add-server-error|add-server-profile  [--palette N] [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
+#include "ComposerScene.h"
 #include "SeedData.h"
 #include "TestSupport.h"
 #include "core/AppStartup.h"
@@ -147,6 +148,11 @@ int main(int argc, char *argv[]) {
     TestSupport::IsolatedStores stores;
     AppStartup::prepareRuntime();
     const QString scene = parser.value(sceneOpt);
+    if (scene.startsWith(QLatin1String("composer"))) {
+        const QStringList wh = parser.value(sizeOpt).split(QLatin1Char('x'));
+        return renderComposerScene(scene, QSize(wh.value(0).toInt(), wh.value(1).toInt()),
+                                   parser.value(outOpt));
+    }
     const bool addServer = scene.startsWith(QLatin1String("add-server"));
     const bool workspace = scene.startsWith(QLatin1String("workspace"));
     TestSupport::await(prepareScene(scene == QLatin1String("unlock"), scene == QLatin1String("unlock"),

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import QavVozu
+
+// A row of a sheet: a round tinted icon and a title, with an optional grey line under it.
+ItemDelegate {
+    id: item
+    property string iconName
+    property string title
+    property string subtitle
+
+    Layout.fillWidth: true
+    leftPadding: 24
+    rightPadding: 24
+    topPadding: 10
+    bottomPadding: 10
+    text: title
+    Accessible.name: subtitle.length > 0 ? title + ", " + subtitle : title
+
+    background: Rectangle {
+        color: item.down ? Qt.alpha(QavColors.primary, 0.16)
+             : item.hovered || item.visualFocus ? Qt.alpha(QavColors.primary, 0.08) : "transparent"
+    }
+
+    contentItem: RowLayout {
+        spacing: 16
+        opacity: item.enabled ? 1 : 0.5
+        Rectangle {
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            radius: 22
+            color: Qt.alpha(QavColors.primary, 0.12)
+            IconImage {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                sourceSize.width: 44
+                sourceSize.height: 44
+                color: QavColors.primary
+                source: "qrc:/qt/qml/QavVozu/assets/icons/" + item.iconName + ".svg"
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: item.title
+                font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+                color: "#1E1B2E"
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: item.subtitle.length > 0
+                text: item.subtitle
+                font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+                color: QavColors.grey
+            }
+        }
+    }
+}
