@@ -1,0 +1,223 @@
+// The composer bar as the agent uses it: real keys into the field, clicks on its buttons, the
+// canned panel and the writing dialog, with a conversation of the seeded simulator behind it.
+#include "ChatwootSim.h"
+#include "SeedData.h"
+#include "TestSupport.h"
+#include "core/AppStartup.h"
+#include "core/Navigator.h"
+#include "screens/conversation/Composer.h"
+#include "screens/conversation/ConversationScreen.h"
+#include "services/ChatwootApi.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
+Q_IMPORT_QML_PLUGIN(QavStylePlugin)
+
+namespace {
+// The bar at the bottom of an empty page, as the conversation view places it.
+const QByteArray kScene = QByteArrayLiteral("import QtQuick\n"
+                                            "import QavVozu\n"
+                                            "Item {\n"
+                                            "    property alias bar: composerBar\n"
+                                            "    ComposerBar {\n"
+                                            "        id: composerBar\n"
+                                            "        anchors.left: parent.left\n"
+                                            "        anchors.right: parent.right\n"
+                                            "        anchors.bottom: parent.bottom\n"
+                                            "    }\n"
+                                            "}\n");
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *out) {
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out->append(item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collect(child, name, out);
+}
+} // namespace
+
+class TestComposerBar : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
+    std::unique_ptr<ChatwootSim> m_sim;
+    std::unique_ptr<ConversationScreen> m_screen;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_bar = nullptr;
+    qint64 m_conv = 0;
+
+    QQuickItem *one(const QString &name) const {
+        QList<QQuickItem *> out;
+        collect(m_window->contentItem(), name, &out);
+        return out.value(0);
+    }
+    Composer *composer() const { return m_bar->property("composer").value<Composer *>(); }
+    QQuickItem *field() const { return one(QStringLiteral("composerField")); }
+    QString fieldText() const { return field()->property("text").toString(); }
+    int cursor() const { return field()->property("cursorPosition").toInt(); }
+    void click(QQuickItem *item) {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void type(const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(m_window.get(), c.toLatin1());
+    }
+    int posts() const {
+        return int(
+            m_sim
+                ->requestsTo(QStringLiteral("POST"),
+                             QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(m_conv))
+                .size());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_stores = std::make_unique<TestSupport::IsolatedStores>();
+        AppStartup::prepareRuntime();
+        m_sim = TestSupport::startSeededSim();
+        QVERIFY(m_sim);
+        for (const SimConversation &c : m_sim->state().conversations)
+            if (c.accountId == SeedData::kAdminAccountId && m_conv == 0)
+                m_conv = c.displayId;
+    }
+    void init() {
+        Composer::clearDrafts();
+        m_sim->clearRequests();
+        ConversationScreen::Params p;
+        p.api = std::make_shared<ChatwootApi>(m_sim->baseUrl().toString(), SeedData::agentToken(),
+                                              SeedData::kAdminAccountId);
+        p.server.url = m_sim->baseUrl().toString();
+        p.server.token = SeedData::agentToken();
+        p.server.agentId = SeedData::kAgentId;
+        p.accountId = SeedData::kAdminAccountId;
+        p.conversationId = m_conv;
+        m_screen = std::make_unique<ConversationScreen>();
+        m_screen->open(p);
+
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(900, 560);
+        m_engine = std::make_unique<QQmlEngine>();
+        QQmlComponent component(m_engine.get());
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/tests/ComposerBarScene.qml")));
+        auto *root = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParentItem(m_window->contentItem());
+        root->setParent(m_window.get());
+        root->setSize(QSizeF(900, 560));
+        Navigator::instance()->attachWindow(m_window.get());
+        m_bar = root->property("bar").value<QQuickItem *>();
+        QVERIFY(m_bar);
+        m_bar->setProperty("screen", QVariant::fromValue(m_screen.get()));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(composer()->cannedCount() > 0);
+        QMetaObject::invokeMethod(m_bar, "focusInput");
+        QTRY_VERIFY(field()->hasActiveFocus());
+    }
+    void cleanup() {
+        m_window.reset();
+        m_engine.reset();
+        m_screen.reset();
+    }
+    void cleanupTestCase() {
+        m_sim.reset();
+        m_stores.reset();
+    }
+
+    // Typing shows the send button in place of the microphone; Enter sends and empties the
+    // field; Up brings the sent text back with the cursor at its end.
+    void typeSendAndRecall() {
+        QVERIFY(one(QStringLiteral("micButton")));
+        QVERIFY(!one(QStringLiteral("sendButton")));
+        type(QStringLiteral("Pedido enviado"));
+        QCOMPARE(composer()->text(), QStringLiteral("Pedido enviado"));
+        QTRY_VERIFY(one(QStringLiteral("sendButton")));
+        QVERIFY(!one(QStringLiteral("micButton")));
+
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(fieldText(), QString());
+        QTRY_COMPARE(posts(), 1);
+        QTRY_VERIFY(one(QStringLiteral("micButton")));
+
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QCOMPARE(fieldText(), QStringLiteral("Pedido enviado"));
+        QCOMPARE(cursor(), 14);
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QCOMPARE(fieldText(), QString());
+    }
+
+    // Alt+Enter breaks the line where the cursor is, inside the field itself.
+    void altEnterBreaksAtTheCursor() {
+        type(QStringLiteral("abcd"));
+        QTest::keyClick(m_window.get(), Qt::Key_Left);
+        QTest::keyClick(m_window.get(), Qt::Key_Left);
+        QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::AltModifier);
+        QCOMPARE(fieldText(), QStringLiteral("ab\ncd"));
+        QCOMPARE(cursor(), 3);
+        QTest::keyClick(m_window.get(), Qt::Key_X);
+        QCOMPARE(composer()->text(), QStringLiteral("ab\nxcd"));
+        QCOMPARE(posts(), 0);
+    }
+
+    // "/" and a query list the matching canned responses above the row; a click puts the
+    // response in place of the whole text.
+    void cannedPanel() {
+        QVERIFY(!one(QStringLiteral("cannedPanel")));
+        type(QStringLiteral("/bol"));
+        QTRY_VERIFY(one(QStringLiteral("cannedPanel")));
+        QQuickItem *row = one(QStringLiteral("cannedRow"));
+        QVERIFY(row);
+        const QString content = row->property("content").toString();
+        QVERIFY(content.contains(QStringLiteral("boletos")));
+        click(row);
+        QTRY_COMPARE(fieldText(), content);
+        QCOMPARE(cursor(), content.size());
+        QTRY_VERIFY(!one(QStringLiteral("cannedPanel")));
+    }
+
+    // The padlock turns private notes on and shows the strip.
+    void privateSwitch() {
+        QVERIFY(!one(QStringLiteral("privateStrip")));
+        click(one(QStringLiteral("privateSwitch")));
+        QTRY_VERIFY(one(QStringLiteral("privateStrip")));
+        QVERIFY(composer()->privateNote());
+        click(one(QStringLiteral("privateSwitch")));
+        QTRY_VERIFY(!one(QStringLiteral("privateStrip")));
+    }
+
+    // The writing dialog starts from the composer text; Escape puts the edited text back
+    // without sending, "Enviar" sends it.
+    void writingDialog() {
+        type(QStringLiteral("Oi"));
+        click(one(QStringLiteral("expandButton")));
+        QTRY_VERIFY(one(QStringLiteral("writingArea")));
+        QQuickItem *area = one(QStringLiteral("writingArea"));
+        QCOMPARE(area->property("text").toString(), QStringLiteral("Oi"));
+        QTRY_VERIFY(area->hasActiveFocus());
+        type(QStringLiteral(", tudo bem?"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!one(QStringLiteral("writingArea")));
+        QCOMPARE(fieldText(), QStringLiteral("Oi, tudo bem?"));
+        QCOMPARE(posts(), 0);
+
+        click(one(QStringLiteral("expandButton")));
+        QTRY_VERIFY(one(QStringLiteral("writingSend")));
+        QTest::qWait(300); // the dialog's opening transition
+        click(one(QStringLiteral("writingSend")));
+        QTRY_COMPARE(posts(), 1);
+        QTRY_COMPARE(fieldText(), QString());
+    }
+};
+
+QTEST_MAIN(TestComposerBar)
+#include "tst_composerbar.moc"
