@@ -185,6 +185,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!one(QStringLiteral("cannedPanel")));
     }
 
+    // The dialog lists every canned response with the search focused; Enter takes the first
+    // match. Escape closes the attach sheet without sending anything.
+    void cannedDialogAndAttachSheet() {
+        click(one(QStringLiteral("cannedButton")));
+        QTRY_VERIFY(one(QStringLiteral("cannedSearch")));
+        QTRY_VERIFY(one(QStringLiteral("cannedSearch"))->hasActiveFocus());
+        type(QStringLiteral("PRAZO"));
+        QTRY_VERIFY(one(QStringLiteral("cannedRow")));
+        const QString content = one(QStringLiteral("cannedRow"))->property("content").toString();
+        QVERIFY(content.startsWith(QStringLiteral("O prazo de entrega")));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!one(QStringLiteral("cannedSearch")));
+        QCOMPARE(fieldText(), content);
+
+        click(one(QStringLiteral("attachButton")));
+        QTRY_VERIFY(one(QStringLiteral("attachGallery")));
+        QVERIFY(!one(QStringLiteral("attachCamera"))->isEnabled());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!one(QStringLiteral("attachGallery")));
+        QCOMPARE(posts(), 0);
+        QCOMPARE(fieldText(), content);
+    }
+
     // The padlock turns private notes on and shows the strip.
     void privateSwitch() {
         QVERIFY(!one(QStringLiteral("privateStrip")));

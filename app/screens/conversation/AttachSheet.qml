@@ -24,10 +24,9 @@ Popup {
     font.family: "DejaVu Sans"
     font.pixelSize: Math.round(15 * QavVozuApp.textScale)
 
-    onOpened: {
-        Navigator.popupOpened(sheet);
-        gallery.forceActiveFocus();
-    }
+    // Known to the navigator from the start of the slide, so an early Escape closes it too.
+    onAboutToShow: Navigator.popupOpened(sheet)
+    onOpened: gallery.forceActiveFocus()
     onClosed: Navigator.popupClosed(sheet)
 
     enter: Transition {

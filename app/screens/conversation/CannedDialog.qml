@@ -45,6 +45,9 @@ QavDialog {
             placeholderText: qsTr("Buscar por código ou conteúdo…")
             Accessible.name: placeholderText
             Keys.onDownPressed: list.forceActiveFocus()
+            // Enter takes the first match, so a code typed in full is enough.
+            Keys.onReturnPressed: list.pickFirst()
+            Keys.onEnterPressed: list.pickFirst()
         }
 
         Label {

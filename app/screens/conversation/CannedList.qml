@@ -7,6 +7,11 @@ ListView {
     property bool dark: false
     signal picked(string content)
 
+    function pickFirst() {
+        if (count > 0)
+            picked(model[0].content);
+    }
+
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
