@@ -27,6 +27,7 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene add-server-profile --size 420x760 --out "$OUT/add-server-profile-narrow.png"
 "$SHOT" --scene composer --size 900x560 --out "$OUT/composer.png"
 "$SHOT" --scene composer-dark --size 900x560 --out "$OUT/composer-dark.png"
+"$SHOT" --scene composer-sending --size 900x300 --out "$OUT/composer-sending.png"
 "$SHOT" --scene composer-writing --size 900x560 --out "$OUT/composer-writing.png"
 "$SHOT" --scene composer-canned --size 900x560 --out "$OUT/composer-canned.png"
 "$SHOT" --scene composer-attach --size 900x560 --out "$OUT/composer-attach.png"

@@ -9,6 +9,7 @@
 #include "services/ChatwootApi.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -105,6 +106,18 @@ int renderComposerScene(const QString &scene, QSize size, const QString &out) {
         } else if (scene == QLatin1String("composer-dark")) {
             composer->setText(QStringLiteral("Oi, Maria! Conferi aqui: o pedido 10428 saiu hoje cedo.\n"
                                              "Chega até sexta-feira."));
+        } else if (scene == QLatin1String("composer-sending")) {
+            // An upload the server holds back: the spinner and the disabled buttons show.
+            sim.script(QStringLiteral("POST"),
+                       QStringLiteral("/api/v1/accounts/%1/conversations/%2/messages")
+                           .arg(p.accountId)
+                           .arg(p.conversationId),
+                       SimFault::delay(5000));
+            const QString path = QDir::temp().filePath(QStringLiteral("composer-scene.png"));
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            image.save(path);
+            composer->sendFile(path);
         } else if (scene == QLatin1String("composer-writing")) {
             composer->setText(QStringLiteral("Oi, Maria! Conferi aqui o seu pedido."));
             QMetaObject::invokeMethod(findNamed(bar, QStringLiteral("writingDialog")), "openWith",

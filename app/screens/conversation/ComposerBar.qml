@@ -107,6 +107,7 @@ Rectangle {
                 tip: qsTr("Anexar")
                 tint: bar.iconColor
                 enabled: !logic.sending
+                opacity: enabled ? 1 : 0.45
                 icon.source: bar.icons + "add_circle.svg"
                 onClicked: attachSheet.open()
             }
@@ -116,6 +117,7 @@ Rectangle {
                 tip: qsTr("Colar imagem (Ctrl+V)")
                 tint: bar.iconColor
                 enabled: !logic.sending
+                opacity: enabled ? 1 : 0.45
                 icon.source: bar.icons + "content_paste.svg"
                 onClicked: logic.pasteImage()
             }
@@ -125,6 +127,7 @@ Rectangle {
                 tip: qsTr("Respostas prontas")
                 tint: bar.iconColor
                 enabled: !logic.sending
+                opacity: enabled ? 1 : 0.45
                 icon.source: bar.icons + "bolt.svg"
                 onClicked: {
                     if (logic.canOpenCanned())
@@ -233,6 +236,7 @@ Rectangle {
                     height: 32
                     visible: logic.sending
                     running: visible
+                    palette.dark: QavColors.primary
                 }
                 RoundButton {
                     objectName: "sendButton"
