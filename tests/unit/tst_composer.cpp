@@ -537,9 +537,19 @@ private Q_SLOTS:
             QVERIFY(r.body.contains("filename=\"paste_"));
             QVERIFY(r.body.contains("\x89PNG"));
         }
-        const QStringList written =
-            QDir(QDir::tempPath()).entryList({QStringLiteral("paste_*.png")}, QDir::Files);
-        QVERIFY(!written.isEmpty());
+        // Two distinct files, even when both pastes fell in the same millisecond.
+        QDir temp(QDir::tempPath());
+        QStringList names;
+        for (const SimRequest &r : posts) {
+            const QByteArray marker = "filename=\"";
+            const qsizetype at = r.body.indexOf(marker) + marker.size();
+            names.append(QString::fromUtf8(r.body.mid(at, r.body.indexOf('"', at) - at)));
+        }
+        QVERIFY(names.first() != names.last());
+        for (const QString &name : names) {
+            QVERIFY(temp.exists(name));
+            temp.remove(name);
+        }
     }
 
     // A refused upload: failed placeholder, "Falha ao enviar anexo", not busy; resent in place.
