@@ -42,8 +42,10 @@ Rectangle {
         onToastRequested: (text, color) => bar.toastRequested(text, color)
         onCursorRequested: position => field.cursorPosition = Math.min(position, field.length)
         onTextChanged: {
-            if (field.text !== logic.text)
+            if (field.text !== logic.text) {
                 field.text = logic.text;
+                field.cursorPosition = field.length;
+            }
         }
     }
 
