@@ -645,6 +645,22 @@ private Q_SLOTS:
         QVERIFY(c.cannedSuggestions().isEmpty());
     }
 
+    // An account without canned responses gets the toast instead of an empty dialog.
+    void noCannedResponses() {
+        const qint64 conv = conversations().first();
+        m_sim->state().cannedResponses.clear();
+        auto screen = open(conv);
+        Composer c;
+        c.setScreen(screen.get());
+        QTRY_COMPARE(m_sim->requestsTo(kGet, QStringLiteral("/api/v1/accounts/1/canned_responses")).size(),
+                     1);
+        QSignalSpy toasts(&c, &Composer::toastRequested);
+        QTRY_VERIFY(!c.canOpenCanned());
+        QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Nenhuma resposta pronta cadastrada"));
+        c.setText(QStringLiteral("/"));
+        QVERIFY(c.cannedSuggestions().isEmpty());
+    }
+
     void appended_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("expected");
