@@ -2,42 +2,97 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import QtQml
 import QavVozu
 
 // Where a conversation shows: the right-hand pane of the wide layout, or a screen of its own
-// on a narrow window. Until the conversation view exists it names the conversation only.
+// on a narrow window. Each conversation gets a fresh view; a redraw of the same one keeps it.
 Page {
     id: pane
     objectName: "conversationPane"
     property var conversationId: 0
     property bool pushed: false
+    property bool listVisible: true
     // The workspace that opens the conversation (its client, server record and channel).
     property ConversationsScreen workspace
+    signal showListRequested()
+    signal closed()
     background: Rectangle { color: QavColors.background }
 
+    // The collapsed list needs a way back even with no conversation open.
     header: ToolBar {
-        visible: pane.conversationId > 0
+        visible: pane.conversationId <= 0 && !pane.listVisible
+        height: visible ? implicitHeight : 0
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 8
             anchors.rightMargin: 8
             IconButton {
-                visible: pane.pushed
-                tip: qsTr("Voltar")
+                objectName: "paneShowListButton"
+                tip: qsTr("Mostrar lista de conversas")
                 tint: QavVozuApp.theme.topBarForeground
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_back.svg"
-                onClicked: Navigator.closeTopmost()
+                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/menu.svg"
+                onClicked: pane.showListRequested()
             }
             Label {
                 Layout.fillWidth: true
-                Layout.leftMargin: pane.pushed ? 0 : 12
-                text: qsTr("Conversa #%1").arg(pane.conversationId)
+                Layout.leftMargin: 6
+                text: qsTr("QAV VOZU")
                 color: QavVozuApp.theme.topBarForeground
                 font.bold: true
                 font.pixelSize: Math.round(QavVozuApp.theme.topBarTitleSize * QavVozuApp.textScale)
                 elide: Text.ElideRight
             }
         }
+    }
+
+    // One view per conversation: another id destroys the view (which closes its conversation)
+    // and builds a fresh one; a redraw with the same id keeps it.
+    function reopen() {
+        const wanted = pane.conversationId > 0 && pane.workspace !== null ? pane.conversationId : 0;
+        if (viewLoader.active && viewLoader.shownId === wanted)
+            return;
+        viewLoader.active = false;
+        viewLoader.shownId = wanted;
+        viewLoader.active = wanted > 0;
+    }
+    onConversationIdChanged: pane.reopen()
+    onWorkspaceChanged: pane.reopen()
+    Component.onCompleted: pane.reopen()
+
+    Loader {
+        id: viewLoader
+        property var shownId: 0
+        anchors.fill: parent
+        active: false
+        sourceComponent: ConversationView {}
+        onLoaded: {
+            const view = viewLoader.item as ConversationView;
+            view.screen = pane.workspace.createConversation(pane.conversationId, view);
+        }
+    }
+    Binding {
+        target: viewLoader.item
+        property: "embedded"
+        value: !pane.pushed
+        when: viewLoader.item !== null
+    }
+    Binding {
+        target: viewLoader.item
+        property: "listVisible"
+        value: pane.listVisible
+        when: viewLoader.item !== null
+    }
+    Connections {
+        target: viewLoader.item as ConversationView
+        ignoreUnknownSignals: true
+        function onCloseRequested() {
+            if (pane.pushed)
+                Navigator.closeTopmost();
+            else
+                pane.closed();
+        }
+        function onShowListRequested() { pane.showListRequested(); }
     }
 
     // Nothing open: the empty pane.

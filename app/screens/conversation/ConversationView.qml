@@ -1,0 +1,564 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import QtQml
+import QavVozu
+
+// One open conversation: the top bar with the contact and the conversation's actions, the
+// timeline newest at the bottom, and the composer. Embedded in the workspace's right-hand pane
+// or shown as a screen of its own.
+FocusScope {
+    id: view
+    objectName: "conversationView"
+
+    property ConversationScreen screen
+    property bool embedded: false
+    property bool listVisible: true
+
+    signal closeRequested()
+    signal showListRequested()
+    signal resendRequested(var id)
+
+    readonly property bool chatDark: QavVozuApp.vozuDark
+    readonly property real bubbleMaxWidth: Math.max(220, Math.min(620, timeline.width * 0.76))
+    readonly property bool selecting: selection.active
+
+    function showToast(text: string, fill: color) {
+        toast.show(text, fill);
+    }
+
+    // Scroll offsets count from the newest message at the bottom (0) up to `maxOffset()`.
+    function maxOffset(): real {
+        return Math.max(0, timeline.contentHeight - timeline.height);
+    }
+    function bottomContentY(): real {
+        return timeline.originY + timeline.contentHeight - timeline.height;
+    }
+    function offset(): real {
+        return bottomContentY() - timeline.contentY;
+    }
+    // Home, End and the newest-message button end exactly on their message: the list's size is
+    // an estimate that the delegates built on the way refine.
+    function scrollToEnd(top: bool, duration: int) {
+        view.scrollTo(top ? maxOffset() : 0, duration);
+        scrollAnimation.snap = top ? "top" : "bottom";
+    }
+    function scrollTo(target: real, duration: int) {
+        scrollAnimation.stop();
+        scrollAnimation.snap = "";
+        scrollAnimation.duration = duration;
+        scrollAnimation.to = bottomContentY() - Math.max(0, Math.min(maxOffset(), target));
+        scrollAnimation.start();
+    }
+    function toBottom() {
+        bottomTimer.restart();
+    }
+
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    Component.onDestruction: {
+        if (view.screen)
+            view.screen.close();
+    }
+
+    MessageSelection {
+        id: selection
+        model: view.screen ? view.screen.messages : null
+        onToastRequested: (text, fill) => view.showToast(text, fill)
+    }
+    NewestFirstModel {
+        id: newestFirst
+        source: view.screen ? view.screen.messages : null
+    }
+    WhatsAppText { id: links }
+    ConversationMenu {
+        id: menuEntries
+        screen: view.screen
+    }
+    AttachmentActions {
+        id: attachmentActions
+        onToast: (text, fill) => view.showToast(text, fill)
+    }
+
+    Connections {
+        target: view.screen
+        function onScrollToBottomRequested() { view.toBottom(); }
+    }
+
+    // After the next frame, so a message just added has its place in the list.
+    Timer {
+        id: bottomTimer
+        interval: 16
+        onTriggered: {
+            if (timeline.count > 0)
+                view.scrollToEnd(false, 250);
+        }
+    }
+
+    Keys.onPressed: event => {
+        if (timeline.count === 0 || !timeline.visible)
+            return;
+        let step = 0;
+        switch (event.key) {
+        case Qt.Key_Down: step = -60; break;
+        case Qt.Key_Up: step = 60; break;
+        case Qt.Key_PageDown: step = -400; break;
+        case Qt.Key_PageUp: step = 400; break;
+        }
+        if (step !== 0) {
+            const from = scrollAnimation.running ? bottomContentY() - scrollAnimation.to : offset();
+            view.scrollTo(from + step, 90);
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Home) {
+            view.scrollToEnd(false, 200);
+            event.accepted = true;
+        } else if (event.key === Qt.Key_End) {
+            view.scrollToEnd(true, 200);
+            event.accepted = true;
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: view.chatDark ? "#0B141A" : "#F4F2F8"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // ---- top bar ----
+        ToolBar {
+            id: topBar
+            objectName: "conversationTopBar"
+            visible: !view.selecting
+            Layout.fillWidth: true
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                spacing: 4
+
+                IconButton {
+                    objectName: "backButton"
+                    visible: !view.embedded
+                    tip: qsTr("Voltar")
+                    tint: QavVozuApp.theme.topBarForeground
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_back.svg"
+                    onClicked: view.closeRequested()
+                }
+                IconButton {
+                    objectName: "showListButton"
+                    visible: view.embedded && !view.listVisible
+                    tip: qsTr("Mostrar lista de conversas")
+                    tint: QavVozuApp.theme.topBarForeground
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/menu.svg"
+                    onClicked: view.showListRequested()
+                }
+
+                // Contact: avatar, name, live state.
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 6
+                    spacing: 10
+                    Item {
+                        implicitWidth: 38
+                        implicitHeight: 38
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: QavColors.primaryLight
+                            Label {
+                                objectName: "avatarInitial"
+                                anchors.centerIn: parent
+                                text: {
+                                    const name = view.screen ? view.screen.contactName.trim() : "";
+                                    return name.length > 0 ? name.charAt(0).toUpperCase() : "?";
+                                }
+                                color: "white"
+                                font.bold: true
+                                font.pixelSize: Math.round(16 * QavVozuApp.textScale)
+                            }
+                        }
+                        Image {
+                            id: avatarImage
+                            anchors.fill: parent
+                            visible: status === Image.Ready
+                            source: view.screen ? view.screen.contactThumbnail : ""
+                            sourceSize.width: 76
+                            sourceSize.height: 76
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                        }
+                        // Rounds the picture against the bar.
+                        Rectangle {
+                            visible: avatarImage.visible
+                            anchors.fill: parent
+                            anchors.margins: -6
+                            radius: width / 2
+                            color: "transparent"
+                            border.width: 6
+                            border.color: QavVozuApp.theme.topBarBackground
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 1
+                        Label {
+                            objectName: "contactName"
+                            Layout.fillWidth: true
+                            text: view.screen ? view.screen.contactName : ""
+                            color: QavVozuApp.theme.topBarForeground
+                            font.bold: true
+                            font.pixelSize: Math.round(16 * QavVozuApp.textScale)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        RowLayout {
+                            spacing: 5
+                            Rectangle {
+                                implicitWidth: 6
+                                implicitHeight: 6
+                                radius: 3
+                                color: view.screen && view.screen.live ? "#22C55E" : "#F59E0B"
+                            }
+                            Label {
+                                objectName: "conversationLiveText"
+                                text: view.screen && view.screen.live ? qsTr("ao vivo") : qsTr("conectando…")
+                                color: Qt.alpha(QavVozuApp.theme.topBarForeground, 0.85)
+                                font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+                            }
+                        }
+                    }
+                }
+
+                IconButton {
+                    objectName: "notesButton"
+                    tip: qsTr("Notas do cliente")
+                    tint: QavVozuApp.theme.topBarForeground
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/sticky_note.svg"
+                    // The notes page is not part of the app yet.
+                    enabled: false
+                }
+                BarButton {
+                    objectName: "resolveButton"
+                    visible: view.embedded
+                    readonly property bool resolved: view.screen && view.screen.convStatus === "resolved"
+                    text: resolved ? qsTr("Reabrir") : qsTr("Resolver")
+                    tip: resolved ? qsTr("Reabrir esta conversa") : qsTr("Marcar como resolvida")
+                    icon.source: resolved ? "qrc:/qt/qml/QavVozu/assets/icons/replay.svg"
+                                          : "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
+                    enabled: false
+                }
+                BarButton {
+                    objectName: "transferButton"
+                    visible: view.embedded
+                    text: qsTr("Transferir")
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/swap_horiz.svg"
+                    enabled: false
+                }
+                BarButton {
+                    objectName: "snoozeButton"
+                    visible: view.embedded
+                    text: qsTr("Adiar")
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/snooze.svg"
+                    enabled: false
+                }
+                IconButton {
+                    objectName: "macrosButton"
+                    visible: view.embedded && view.screen !== null && view.screen.macros.length > 0
+                    tip: qsTr("Macros (ações rápidas)")
+                    tint: QavVozuApp.theme.topBarForeground
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/auto_awesome.svg"
+                    enabled: false
+                }
+                IconButton {
+                    id: overflowButton
+                    objectName: "overflowButton"
+                    tip: qsTr("Mais opções")
+                    tint: QavVozuApp.theme.topBarForeground
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/more_vert.svg"
+                    onClicked: overflowMenu.open()
+
+                    Menu {
+                        id: overflowMenu
+                        objectName: "conversationMenu"
+                        y: overflowButton.height
+                        onOpened: Navigator.popupOpened(overflowMenu)
+                        onClosed: Navigator.popupClosed(overflowMenu)
+                        // The screens behind these entries come with the conversation actions.
+                        Instantiator {
+                            model: menuEntries.entries
+                            delegate: MenuItem {
+                                id: entryItem
+                                required property var modelData
+                                objectName: "menu_" + entryItem.modelData.value
+                                text: entryItem.modelData.text
+                                icon.source: entryItem.modelData.icon.length > 0
+                                             ? "qrc:/qt/qml/QavVozu/assets/icons/" + entryItem.modelData.icon + ".svg" : ""
+                                enabled: false
+                            }
+                            onObjectAdded: (index, object) => overflowMenu.insertItem(index, object as MenuItem)
+                            onObjectRemoved: (index, object) => overflowMenu.removeItem(object as MenuItem)
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- selection bar ----
+        ToolBar {
+            objectName: "selectionBar"
+            visible: view.selecting
+            Layout.fillWidth: true
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                IconButton {
+                    objectName: "exitSelectionButton"
+                    tip: qsTr("Fechar")
+                    tint: QavVozuApp.theme.topBarForeground
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+                    onClicked: selection.clear()
+                }
+                Label {
+                    objectName: "selectionTitle"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 6
+                    text: selection.title
+                    color: QavVozuApp.theme.topBarForeground
+                    font.bold: true
+                    font.pixelSize: Math.round(17 * QavVozuApp.textScale)
+                    elide: Text.ElideRight
+                }
+                IconButton {
+                    objectName: "copyButton"
+                    tip: qsTr("Copiar")
+                    tint: QavVozuApp.theme.topBarForeground
+                    enabled: selection.count > 0
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/content_copy.svg"
+                    onClicked: selection.copy()
+                }
+            }
+        }
+
+        // ---- offline banner ----
+        Rectangle {
+            objectName: "offlineBanner"
+            visible: view.screen !== null && view.screen.showOfflineBanner
+            Layout.fillWidth: true
+            implicitHeight: bannerRow.implicitHeight + 14
+            color: "#CA8A04"
+            RowLayout {
+                id: bannerRow
+                anchors.verticalCenter: parent.verticalCenter
+                x: 14
+                width: parent.width - 28
+                spacing: 8
+                IconImage {
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    sourceSize.width: 36
+                    sourceSize.height: 36
+                    source: "qrc:/qt/qml/QavVozu/assets/icons/cloud_off.svg"
+                    color: "white"
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Sem conexão — mostrando conversa salva")
+                    color: "white"
+                    font.weight: Font.DemiBold
+                    font.pixelSize: Math.round(13 * QavVozuApp.textScale)
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        // ---- timeline ----
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            TimelineList {
+                id: timeline
+                anchors.fill: parent
+                visible: view.screen !== null && !view.screen.loading && !view.screen.showErrorView
+                         && newestFirst.count > 0
+                model: newestFirst
+                bubbleMaxWidth: view.bubbleMaxWidth
+                chatDark: view.chatDark
+                selecting: view.selecting
+                selectedIds: selection.ids
+                loadingOlder: view.screen !== null && view.screen.loadingOlder
+                onBubbleTapped: id => selection.tap(id)
+                onBubbleLongPressed: id => selection.press(id)
+                onLinkActivated: link => links.openLink(link)
+                onImageRequested: url => imageViewer.createObject(view, { url: url, actions: attachmentActions }).open()
+                onFileRequested: url => fileSheet.createObject(view, { url: url, actions: attachmentActions }).open()
+                onResendRequested: id => view.resendRequested(id)
+
+                onContentYChanged: timeline.report()
+                onContentHeightChanged: timeline.report()
+                onHeightChanged: timeline.report()
+                function report() {
+                    if (view.screen && timeline.count > 0)
+                        view.screen.onScroll(view.offset(), view.maxOffset());
+                }
+
+                NumberAnimation {
+                    id: scrollAnimation
+                    property string snap
+                    target: timeline
+                    property: "contentY"
+                    easing.type: Easing.OutCubic
+                    onFinished: {
+                        if (scrollAnimation.snap === "bottom")
+                            timeline.positionViewAtBeginning();
+                        else if (scrollAnimation.snap === "top")
+                            timeline.positionViewAtEnd();
+                    }
+                }
+            }
+
+            BusyIndicator {
+                objectName: "loadingSpinner"
+                anchors.centerIn: parent
+                visible: view.screen === null || view.screen.loading
+                running: visible
+            }
+
+            ColumnLayout {
+                objectName: "errorView"
+                visible: view.screen !== null && !view.screen.loading && view.screen.showErrorView
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 380)
+                spacing: 10
+                IconImage {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 56
+                    Layout.preferredHeight: 56
+                    sourceSize.width: 112
+                    sourceSize.height: 112
+                    source: "qrc:/qt/qml/QavVozu/assets/icons/cloud_off.svg"
+                    color: view.chatDark ? "#8696A0" : QavColors.grey
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Não foi possível carregar a conversa")
+                    color: view.chatDark ? "#E9EDEF" : "#1E1B2E"
+                    font.bold: true
+                    font.pixelSize: Math.round(16 * QavVozuApp.textScale)
+                }
+                Label {
+                    objectName: "loadErrorText"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: view.screen ? view.screen.loadError : ""
+                    color: "#E11D48"
+                    font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+                }
+                Button {
+                    id: retryButton
+                    objectName: "retryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 6
+                    flat: true
+                    text: qsTr("Tentar de novo")
+                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/refresh.svg"
+                    background: Rectangle {
+                        implicitHeight: 40
+                        radius: 20
+                        color: retryButton.hovered ? Qt.alpha(QavColors.primary, 0.08) : "transparent"
+                        border.width: 1.5
+                        border.color: QavColors.primary
+                    }
+                    onClicked: view.screen.reload()
+                }
+            }
+
+            Label {
+                objectName: "emptyTimeline"
+                anchors.centerIn: parent
+                visible: view.screen !== null && !view.screen.loading && !view.screen.showErrorView
+                         && newestFirst.count === 0
+                text: qsTr("Nenhuma mensagem ainda")
+                color: view.chatDark ? "#8696A0" : QavColors.grey
+                font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+            }
+
+            RoundButton {
+                objectName: "scrollDownButton"
+                visible: timeline.visible && view.screen !== null && view.screen.showScrollDown
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.rightMargin: 22
+                anchors.bottomMargin: 14
+                width: 42
+                height: 42
+                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_downward.svg"
+                icon.width: 22
+                icon.height: 22
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTr("Ir para a mensagem mais recente")
+                Accessible.name: ToolTip.text
+                onClicked: view.toBottom()
+            }
+
+            Toast {
+                id: toast
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                z: 10
+            }
+        }
+
+        // The composer goes here; it stays out of the way while messages are selected.
+        Item {
+            id: composerSlot
+            objectName: "composerSlot"
+            Layout.fillWidth: true
+            Layout.preferredHeight: childrenRect.height
+            visible: !view.selecting
+        }
+    }
+
+    Component {
+        id: imageViewer
+        ImageViewer {}
+    }
+    Component {
+        id: fileSheet
+        FileSheet {}
+    }
+
+    component BarButton: ToolButton {
+        id: barButton
+        property string tip
+        display: AbstractButton.TextBesideIcon
+        icon.width: 18
+        icon.height: 18
+        icon.color: QavVozuApp.theme.topBarForeground
+        font.pixelSize: Math.round(13.5 * QavVozuApp.textScale)
+        font.bold: true
+        palette.buttonText: QavVozuApp.theme.topBarForeground
+        opacity: enabled ? 1 : 0.55
+        ToolTip.visible: hovered && tip.length > 0
+        ToolTip.delay: 600
+        ToolTip.text: tip
+        Accessible.name: text
+        background: Rectangle {
+            implicitHeight: 34
+            radius: 17
+            color: Qt.alpha("white", barButton.down ? 0.24 : barButton.hovered ? 0.14 : 0)
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import QavVozu
+
+// What to do with a file attachment: open it with the desktop's opener or keep it in the
+// downloads folder. Slides up from the bottom; Escape or a click outside closes it.
+Popup {
+    id: sheet
+    objectName: "fileSheet"
+    property string url
+    property AttachmentActions actions
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    width: Math.min(480, parent ? parent.width : 480)
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    topPadding: 10
+    bottomPadding: 14
+    closePolicy: Popup.CloseOnPressOutside
+    onOpened: Navigator.popupOpened(sheet)
+    onClosed: {
+        Navigator.popupClosed(sheet);
+        sheet.destroy();
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 120 }
+    }
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.bottomMargin: -20
+            radius: 20
+            color: "white"
+        }
+    }
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0.08, 0.06, 0.16, 0.45)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 8
+            implicitWidth: 36
+            implicitHeight: 4
+            radius: 2
+            color: "#D6D3DE"
+        }
+        Label {
+            Layout.fillWidth: true
+            leftPadding: 24
+            bottomPadding: 8
+            text: qsTr("Arquivo")
+            font.bold: true
+            font.pixelSize: Math.round(18 * QavVozuApp.textScale)
+            color: "#1E1B2E"
+        }
+        SheetRow {
+            objectName: "openFileRow"
+            text: qsTr("Abrir")
+            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/open_in_new.svg"
+            onClicked: {
+                const actions = sheet.actions;
+                const url = sheet.url;
+                sheet.close();
+                if (actions)
+                    actions.openExternally(url);
+            }
+        }
+        SheetRow {
+            objectName: "saveFileRow"
+            text: qsTr("Salvar em Downloads")
+            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/download.svg"
+            onClicked: {
+                const actions = sheet.actions;
+                const url = sheet.url;
+                sheet.close();
+                if (actions)
+                    actions.saveToDownloads(url);
+            }
+        }
+    }
+
+    component SheetRow: ItemDelegate {
+        Layout.fillWidth: true
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 14
+        bottomPadding: 14
+        icon.width: 22
+        icon.height: 22
+        icon.color: QavColors.primary
+        font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+        Accessible.name: text
+    }
+}
