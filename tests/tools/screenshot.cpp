@@ -1,15 +1,20 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
 //   first-start|unlock|workspace|workspace-fila|workspace-more|servers|servers-remove|
-//   add-server-error|add-server-profile  [--palette N] [--size 1280x720] --out file.png
+//   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
+//   conversation-selection|conversation-image|conversation-file|conversation-error|
+//   conversation-offline  [--palette N] [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
 #include "ComposerScene.h"
 #include "SeedData.h"
 #include "TestSupport.h"
 #include "core/AppStartup.h"
+#include "core/Navigator.h"
 #include "core/QavVozuApp.h"
 #include "screens/addserver/AddServerScreen.h"
+#include "screens/conversation/ConversationScreen.h"
+#include "screens/conversation/MessageSelection.h"
 #include "screens/servers/ServersScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/Storage.h"
@@ -18,9 +23,11 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -124,6 +131,54 @@ QCoro::Task<> prepareScene(bool withServer, bool locked, bool twoServers) {
         Biometric::setBackend(std::make_shared<ShowcaseBiometric>());
     }
 }
+
+// A built bubble of the timeline by message id; the viewer scenes open their popups from one.
+QObject *findBubble(QQuickItem *item, qint64 id) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == QLatin1String("messageBubble") &&
+        item->property("messageId").toLongLong() == id)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QObject *found = findBubble(child, id))
+            return found;
+    return nullptr;
+}
+
+// The conversation scenes: the longest history among the tiles the workspace shows, with one
+// message read by the contact and an HTML e-mail at the end, so every kind of bubble is on screen.
+qint64 showcaseConversation(SimState &state, const QSet<qint64> &mine) {
+    QHash<qint64, int> sizes;
+    for (const SimMessage &m : std::as_const(state.messages))
+        if (m.accountId == SeedData::kAdminAccountId && mine.contains(m.conversationId))
+            ++sizes[m.conversationId];
+    qint64 conv = 0; // ties go to the lowest id, so every run shows the same conversation
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        if (conv == 0 || it.value() > sizes.value(conv) ||
+            (it.value() == sizes.value(conv) && it.key() < conv))
+            conv = it.key();
+    SimMessage *lastOutgoing = nullptr;
+    qint64 at = 0;
+    for (SimMessage &m : state.messages)
+        if (m.conversationId == conv && m.accountId == SeedData::kAdminAccountId) {
+            at = qMax(at, m.createdAt);
+            if (m.type == SimMessage::Outgoing && !m.isPrivate)
+                lastOutgoing = &m;
+        }
+    if (lastOutgoing)
+        lastOutgoing->status = QStringLiteral("read");
+    SimMessage mail;
+    mail.accountId = SeedData::kAdminAccountId;
+    mail.conversationId = conv;
+    mail.type = SimMessage::Incoming;
+    mail.content = QStringLiteral("<html><body><p>Ol\u00e1, equipe!</p><p>Segue o <b>pedido 10428</b> "
+                                  "confirmado:</p><ul><li>Fone QAV-200</li><li>Entrega expressa</li></ul>"
+                                  "<p>Abra\u00e7os,<br>Maria Clara</p></body></html>");
+    mail.createdAt = at + 60;
+    state.addMessage(mail);
+    return conv;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -154,7 +209,8 @@ int main(int argc, char *argv[]) {
                                    parser.value(outOpt));
     }
     const bool addServer = scene.startsWith(QLatin1String("add-server"));
-    const bool workspace = scene.startsWith(QLatin1String("workspace"));
+    const bool conversation = scene.startsWith(QLatin1String("conversation"));
+    const bool workspace = scene.startsWith(QLatin1String("workspace")) || conversation;
     TestSupport::await(prepareScene(scene == QLatin1String("unlock"), scene == QLatin1String("unlock"),
                                     scene.startsWith(QLatin1String("servers"))));
     ChatwootSim sim;
@@ -168,6 +224,8 @@ int main(int argc, char *argv[]) {
         ConversationsScreen::setMaximiseEnabled(false); // the scene keeps the size it was given
     }
     TestSupport::await(AppStartup::applyStoredPreferences());
+    if (scene.contains(QLatin1String("-dark")))
+        QavVozuApp::instance()->setVozuDark(true);
     if (const int palette = parser.value(paletteOpt).toInt(); palette > 0)
         TestSupport::await(QavVozuApp::instance()->pickPaletteTask(palette));
 
@@ -197,6 +255,79 @@ int main(int argc, char *argv[]) {
                     QMetaObject::invokeMethod(button, "clicked");
             });
         }
+    }
+    if (conversation) {
+        settle = 4400;
+        // Which conversation is chosen once the tiles are there; the scene steps read it later.
+        static qint64 showcaseConv = 0;
+        QTimer::singleShot(1800, &app, [&window, &engine, &sim, &scene] {
+            QSet<qint64> shown;
+            QList<QQuickItem *> pending{window.contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeLast();
+                if (item->objectName() == QLatin1String("conversationTile"))
+                    shown.insert(item->property("conversationId").toLongLong());
+                pending.append(item->childItems());
+            }
+            showcaseConv = showcaseConversation(sim.state(), shown);
+            if (scene == QLatin1String("conversation-error"))
+                sim.script(QStringLiteral("GET"),
+                           QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(showcaseConv),
+                           SimFault::status(500));
+            QObject *page = findNamed(window.contentItem(), QStringLiteral("conversationsPage"));
+            if (!page)
+                return;
+            if (page->property("wide").toBool()) {
+                QMetaObject::invokeMethod(page, "openConversation", Q_ARG(QVariant, double(showcaseConv)));
+                return;
+            }
+            // A conversation of its own on a narrow window, as a tap on its tile pushes it.
+            auto *pane = new QQmlComponent(
+                &engine, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/screens/workspace/ConversationPane.qml")),
+                page);
+            QVariantMap props{{QStringLiteral("pushed"), true},
+                              {QStringLiteral("conversationId"), double(showcaseConv)},
+                              {QStringLiteral("workspace"),
+                               QVariant::fromValue(findScreen<ConversationsScreen>(window.contentItem()))}};
+            Navigator::instance()->push(pane, props);
+        });
+        QTimer::singleShot(3000, &app, [&window, &sim, &scene] {
+            auto *screen = findScreen<ConversationScreen>(window.contentItem());
+            if (!screen || scene == QLatin1String("conversation-error"))
+                return;
+            if (scene == QLatin1String("conversation-offline")) {
+                sim.script(QStringLiteral("GET"),
+                           QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(showcaseConv),
+                           SimFault::status(503));
+                screen->reload();
+                return;
+            }
+            screen->addPlaceholder(QString::fromUtf8("Vou confirmar com a transportadora e já te retorno."),
+                                   false);
+            screen->failPlaceholder(screen->addPlaceholder(QStringLiteral("Pedido reenviado!"), false));
+            const QList<VozuMessage> &messages = screen->messages()->messages();
+            if (scene == QLatin1String("conversation-selection")) {
+                if (auto *selection = findScreen<MessageSelection>(window.contentItem()))
+                    for (int back : {4, 6})
+                        if (messages.size() > back)
+                            selection->press(double(messages.at(messages.size() - back).id));
+            }
+            // The viewer and the file sheet open from the newest bubble that offers them.
+            const bool viewer = scene == QLatin1String("conversation-image");
+            if (viewer || scene == QLatin1String("conversation-file")) {
+                for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+                    const VozuMessage &m = *it;
+                    if (m.attachments.isEmpty() || m.attachments.first().isImage() != viewer ||
+                        m.attachments.first().isAudio())
+                        continue;
+                    if (QObject *bubble = findBubble(window.contentItem(), m.id)) {
+                        QMetaObject::invokeMethod(bubble, viewer ? "imageRequested" : "fileRequested",
+                                                  Q_ARG(QString, m.attachments.first().url));
+                        break;
+                    }
+                }
+            }
+        });
     }
     if (addServer) {
         // From the servers screen (no server stored) through its add button, then one validation.

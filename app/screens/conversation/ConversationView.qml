@@ -236,6 +236,7 @@ FocusScope {
 
                 IconButton {
                     objectName: "notesButton"
+                    opacity: enabled ? 1 : 0.55
                     tip: qsTr("Notas do cliente")
                     tint: QavVozuApp.theme.topBarForeground
                     icon.source: "qrc:/qt/qml/QavVozu/assets/icons/sticky_note.svg"
@@ -268,6 +269,7 @@ FocusScope {
                 }
                 IconButton {
                     objectName: "macrosButton"
+                    opacity: enabled ? 1 : 0.55
                     visible: view.embedded && view.screen !== null && view.screen.macros.length > 0
                     tip: qsTr("Macros (ações rápidas)")
                     tint: QavVozuApp.theme.topBarForeground

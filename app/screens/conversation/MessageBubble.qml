@@ -148,7 +148,8 @@ Item {
                 persistentSelection: false
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.RichText
-                text: bubble.richText
+                // The renderer's blue links vanish on the agent's own filled bubbles: white there.
+                text: bubble.ownMark ? bubble.richText.replace(/color:#2563eb/gi, "color:#FFFFFF") : bubble.richText
                 color: bubble.textColor
                 selectionColor: Qt.alpha(bubble.ownMark ? "white" : QavColors.primary, 0.35)
                 selectedTextColor: bubble.textColor
