@@ -1,0 +1,206 @@
+#include "AttachmentActions.h"
+#include "services/NetworkError.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <exception>
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <shellapi.h>
+#endif
+
+namespace {
+Q_LOGGING_CATEGORY(lcAttachments, "qav.services.attachments")
+
+constexpr int kDownloadTimeoutMs = 60'000;
+
+QString &opener() {
+    static QString program = QStringLiteral("xdg-open");
+    return program;
+}
+
+QString folderPath(const QString &folder, const QString &name) {
+    return QDir(folder).filePath(name);
+}
+} // namespace
+
+AttachmentActions::AttachmentActions(QObject *parent)
+    : QObject(parent) {}
+
+void AttachmentActions::setOpenerProgram(const QString &program) {
+    opener() = program;
+}
+
+QString AttachmentActions::openerProgram() {
+    return opener();
+}
+
+QString AttachmentActions::fileName(const QString &url) {
+    const QUrl parsed(url);
+    QString name;
+    if (parsed.isValid()) {
+        const QString path = parsed.path(QUrl::FullyEncoded);
+        const QString segment = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        name = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (const qsizetype q = name.indexOf(QLatin1Char('?')); q >= 0)
+            name.truncate(q);
+        // Decoding can produce separators ("%2F", "%5C") and control characters; none of them may
+        // lead the file out of its folder or make a name the file system refuses.
+        for (QChar &c : name) {
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char('_');
+        }
+    }
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("arquivo_%1").arg(QDateTime::currentMSecsSinceEpoch());
+    return name;
+}
+
+QCoro::Task<QString> AttachmentActions::download(QString url, QString path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DownloadError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(url)};
+    // No credentials of any kind travel with an attachment link.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    QNetworkReply *raw = reply.get();
+
+    bool timedOut = false;
+    bool writeFailed = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
+        timedOut = true;
+        raw->abort();
+    });
+    // Written as it arrives, so a large file never sits whole in memory.
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, &file, &writeFailed] {
+        const QByteArray chunk = raw->readAll();
+        if (!writeFailed && file.write(chunk) != chunk.size())
+            writeFailed = true;
+    });
+    timer.start(kDownloadTimeoutMs);
+    if (!raw->isFinished())
+        co_await qCoro(raw).waitForFinished();
+    timer.stop();
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut || !status.isValid()) {
+        file.cancelWriting();
+        throw NetworkError(timedOut ? QNetworkReply::TimeoutError : raw->error(),
+                           timedOut ? QStringLiteral("time-out") : raw->errorString(), timedOut);
+    }
+    if (status.toInt() != 200) {
+        file.cancelWriting();
+        throw DownloadError(QStringLiteral("HTTP %1").arg(status.toInt()));
+    }
+    if (raw->error() != QNetworkReply::NoError) {
+        // The connection broke after the headers: what arrived is not the whole file.
+        file.cancelWriting();
+        throw NetworkError(raw->error(), raw->errorString(), false);
+    }
+    const QByteArray rest = raw->readAll();
+    if (!writeFailed && file.write(rest) != rest.size())
+        writeFailed = true;
+    if (writeFailed) {
+        file.cancelWriting();
+        throw DownloadError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    }
+    // Renames over the old file only after the bytes are synced to disk.
+    if (!file.commit())
+        throw DownloadError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    co_return path;
+}
+
+void AttachmentActions::saveToDownloads(const QString &url) {
+    saveToDownloadsTask(url);
+}
+
+QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
+    QPointer<AttachmentActions> self(this);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QString path = folderPath(folder, fileName(url));
+    bool ok = false;
+    try {
+        if (!QDir().mkpath(folder))
+            throw DownloadError(QStringLiteral("cannot create %1").arg(folder));
+        co_await download(url, path);
+        ok = true;
+    } catch (const std::exception &e) {
+        qCInfo(lcAttachments) << "attachment not saved:" << e.what();
+    }
+    if (!self)
+        co_return;
+    if (ok)
+        Q_EMIT toast(tr("Salvo em: %1").arg(QDir::toNativeSeparators(path)), QColor::fromRgba(kSuccess));
+    else
+        Q_EMIT toast(tr("Falha ao salvar"), QColor::fromRgba(kFailure));
+}
+
+void AttachmentActions::openExternally(const QString &url) {
+    openExternallyTask(url);
+}
+
+QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
+    QPointer<AttachmentActions> self(this);
+    const QString path = folderPath(QDir::tempPath(), fileName(url));
+    bool ok = false;
+    try {
+        co_await download(url, path);
+        ok = co_await launch(path);
+    } catch (const std::exception &e) {
+        qCInfo(lcAttachments) << "attachment not downloaded for opening:" << e.what();
+    }
+    if (self && !ok)
+        Q_EMIT toast(tr("Falha ao abrir"), QColor::fromRgba(kFailure));
+}
+
+QCoro::Task<bool> AttachmentActions::launch(QString path) {
+#ifdef Q_OS_WIN
+    // The shell's default handler for the file; no command line is built from the path.
+    const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    co_return result > 32;
+#else
+    // Unparented: closing the view must not kill an opener that is still running.
+    auto process = std::make_unique<QProcess>();
+    const QString program = opener();
+    QStringList arguments;
+    arguments.append(path);
+    // Its messages go to our own log streams rather than into a pipe nobody reads.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, arguments, QIODevice::ReadOnly);
+    // Until it has ended, however it ends: a program that cannot start ends at once, without
+    // waiting for a start that never comes.
+    while (process->state() != QProcess::NotRunning)
+        co_await qCoro(process.get(), &QProcess::stateChanged);
+    if (process->error() == QProcess::FailedToStart) {
+        qCInfo(lcAttachments) << "opener not started:" << program << process->errorString();
+        co_return false;
+    }
+    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!ok)
+        qCInfo(lcAttachments) << "opener failed:" << program << "exit" << process->exitCode();
+    co_return ok;
+#endif
+}

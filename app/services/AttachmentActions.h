@@ -1,0 +1,62 @@
+#pragma once
+#include <QColor>
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+#include <stdexcept>
+
+// A download that ended without the file: an HTTP status other than 200 ("HTTP 404"), no
+// answer, or a disk that refused the bytes. The text is for logs; screens show their own.
+class DownloadError : public std::runtime_error {
+public:
+    explicit DownloadError(const QString &what)
+        : std::runtime_error(what.toStdString()) {}
+};
+
+// What a conversation view offers on an attachment: saving it to the downloads folder and
+// opening it with the desktop's opener. One per view, as its child: results that arrive after
+// the view has gone change nothing.
+class AttachmentActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit AttachmentActions(QObject *parent = nullptr);
+
+    // Downloads into the downloads folder (the temporary folder when there is none), replacing a
+    // file of the same name; then "Salvo em: {path}" or the red "Falha ao salvar".
+    Q_INVOKABLE void saveToDownloads(const QString &url);
+    QCoro::Task<> saveToDownloadsTask(QString url);
+    // Downloads into the temporary folder and hands the file to the desktop's opener; the red
+    // "Falha ao abrir" when either step fails.
+    Q_INVOKABLE void openExternally(const QString &url);
+    QCoro::Task<> openExternallyTask(QString url);
+
+    // The name the attachment is saved under: the URL's last path segment, percent-decoded and
+    // cut at the first "?". Path separators become "_", and an empty name, "." or ".." become
+    // "arquivo_" with the current time in milliseconds, so the file always lies directly in the
+    // folder it is saved to, whatever the URL holds.
+    static QString fileName(const QString &url);
+    static QString fileName(const QUrl &url) { return fileName(url.toString(QUrl::FullyEncoded)); }
+
+    // GET without extra headers, 60 s for the whole transfer, only 200 accepted. The body goes to
+    // a temporary file beside `path` that replaces it only when complete and on disk, so a failed
+    // download never leaves a partial file where a good one was. Returns `path`; throws
+    // DownloadError or NetworkError.
+    static QCoro::Task<QString> download(QString url, QString path);
+
+    // The program that opens files on Linux desktops; tests put a recorder in its place.
+    static void setOpenerProgram(const QString &program);
+    static QString openerProgram();
+
+    static constexpr QRgb kSuccess = 0xFF00B894;
+    static constexpr QRgb kFailure = 0xFFE11D48;
+
+Q_SIGNALS:
+    void toast(const QString &text, const QColor &color);
+
+private:
+    // Hands `path` to the desktop opener as a single argument, never through a shell.
+    static QCoro::Task<bool> launch(QString path);
+};
