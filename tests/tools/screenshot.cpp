@@ -1,6 +1,7 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
-//   first-start|unlock|workspace|workspace-fila|workspace-more|servers|servers-remove|
+//   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu|workspace-status|
+//   workspace-collapsed|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
 //   conversation-offline  [--palette N] [--size 1280x720] --out file.png
@@ -253,6 +254,23 @@ int main(int argc, char *argv[]) {
             QTimer::singleShot(1800, &app, [&window, trigger] {
                 if (QObject *button = findNamed(window.contentItem(), trigger))
                     QMetaObject::invokeMethod(button, "clicked");
+            });
+        }
+        // The workspace menu, the availability sheet, and the pane alone with the list collapsed.
+        const QString opened = scene == QLatin1String("workspace-menu") ? QStringLiteral("workspaceMenu")
+                               : scene == QLatin1String("workspace-status")
+                                   ? QStringLiteral("availabilitySheet")
+                                   : QString();
+        if (!opened.isEmpty()) {
+            QTimer::singleShot(1800, &app, [&window, opened] {
+                if (QObject *popup = findNamed(window.contentItem(), opened))
+                    QMetaObject::invokeMethod(popup, "open");
+            });
+        }
+        if (scene == QLatin1String("workspace-collapsed")) {
+            QTimer::singleShot(1800, &app, [&window] {
+                if (QObject *page = findNamed(window.contentItem(), QStringLiteral("conversationsPage")))
+                    page->setProperty("listVisible", false);
             });
         }
     }

@@ -50,6 +50,66 @@ class TestWorkspaceView : public QObject {
         return out;
     }
     QQuickItem *one(const QString &name) const { return all(name).value(0); }
+    QQuickItem *stack() const { return Navigator::instance()->stack(); }
+    QQuickItem *page() const { return one(QStringLiteral("conversationsPage")); }
+    ConversationsScreen *workspace() const {
+        QQuickItem *p = page();
+        return p ? p->findChild<ConversationsScreen *>() : nullptr;
+    }
+    void click(QQuickItem *item) {
+        QVERIFY(item);
+        // The stack takes no input while a screen slides in or out.
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        // Menus and sheets slide and grow as they open: click once the target holds still.
+        QPointF last(-1, -1);
+        const auto settled = [&] {
+            const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            const bool still = now == last && QRectF(QPointF(), m_window->size()).contains(now);
+            last = now;
+            return still;
+        };
+        QTRY_VERIFY(settled());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, last.toPoint());
+    }
+    // Opens the "Mais" menu and picks one of its entries.
+    void more(const QString &entry) {
+        click(one(QStringLiteral("moreButton")));
+        QTRY_VERIFY(one(entry));
+        openedMenu();
+        // Menu entries are pressed as the keyboard or a screen reader would.
+        QVERIFY(QMetaObject::invokeMethod(one(entry), "triggered"));
+        QTRY_VERIFY(!one(entry));
+    }
+    QStringList sectionTitles() const {
+        QStringList out;
+        for (QQuickItem *title : all(QStringLiteral("menuSectionTitle")))
+            out.append(title->property("text").toString());
+        return out;
+    }
+    // The "Mais" menu takes no clicks until its opening transition has ended.
+    void openedMenu() {
+        QObject *menu = page()->findChild<QObject *>(QStringLiteral("moreMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+    }
+    QQuickItem *card(const QString &title) const {
+        for (QQuickItem *c : all(QStringLiteral("menuCard")))
+            if (c->property("text").toString() == title)
+                return c;
+        return nullptr;
+    }
+    void type(const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(m_window.get(), c.toLatin1());
+    }
+    void setWidth(int width) {
+        m_window->resize(width, 700);
+        QTRY_COMPARE(page()->width(), qreal(width));
+    }
+    qsizetype conversationLoads() const {
+        return m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/conversations"))
+            .size();
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -102,6 +162,164 @@ private Q_SLOTS:
             if (wide)
                 QVERIFY(one(QStringLiteral("paneEmpty")));
         }
+    }
+
+    void menuShowsTheAccountAndSearches() {
+        setWidth(1100);
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        QCOMPARE(one(QStringLiteral("menuAccountName"))->property("text").toString(),
+                 QStringLiteral("QAV Atendimento"));
+        QCOMPARE(one(QStringLiteral("menuServerHost"))->property("text").toString(),
+                 m_sim->baseUrl().authority());
+        QTRY_VERIFY(one(QStringLiteral("menuSearch"))->hasActiveFocus());
+        // The sections' list builds its rows once the opening dialog has its size.
+        QTRY_COMPARE(sectionTitles(), (QStringList{QStringLiteral("ATENDIMENTO"), QStringLiteral("CONTA")}));
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 2);
+
+        type(QStringLiteral("xyz"));
+        QTRY_VERIFY(one(QStringLiteral("menuNothingFound")));
+        QVERIFY(all(QStringLiteral("menuCard")).isEmpty());
+        one(QStringLiteral("menuSearch"))->setProperty("text", QString());
+        type(QStringLiteral("SERV"));
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 1);
+        QCOMPARE(all(QStringLiteral("menuCard")).first()->property("text").toString(),
+                 QStringLiteral("Trocar servidor"));
+
+        // "Conversas" only closes the menu; Escape closes it as well.
+        one(QStringLiteral("menuSearch"))->setProperty("text", QString());
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 2);
+        click(card(QStringLiteral("Conversas")));
+        QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
+        QCOMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),
+                 QStringLiteral("gate"));
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
+    }
+
+    void availabilityChangesAndComesBackOnFailure() {
+        ConversationsScreen *screen = workspace();
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->availability(), QStringLiteral("online"));
+        const QString path = QStringLiteral("/api/v1/profile/availability");
+        m_sim->clearRequests();
+
+        // From the menu's chip: the menu closes and the sheet opens.
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("availabilityChip")));
+        QCOMPARE(one(QStringLiteral("availabilityChip"))->property("text").toString(),
+                 QStringLiteral("Disponível"));
+        click(one(QStringLiteral("availabilityChip")));
+        QTRY_COMPARE(all(QStringLiteral("availabilityOption")).size(), 3);
+        QVERIFY(!one(QStringLiteral("menuSearch")));
+        click(all(QStringLiteral("availabilityOption")).at(1));
+        QCOMPARE(screen->availability(), QStringLiteral("busy"));
+        QTRY_VERIFY(all(QStringLiteral("availabilityOption")).isEmpty());
+        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+
+        click(one(QStringLiteral("moreButton")));
+        QTRY_VERIFY(one(QStringLiteral("myStatusItem")));
+        openedMenu();
+        QCOMPARE(one(QStringLiteral("myStatusItem"))->property("text").toString(),
+                 QStringLiteral("Meu status: Ocupado"));
+
+        // A refusal from the server brings back the previous value.
+        m_sim->script(QStringLiteral("POST"), path, SimFault::status(500), 1);
+        QVERIFY(QMetaObject::invokeMethod(one(QStringLiteral("myStatusItem")), "triggered"));
+        QTRY_COMPARE(all(QStringLiteral("availabilityOption")).size(), 3);
+        click(all(QStringLiteral("availabilityOption")).at(2));
+        QCOMPARE(screen->availability(), QStringLiteral("offline"));
+        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 2);
+        QTRY_COMPARE(screen->availability(), QStringLiteral("busy"));
+        QCOMPARE(screen->availabilityColor(), QColor::fromRgba(0xFFF59E0B));
+        QTRY_VERIFY(all(QStringLiteral("availabilityOption")).isEmpty());
+    }
+
+    void collapsingTheList() {
+        setWidth(1100);
+        QVERIFY(one(QStringLiteral("listColumn")));
+        more(QStringLiteral("collapseListItem"));
+        QTRY_VERIFY(!one(QStringLiteral("listColumn")));
+        QTRY_COMPARE(one(QStringLiteral("rightPane"))->width(), page()->width());
+        // The empty pane offers the way back.
+        click(one(QStringLiteral("paneShowListButton")));
+        QTRY_VERIFY(one(QStringLiteral("listColumn")));
+        QCOMPARE(one(QStringLiteral("listColumn"))->width(), 350.0);
+
+        // The one-pane layout has neither entry, and always shows the list.
+        page()->setProperty("listVisible", false);
+        setWidth(820);
+        QVERIFY(one(QStringLiteral("listColumn")));
+        click(one(QStringLiteral("moreButton")));
+        QTRY_VERIFY(one(QStringLiteral("myStatusItem")));
+        QVERIFY(!one(QStringLiteral("collapseListItem")));
+        QVERIFY(!one(QStringLiteral("fullscreenItem")));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!one(QStringLiteral("myStatusItem")));
+        page()->setProperty("listVisible", true);
+    }
+
+    void fullScreenToggles() {
+        setWidth(1100);
+        more(QStringLiteral("fullscreenItem"));
+        QTRY_COMPARE(m_window->visibility(), QWindow::FullScreen);
+        QVERIFY(page()->property("fullscreen").toBool());
+        // The entry now offers the way back (the offscreen screen may be too narrow to show it).
+        QObject *entry = page()->findChild<QObject *>(QStringLiteral("fullscreenItem"));
+        QVERIFY(entry);
+        QCOMPARE(entry->property("text").toString(), QStringLiteral("Sair da tela cheia"));
+        QVERIFY(QMetaObject::invokeMethod(page(), "toggleFullscreen"));
+        QTRY_VERIFY(m_window->visibility() != QWindow::FullScreen);
+        QVERIFY(!page()->property("fullscreen").toBool());
+        QCOMPARE(entry->property("text").toString(), QStringLiteral("Tela cheia"));
+        m_window->showNormal();
+        setWidth(1100);
+    }
+
+    void closingAPushedConversationReloadsTheTabs() {
+        workspace()->setReloadDelay(std::chrono::hours(1)); // live events must not reload here
+        setWidth(820);
+        QTRY_VERIFY(!all(QStringLiteral("conversationTile")).isEmpty());
+        click(all(QStringLiteral("conversationTile")).first());
+        QTRY_COMPARE(stack()->property("depth").toInt(), 2);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        m_sim->clearRequests();
+        QCOMPARE(conversationLoads(), 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_COMPARE(conversationLoads(), 3);
+    }
+
+    void switchingServerEndsTheWorkspace() {
+        // A conversation still on top when the workspace is replaced reloads nothing.
+        click(all(QStringLiteral("conversationTile")).first());
+        QTRY_COMPARE(stack()->property("depth").toInt(), 2);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        m_sim->clearRequests();
+        Navigator::instance()->replaceAll(
+            QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/screens/servers/ServersPage.qml")));
+        QTRY_COMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),
+                     QStringLiteral("serversPage"));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTest::qWait(300);
+        QCOMPARE(conversationLoads(), 0);
+
+        // Again into the account, then out through the menu.
+        m_window->resize(1100, 700);
+        QTRY_VERIFY(one(QStringLiteral("accountLine")));
+        click(one(QStringLiteral("accountLine")));
+        QTRY_VERIFY(page());
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        click(one(QStringLiteral("menuButton")));
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 2);
+        click(card(QStringLiteral("Trocar servidor")));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_COMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),
+                     QStringLiteral("serversPage"));
+        QTRY_VERIFY(!page());
+        QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
     }
 };
 

@@ -349,6 +349,96 @@ private Q_SLOTS:
 
     // ---- the stored server record ----
 
+    void menuSearch_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("shown"); // "SECTION:Title,Title;SECTION:..."
+        const QString everything = QStringLiteral("ATENDIMENTO:Conversas;CONTA:Trocar servidor");
+        QTest::newRow("empty, administrator") << true << QString() << everything;
+        QTest::newRow("empty, agent") << false << QString() << everything;
+        QTest::newRow("blanks only") << false << QStringLiteral("   ") << everything;
+        QTest::newRow("trimmed, any case")
+            << true << QStringLiteral("  SERV ") << QStringLiteral("CONTA:Trocar servidor");
+        QTest::newRow("part of a title")
+            << false << QStringLiteral("versa") << QStringLiteral("ATENDIMENTO:Conversas");
+        QTest::newRow("a section title is not searched")
+            << true << QStringLiteral("atendimento") << QString();
+        QTest::newRow("nor is the account section") << true << QStringLiteral("conta") << QString();
+        QTest::newRow("no match") << true << QStringLiteral("xyz") << QString();
+    }
+    void menuSearch() {
+        QFETCH(bool, admin);
+        QFETCH(QString, query);
+        QFETCH(QString, shown);
+        QStringList sections;
+        for (const QVariant &v : ConversationsScreen::menuSectionsFor(admin, query)) {
+            const QVariantMap section = v.toMap();
+            QStringList titles;
+            for (const QVariant &e : section.value(QStringLiteral("entries")).toList())
+                titles.append(e.toMap().value(QStringLiteral("title")).toString());
+            sections.append(section.value(QStringLiteral("title")).toString() + QLatin1Char(':') +
+                            titles.join(QLatin1Char(',')));
+        }
+        QCOMPARE(sections.join(QLatin1Char(';')), shown);
+    }
+
+    void availabilityShowsAtOnceAndComesBackOnFailure() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        const QString path = QStringLiteral("/api/v1/profile/availability");
+        QSignalSpy changed(screen.get(), &ConversationsScreen::availabilityChanged);
+
+        screen->setAvailability(QStringLiteral("busy"));
+        QCOMPARE(screen->availability(), QStringLiteral("busy")); // before any answer
+        QCOMPARE(screen->availabilityLabel(), QStringLiteral("Ocupado"));
+        QCOMPARE(screen->availabilityColor(), QColor::fromRgba(0xFFF59E0B));
+        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        const QJsonObject sent = m_sim->requestsTo(QStringLiteral("POST"), path).first().json().toObject();
+        QCOMPARE(
+            sent.value(QLatin1String("profile")).toObject().value(QLatin1String("availability")).toString(),
+            QStringLiteral("busy"));
+        QTest::qWait(100);
+        QCOMPARE(screen->availability(), QStringLiteral("busy"));
+
+        m_sim->script(QStringLiteral("POST"), path, SimFault::status(500), 1);
+        changed.clear();
+        screen->setAvailability(QStringLiteral("offline"));
+        QCOMPARE(screen->availability(), QStringLiteral("offline"));
+        QCOMPARE(screen->availabilityLabel(), QStringLiteral("Invisível"));
+        QTRY_COMPARE(screen->availability(), QStringLiteral("busy"));
+        QCOMPARE(changed.size(), 2); // shown, then put back
+        QCOMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 2);
+    }
+
+    void disposedWorkspaceLoadsNothing() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen) && screen->live(), 10000);
+        const qsizetype before = conversationRequests();
+        screen->dispose();
+        QVERIFY(!screen->cable());
+        QVERIFY(!screen->live());
+        screen->loadAll();
+        QTest::qWait(200);
+        QCOMPARE(conversationRequests(), before);
+    }
+
+    void availabilityTexts_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("online") << "online" << QStringLiteral("Disponível") << QColor::fromRgba(0xFF00B894);
+        QTest::newRow("busy") << "busy" << QStringLiteral("Ocupado") << QColor::fromRgba(0xFFF59E0B);
+        QTest::newRow("offline") << "offline" << QStringLiteral("Invisível") << QColor::fromRgba(0xFF94A3B8);
+        QTest::newRow("unknown") << "away" << QString() << QColor::fromRgba(0xFF94A3B8);
+    }
+    void availabilityTexts() {
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        QFETCH(QColor, color);
+        QCOMPARE(ConversationsScreen::availabilityLabelOf(value), label);
+        QCOMPARE(ConversationsScreen::availabilityColorOf(value), color);
+    }
+
     void profileRefreshesTheStoredRecord() {
         ServerConfig stale = simServer();
         stale.pubsubToken = QStringLiteral("old-pubsub");

@@ -16,7 +16,15 @@ Page {
     property string accountName
     property bool searching: false
     readonly property bool wide: workspace.isWide(width)
+    // The two-pane layout may hide the list so the conversation takes the whole window.
+    property bool listVisible: true
+    readonly property bool listShown: !page.wide || page.listVisible
+    property bool fullscreen: false
+    // How the window was before full screen, to go back to it.
+    property int windowedVisibility: Window.Maximized
     background: Rectangle { color: QavColors.background }
+    // The logic under a name of its own: inside a pane, `workspace` means the pane's property.
+    readonly property ConversationsScreen logic: workspace
 
     ConversationsScreen {
         id: workspace
@@ -32,16 +40,66 @@ Page {
     }
     Component.onCompleted: workspace.maximiseAfterFirstFrame(page)
 
+    // Every screen is about to be replaced: nothing the workspace would start now could be seen.
+    Connections {
+        target: Navigator
+        function onReplaceAllRequested() {
+            workspace.dispose();
+        }
+    }
+
     Component {
         id: conversationScreen
-        ConversationPane { pushed: true; workspace: workspace }
+        ConversationPane {
+            id: pushedPane
+            pushed: true
+            // Back from a conversation of its own: the agent may have answered, resolved or
+            // moved it, so the tabs reload (a disposed workspace ignores this).
+            Component.onDestruction: {
+                if (pushedPane.workspace)
+                    pushedPane.workspace.loadAll();
+            }
+        }
+    }
+
+    function toggleFullscreen() {
+        const w = page.Window.window;
+        if (!w)
+            return;
+        const full = w.visibility === Window.FullScreen;
+        if (full) {
+            w.visibility = page.windowedVisibility === Window.Maximized ? Window.Maximized : Window.Windowed;
+        } else {
+            page.windowedVisibility = w.visibility;
+            w.visibility = Window.FullScreen;
+        }
+        page.fullscreen = w.visibility === Window.FullScreen;
+    }
+
+    Connections {
+        target: page.Window.window
+        // Leaving full screen by other means (the window manager's own keys) keeps the menu right.
+        function onVisibilityChanged() {
+            page.fullscreen = page.Window.window.visibility === Window.FullScreen;
+        }
+    }
+
+    function menuAction(key: string) {
+        switch (key) {
+        case "switchServer":
+            workspace.dispose();
+            Navigator.replaceAll(Qt.resolvedUrl("../servers/ServersPage.qml"));
+            break;
+        default: // "conversations": the lists are already here
+            break;
+        }
     }
 
     function openConversation(conversationId: var) {
         if (page.wide)
             workspace.openConversationId = conversationId;
         else
-            Navigator.push(conversationScreen, { conversationId: conversationId });
+            Navigator.push(conversationScreen, { conversationId: conversationId, workspace: workspace });
     }
 
     RowLayout {
@@ -50,6 +108,7 @@ Page {
 
         ColumnLayout {
             objectName: "listColumn"
+            visible: page.listShown
             Layout.fillHeight: true
             Layout.fillWidth: !page.wide
             Layout.preferredWidth: page.wide ? 350 : -1
@@ -71,12 +130,19 @@ Page {
 
                     RowLayout {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 12
+                        Layout.leftMargin: 4
                         Layout.rightMargin: 4
                         Layout.topMargin: 6
                         implicitHeight: 56
                         spacing: 2
 
+                        IconButton {
+                            objectName: "menuButton"
+                            tint: "white"
+                            tip: qsTr("Menu")
+                            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/menu.svg"
+                            onClicked: workspaceMenu.open()
+                        }
                         ColumnLayout {
                             visible: !page.searching
                             Layout.fillWidth: true
@@ -253,7 +319,7 @@ Page {
         }
 
         Rectangle {
-            visible: page.wide
+            visible: page.wide && page.listVisible
             Layout.fillHeight: true
             implicitWidth: 1
             color: Qt.darker(QavColors.softTile, 1.05)
@@ -265,7 +331,10 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             conversationId: workspace.openConversationId
-            workspace: workspace
+            workspace: page.logic
+            listVisible: page.listVisible
+            onShowListRequested: page.listVisible = true
+            onClosed: workspace.openConversationId = 0
         }
     }
 
@@ -306,18 +375,49 @@ Page {
         objectName: "moreMenu"
         font.pixelSize: Math.round(15 * QavVozuApp.textScale)
         background: Rectangle {
-            implicitWidth: 220
+            implicitWidth: 250
             radius: 12
             color: "white"
             border.color: QavColors.softTile
         }
         MenuItem {
-            objectName: "switchServer"
-            text: qsTr("Trocar servidor")
-            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/server.svg"
-            icon.color: QavColors.grey
-            onTriggered: Navigator.replaceAll(Qt.resolvedUrl("../servers/ServersPage.qml"))
+            objectName: "myStatusItem"
+            text: qsTr("Meu status: %1").arg(workspace.availabilityLabel)
+            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/circle.svg"
+            icon.color: workspace.availabilityColor
+            onTriggered: availabilitySheet.open()
         }
+        MenuItem {
+            objectName: "collapseListItem"
+            visible: page.wide
+            height: visible ? implicitHeight : 0
+            text: qsTr("Recolher lista")
+            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/left_panel_close.svg"
+            icon.color: QavColors.grey
+            onTriggered: page.listVisible = false
+        }
+        MenuItem {
+            objectName: "fullscreenItem"
+            visible: page.wide
+            height: visible ? implicitHeight : 0
+            text: page.fullscreen ? qsTr("Sair da tela cheia") : qsTr("Tela cheia")
+            icon.source: page.fullscreen ? "qrc:/qt/qml/QavVozu/assets/icons/fullscreen_exit.svg"
+                                         : "qrc:/qt/qml/QavVozu/assets/icons/fullscreen.svg"
+            icon.color: QavColors.grey
+            onTriggered: page.toggleFullscreen()
+        }
+    }
+
+    WorkspaceMenu {
+        id: workspaceMenu
+        screen: workspace
+        onEntryChosen: key => page.menuAction(key)
+        onAvailabilityRequested: availabilitySheet.open()
+    }
+
+    AvailabilitySheet {
+        id: availabilitySheet
+        screen: workspace
     }
 
     TeamPickerDialog {

@@ -5,6 +5,7 @@
 #include "services/Notifications.h"
 #include "services/Storage.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -116,7 +117,7 @@ QCoro::Task<> ConversationsScreen::bindTask() {
         setLoading(tab, true);
 
     co_await ensurePubsubTask();
-    if (!self || generation != m_generation)
+    if (!self || generation != m_generation || m_disposed)
         co_return;
 
     loadChannelsTask();
@@ -163,6 +164,13 @@ QCoro::Task<> ConversationsScreen::ensurePubsubTask() {
 
 // ---- tabs ----
 
+void ConversationsScreen::dispose() {
+    m_disposed = true;
+    m_reloadTimer.stop();
+    disposeCable();
+    setLive(false);
+}
+
 void ConversationsScreen::loadAll() {
     loadAllTask();
 }
@@ -182,7 +190,7 @@ void ConversationsScreen::load(const QString &tab) {
 }
 
 QCoro::Task<> ConversationsScreen::loadTask(QString tab) {
-    if (!m_models.contains(tab) || !m_api)
+    if (!m_models.contains(tab) || !m_api || m_disposed)
         co_return;
     QPointer<ConversationsScreen> self(this);
     const quint64 generation = m_generation;
@@ -367,6 +375,109 @@ QCoro::Task<> ConversationsScreen::loadAvailabilityTask() {
         m_availability = availability;
         Q_EMIT availabilityChanged();
     }
+}
+
+void ConversationsScreen::setAvailability(const QString &value) {
+    setAvailabilityTask(value);
+}
+
+QCoro::Task<> ConversationsScreen::setAvailabilityTask(QString value) {
+    QPointer<ConversationsScreen> self(this);
+    const std::shared_ptr<ChatwootApi> api = m_api;
+    const QString previous = m_availability;
+    const quint64 change = ++m_availabilityChange;
+    if (m_availability != value) {
+        m_availability = value;
+        Q_EMIT availabilityChanged();
+    }
+    if (!api)
+        co_return;
+    try {
+        co_await api->setAvailability(value);
+    } catch (const std::exception &e) {
+        qCInfo(lcWorkspace) << "availability not changed:" << e.what();
+        // A later choice owns the value now; its own answer decides.
+        if (self && change == m_availabilityChange && m_availability != previous) {
+            m_availability = previous;
+            Q_EMIT availabilityChanged();
+        }
+    }
+}
+
+QString ConversationsScreen::availabilityLabelOf(const QString &value) {
+    if (value == QLatin1String("online"))
+        return tr("Disponível");
+    if (value == QLatin1String("busy"))
+        return tr("Ocupado");
+    if (value == QLatin1String("offline"))
+        return tr("Invisível");
+    return {};
+}
+
+QColor ConversationsScreen::availabilityColorOf(const QString &value) {
+    if (value == QLatin1String("online"))
+        return QColor::fromRgba(0xFF00B894);
+    if (value == QLatin1String("busy"))
+        return QColor::fromRgba(0xFFF59E0B);
+    return QColor::fromRgba(0xFF94A3B8);
+}
+
+QVariantList ConversationsScreen::availabilityOptions() {
+    QVariantList out;
+    for (const QString &value : {QStringLiteral("online"), QStringLiteral("busy"), QStringLiteral("offline")})
+        out.append(QVariantMap{{QStringLiteral("value"), value},
+                               {QStringLiteral("label"), availabilityLabelOf(value)},
+                               {QStringLiteral("color"), availabilityColorOf(value)}});
+    return out;
+}
+
+namespace {
+// One row per menu entry, in display order. `key` is what the view acts on; an entry whose
+// screen is not part of the app yet has no row.
+struct MenuEntry {
+    const char *section;
+    const char *key;
+    const char *title;
+    const char *icon;
+    bool adminOnly;
+};
+
+constexpr const char *kMenuSections[] = {QT_TRANSLATE_NOOP("ConversationsScreen", "ATENDIMENTO"),
+                                         QT_TRANSLATE_NOOP("ConversationsScreen", "GESTÃO"),
+                                         QT_TRANSLATE_NOOP("ConversationsScreen", "CONTA")};
+
+constexpr MenuEntry kMenuEntries[] = {
+    {kMenuSections[0], "conversations", QT_TRANSLATE_NOOP("ConversationsScreen", "Conversas"), "forum",
+     false},
+    {kMenuSections[2], "switchServer", QT_TRANSLATE_NOOP("ConversationsScreen", "Trocar servidor"), "server",
+     false},
+};
+
+QString menuText(const char *source) {
+    return QCoreApplication::translate("ConversationsScreen", source);
+}
+} // namespace
+
+QVariantList ConversationsScreen::menuSectionsFor(bool admin, const QString &query) {
+    const QString needle = query.trimmed().toLower();
+    QVariantList sections;
+    for (const char *section : kMenuSections) {
+        QVariantList entries;
+        for (const MenuEntry &e : kMenuEntries) {
+            if (qstrcmp(e.section, section) != 0 || (e.adminOnly && !admin))
+                continue;
+            const QString title = menuText(e.title);
+            if (!needle.isEmpty() && !title.toLower().contains(needle))
+                continue;
+            entries.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(e.key)},
+                                       {QStringLiteral("title"), title},
+                                       {QStringLiteral("icon"), QString::fromLatin1(e.icon)}});
+        }
+        if (!entries.isEmpty())
+            sections.append(QVariantMap{{QStringLiteral("title"), menuText(section)},
+                                        {QStringLiteral("entries"), entries}});
+    }
+    return sections;
 }
 
 bool ConversationsScreen::isAdminRole(const QString &role) {

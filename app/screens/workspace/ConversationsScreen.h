@@ -5,6 +5,7 @@
 #include "services/CableEvent.h"
 #include "services/ChatwootCable.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonArray>
@@ -42,6 +43,11 @@ class ConversationsScreen : public QObject {
     Q_PROPERTY(QString teamFilterLabel READ teamFilterLabel NOTIFY teamFilterLabelChanged)
     Q_PROPERTY(QVariantList teams READ teamsList NOTIFY teamsChanged)
     Q_PROPERTY(QString availability READ availability NOTIFY availabilityChanged)
+    // The label and dot colour of `availability`; the label is empty for a value outside the three.
+    Q_PROPERTY(QString availabilityLabel READ availabilityLabel NOTIFY availabilityChanged)
+    Q_PROPERTY(QColor availabilityColor READ availabilityColor NOTIFY availabilityChanged)
+    // The rows of the availability sheet: {value, label, color} for "online", "busy", "offline".
+    Q_PROPERTY(QVariantList availabilityOptions READ availabilityOptions CONSTANT)
     Q_PROPERTY(bool live READ live NOTIFY liveChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accountChanged)
     Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
@@ -73,6 +79,11 @@ public:
     QCoro::Task<> openTask(QString serverId, qint64 accountId);
     QCoro::Task<> bindTask();
 
+    // The workspace is going away (its screen is being replaced): the live channel and the
+    // pending reload stop, and later loads are ignored.
+    Q_INVOKABLE void dispose();
+    bool isDisposed() const { return m_disposed; }
+
     Q_INVOKABLE void loadAll();
     QCoro::Task<> loadAllTask();
     // One tab: "me", "unassigned" or "all" (pull-to-refresh).
@@ -81,6 +92,10 @@ public:
     QCoro::Task<> loadTeamsTask();
     QCoro::Task<> loadChannelsTask();
     QCoro::Task<> loadAvailabilityTask();
+    // Shows the chosen availability at once and tells the server; a refusal brings back the
+    // value shown before, unless the agent has chosen again meanwhile.
+    Q_INVOKABLE void setAvailability(const QString &value);
+    QCoro::Task<> setAvailabilityTask(QString value);
     // Refreshes the server record from the profile and stores it; silent on failure.
     QCoro::Task<> ensurePubsubTask();
 
@@ -109,6 +124,11 @@ public:
     QVariantList teamsList() const { return m_teams.toVariantList(); }
     QHash<qint64, QString> channels() const { return m_channels; }
     QString availability() const { return m_availability; }
+    QString availabilityLabel() const { return availabilityLabelOf(m_availability); }
+    QColor availabilityColor() const { return availabilityColorOf(m_availability); }
+    static QString availabilityLabelOf(const QString &value);
+    static QColor availabilityColorOf(const QString &value);
+    static QVariantList availabilityOptions();
     bool live() const { return m_live; }
     bool isAdmin() const { return isAdminRole(m_account.role); }
     QString accountName() const { return m_account.name; }
@@ -146,6 +166,12 @@ public:
     static void setMaximiseEnabled(bool enabled);
 
     static bool isAdminRole(const QString &role);
+
+    // The menu's sections in their fixed order, each {title, entries: [{key, title, icon}]},
+    // holding only the entries whose title contains the trimmed query (case-insensitive).
+    // Sections without a matching entry are left out; administration entries do not exist for
+    // an agent who is not an administrator, so no search can reveal them.
+    Q_INVOKABLE static QVariantList menuSectionsFor(bool admin, const QString &query);
     // Whether a live event is a message the agent should be alerted to: incoming, not a
     // private note, and not in the conversation already open.
     static bool isAlertable(const CableEvent &event, std::optional<qint64> openConversation);
@@ -201,6 +227,7 @@ private:
     QPointer<ChatwootCable> m_cable;
     ChatwootCable::Intervals m_cableIntervals;
     bool m_confirmedSinceBind = false;
+    bool m_disposed = false;
     QTimer m_reloadTimer;
     bool m_live = false;
     qint64 m_openConversationId = 0;
@@ -212,6 +239,8 @@ private:
     QHash<qint64, QString> m_channels;
     QJsonArray m_teams;
     QString m_availability = QStringLiteral("online");
+    // Bumped by every availability change: only the newest one may restore on failure.
+    quint64 m_availabilityChange = 0;
     QHash<QString, QJsonArray> m_lists;
     QHash<QString, bool> m_loading;
     QHash<QString, int> m_counts;

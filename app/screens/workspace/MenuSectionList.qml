@@ -1,0 +1,7 @@
+import QtQuick
+
+// The menu's sections one under the other; a chosen card reaches the menu through this list.
+ListView {
+    signal chosen(string key)
+    spacing: 6
+}
