@@ -58,16 +58,17 @@ double rssKiB() {
 }
 
 QQuickItem *findListView(QQuickItem *root) {
-    for (QQuickItem *item : root->findChildren<QQuickItem *>())
-        if (QByteArray(item->metaObject()->className()).startsWith("QQuickListView"))
-            return item;
-    return nullptr;
+    return root->findChild<QQuickItem *>(QStringLiteral("timeline"));
 }
 
 // A conversation view over `screen`, filling the window.
 QQuickItem *createView(QQmlEngine *engine, QQuickWindow *window, ConversationScreen *screen) {
     QQmlComponent component(engine);
-    component.setData("import QavVozu\nConversationView {}", QUrl(QStringLiteral("bench:view")));
+    component.setData("import QavVozu\nConversationView {}", QUrl(QStringLiteral("qrc:/bench/View.qml")));
+    if (!component.isReady()) {
+        QTextStream(stderr) << component.errorString();
+        return nullptr;
+    }
     QObject *object = component.createWithInitialProperties(
         {{QStringLiteral("screen"), QVariant::fromValue(screen)}, {QStringLiteral("embedded"), false}});
     auto *view = qobject_cast<QQuickItem *>(object);

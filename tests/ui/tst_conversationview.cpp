@@ -158,8 +158,12 @@ private Q_SLOTS:
         QVERIFY(previous);
         const QPointF newestAt = newest->mapToScene({0, 0});
         QVERIFY(newestAt.y() > previous->mapToScene({0, 0}).y());
-        QVERIFY(newestAt.y() + newest->height() <= m_window->height());
-        QVERIFY(newestAt.y() + newest->height() > m_window->height() - 40);
+        // Against the timeline's own bottom edge: the composer sits below it.
+        QQuickItem *list = one(QStringLiteral("timeline"));
+        QVERIFY(list);
+        const qreal bottom = list->mapToScene({0, list->height()}).y();
+        QVERIFY(newestAt.y() + newest->height() <= bottom);
+        QVERIFY(newestAt.y() + newest->height() > bottom - 40);
     }
 
     // Keys move through the history: Page Up far enough shows the scroll-down button, End goes

@@ -24,6 +24,9 @@ FocusScope {
     readonly property real bubbleMaxWidth: Math.max(220, Math.min(620, timeline.width * 0.76))
     readonly property bool selecting: selection.active
 
+    // A failed send is retried in place by the composer that made it.
+    onResendRequested: id => composerBar.resend(id)
+
     function showToast(text: string, fill: color) {
         toast.show(text, fill);
     }
@@ -524,12 +527,14 @@ FocusScope {
         }
 
         // The composer goes here; it stays out of the way while messages are selected.
-        Item {
-            id: composerSlot
-            objectName: "composerSlot"
+        ComposerBar {
+            id: composerBar
+            objectName: "composerBar"
             Layout.fillWidth: true
-            Layout.preferredHeight: childrenRect.height
             visible: !view.selecting
+            screen: view.screen
+            chatDark: view.chatDark
+            onToastRequested: (text, fill) => view.showToast(text, fill)
         }
     }
 
