@@ -120,11 +120,12 @@ QCoro::Task<> ConversationsScreen::bindTask() {
     if (!self || generation != m_generation || m_disposed)
         co_return;
 
+    // The tabs first: they are what the agent waits for; the side data only decorates them.
+    loadAll();
     loadChannelsTask();
     loadTeamsTask();
     loadAvailabilityTask();
     connectCable();
-    loadAll();
 }
 
 QCoro::Task<> ConversationsScreen::ensurePubsubTask() {
@@ -151,15 +152,17 @@ QCoro::Task<> ConversationsScreen::ensurePubsubTask() {
         m_server.agentEmail = profile.email;
     if (!profile.accounts.isEmpty())
         m_server.accounts = profile.accounts;
-    const ServerConfig record = m_server;
+    // The tabs need only the fresh token; the keychain write goes on beside their loads.
+    storeServerTask(m_server);
+    Q_EMIT serverChanged();
+}
+
+QCoro::Task<> ConversationsScreen::storeServerTask(ServerConfig record) {
     try {
         co_await Storage::upsertServer(record);
     } catch (const std::exception &e) {
         qCWarning(lcWorkspace) << "server record not stored:" << e.what();
     }
-    if (!self)
-        co_return;
-    Q_EMIT serverChanged();
 }
 
 // ---- tabs ----

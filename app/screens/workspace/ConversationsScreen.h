@@ -98,6 +98,7 @@ public:
     QCoro::Task<> setAvailabilityTask(QString value);
     // Refreshes the server record from the profile and stores it; silent on failure.
     QCoro::Task<> ensurePubsubTask();
+    static QCoro::Task<> storeServerTask(ServerConfig record);
 
     // Empties the three lists at once (rows of another status must not linger), then reloads.
     Q_INVOKABLE void changeStatus(const QString &status);
