@@ -155,10 +155,8 @@ int main(int argc, char *argv[]) {
 
     // 2. A live "message.created" from the simulator until the frame showing its bubble.
     {
-        ChatwootCable cable(sim->cableUrl().toString(), SeedData::agentPubsubToken(),
-                            SeedData::kAdminAccountId, SeedData::kAgentId);
-        cable.connect();
-        if (!spinUntil([&] { return cable.isConnected(); })) {
+        auto cable = TestSupport::connectedCable(*sim);
+        if (!cable) {
             err << "live channel did not connect\n";
             return 1;
         }
@@ -171,7 +169,7 @@ int main(int argc, char *argv[]) {
         p.accountId = SeedData::kAdminAccountId;
         p.conversationId = conv;
         p.contactName = QStringLiteral("Contato");
-        p.cable = &cable;
+        p.cable = cable.get();
         screen.open(p);
         QQuickItem *view = createView(&engine, &window, &screen);
         if (!view || !spinUntil([&] { return !screen.loading(); }) || !nextFrame(&window))

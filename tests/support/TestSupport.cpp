@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "services/ChatwootCable.h"
 #include "services/Storage.h"
 
 #include <algorithm>
 
 #include <QFile>
+#include <QQuickItem>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 TestSupport::IsolatedStores::IsolatedStores(bool keychain) {
@@ -40,4 +43,26 @@ std::unique_ptr<ChatwootSim> TestSupport::startSeededSim() {
 double TestSupport::median(QList<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples.isEmpty() ? 0 : samples[samples.size() / 2];
+}
+
+std::unique_ptr<ChatwootCable> TestSupport::connectedCable(ChatwootSim &sim) {
+    auto cable = std::make_unique<ChatwootCable>(sim.cableUrl().toString(), SeedData::agentPubsubToken(),
+                                                 SeedData::kAdminAccountId, SeedData::kAgentId);
+    QSignalSpy connected(cable.get(), &ChatwootCable::connectedChanged);
+    cable->connect();
+    if (!connected.wait(5000))
+        return nullptr;
+    return cable;
+}
+
+QList<QQuickItem *> TestSupport::visibleItems(QQuickItem *root, const QString &name) {
+    QList<QQuickItem *> out;
+    if (!root || !root->isVisible())
+        return out;
+    if (root->objectName() == name)
+        out.append(root);
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        out += visibleItems(child, name);
+    return out;
 }

@@ -9,12 +9,20 @@
 #include <memory>
 #include <optional>
 
+class ChatwootCable;
 class ChatwootSim;
+class QQuickItem;
 
 namespace TestSupport {
 // A simulator with the Brazilian-Portuguese seed data, listening on a free loopback port;
 // null when it cannot listen.
 std::unique_ptr<ChatwootSim> startSeededSim();
+
+// A live channel of the seed's agent to the simulator, connected; null when it does not connect.
+std::unique_ptr<ChatwootCable> connectedCable(ChatwootSim &sim);
+
+// The shown items under `root` with this object name, in tree order.
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name);
 
 // The median of benchmark samples (0 for none).
 double median(QList<double> samples);

@@ -33,15 +33,6 @@ const QByteArray kScene = QByteArrayLiteral("import QtQuick\n"
                                             "    }\n"
                                             "}\n");
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *out) {
-    if (!item || !item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out->append(item);
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, name, out);
-}
 } // namespace
 
 class TestComposerBar : public QObject {
@@ -55,9 +46,7 @@ class TestComposerBar : public QObject {
     qint64 m_conv = 0;
 
     QQuickItem *one(const QString &name) const {
-        QList<QQuickItem *> out;
-        collect(m_window->contentItem(), name, &out);
-        return out.value(0);
+        return TestSupport::visibleItems(m_window->contentItem(), name).value(0);
     }
     Composer *composer() const { return m_bar->property("composer").value<Composer *>(); }
     QQuickItem *field() const { return one(QStringLiteral("composerField")); }

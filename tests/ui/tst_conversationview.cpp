@@ -22,16 +22,6 @@ Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
 namespace {
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *out) {
-    if (!item || !item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out->append(item);
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, name, out);
-}
-
 const QString kGet = QStringLiteral("GET");
 QString messagesPath(qint64 conv) {
     return QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(conv);
@@ -50,9 +40,7 @@ class TestConversationView : public QObject {
     qint64 m_conv = 0;
 
     QList<QQuickItem *> all(const QString &name) const {
-        QList<QQuickItem *> out;
-        collect(m_window->contentItem(), name, &out);
-        return out;
+        return TestSupport::visibleItems(m_window->contentItem(), name);
     }
     QQuickItem *one(const QString &name) const { return all(name).value(0); }
     bool shown(const QString &name) const { return one(name) != nullptr; }

@@ -20,16 +20,6 @@ Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 using TestSupport::await;
 
 namespace {
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *out) {
-    if (!item)
-        return;
-    if (item->objectName() == name && item->isVisible())
-        out->append(item);
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, name, out);
-}
-
 ServerConfig server(const QString &id, const QString &url, const QString &account, qint64 accountId) {
     ServerConfig s;
     s.id = id;
@@ -48,9 +38,7 @@ class TestServersView : public QObject {
     std::unique_ptr<QQuickWindow> m_window;
 
     QList<QQuickItem *> all(const QString &name) const {
-        QList<QQuickItem *> out;
-        collect(m_window->contentItem(), name, &out);
-        return out;
+        return TestSupport::visibleItems(m_window->contentItem(), name);
     }
     QQuickItem *one(const QString &name) const {
         const QList<QQuickItem *> found = all(name);

@@ -19,16 +19,6 @@ Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 using TestSupport::await;
 
 namespace {
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *out) {
-    if (!item || !item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out->append(item);
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, name, out);
-}
-
 QCoro::Task<> storeWorkspace(ServerConfig s) {
     QList<ServerConfig> list;
     list.append(s);
@@ -45,9 +35,7 @@ class TestWorkspaceView : public QObject {
     std::unique_ptr<QQuickWindow> m_window;
 
     QList<QQuickItem *> all(const QString &name) const {
-        QList<QQuickItem *> out;
-        collect(m_window->contentItem(), name, &out);
-        return out;
+        return TestSupport::visibleItems(m_window->contentItem(), name);
     }
     QQuickItem *one(const QString &name) const { return all(name).value(0); }
     QQuickItem *stack() const { return Navigator::instance()->stack(); }

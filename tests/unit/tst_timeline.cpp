@@ -100,16 +100,7 @@ class TestTimeline : public QObject {
         return screen;
     }
 
-    std::unique_ptr<ChatwootCable> connectedCable() {
-        auto cable =
-            std::make_unique<ChatwootCable>(m_sim->cableUrl().toString(), SeedData::agentPubsubToken(),
-                                            SeedData::kAdminAccountId, SeedData::kAgentId);
-        QSignalSpy connected(cable.get(), &ChatwootCable::connectedChanged);
-        cable->connect();
-        if (!connected.wait(5000))
-            return nullptr;
-        return cable;
-    }
+    std::unique_ptr<ChatwootCable> connectedCable() { return TestSupport::connectedCable(*m_sim); }
 
 private Q_SLOTS:
     void init() {
