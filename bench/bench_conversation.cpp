@@ -161,14 +161,7 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         ConversationScreen screen;
-        ConversationScreen::Params p;
-        p.api = api;
-        p.server.url = sim->baseUrl().toString();
-        p.server.token = SeedData::agentToken();
-        p.server.agentId = SeedData::kAgentId;
-        p.accountId = SeedData::kAdminAccountId;
-        p.conversationId = conv;
-        p.contactName = QStringLiteral("Contato");
+        ConversationScreen::Params p = TestSupport::conversationParams(*sim, api, conv);
         p.cable = cable.get();
         screen.open(p);
         QQuickItem *view = createView(&engine, &window, &screen);

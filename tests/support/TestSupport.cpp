@@ -66,3 +66,16 @@ QList<QQuickItem *> TestSupport::visibleItems(QQuickItem *root, const QString &n
         out += visibleItems(child, name);
     return out;
 }
+
+ConversationScreen::Params TestSupport::conversationParams(ChatwootSim &sim, std::shared_ptr<ChatwootApi> api,
+                                                           qint64 conv) {
+    ConversationScreen::Params p;
+    p.api = std::move(api);
+    p.server.url = sim.baseUrl().toString();
+    p.server.token = SeedData::agentToken();
+    p.server.agentId = SeedData::kAgentId;
+    p.accountId = SeedData::kAdminAccountId;
+    p.conversationId = conv;
+    p.contactName = QStringLiteral("Contato");
+    return p;
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include "MemorySecureStore.h"
 
+#include "screens/conversation/ConversationScreen.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QList>
@@ -20,6 +22,10 @@ std::unique_ptr<ChatwootSim> startSeededSim();
 
 // A live channel of the seed's agent to the simulator, connected; null when it does not connect.
 std::unique_ptr<ChatwootCable> connectedCable(ChatwootSim &sim);
+
+// What opens conversation `conv` of the seed's administrator account as the seed's agent.
+ConversationScreen::Params conversationParams(ChatwootSim &sim, std::shared_ptr<ChatwootApi> api,
+                                              qint64 conv);
 
 // The shown items under `root` with this object name, in tree order.
 QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name);

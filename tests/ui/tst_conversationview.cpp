@@ -48,13 +48,7 @@ class TestConversationView : public QObject {
     // The view over a freshly opened conversation; the previous one is destroyed first.
     void openView(qint64 conv) {
         closeView();
-        ConversationScreen::Params p;
-        p.api = m_api;
-        p.server.url = m_sim->baseUrl().toString();
-        p.server.token = SeedData::agentToken();
-        p.server.agentId = SeedData::kAgentId;
-        p.accountId = SeedData::kAdminAccountId;
-        p.conversationId = conv;
+        ConversationScreen::Params p = TestSupport::conversationParams(*m_sim, m_api, conv);
         p.contactName = QStringLiteral("maria clara");
         QQmlComponent component(
             m_engine.get(),

@@ -94,14 +94,7 @@ class TestComposer : public QObject {
     // echo ever arrives, so what the send's answer alone does stays visible.
     std::unique_ptr<ConversationScreen> open(qint64 conv, Live live = Live::No,
                                              ChatwootCable *connected = nullptr) {
-        ConversationScreen::Params p;
-        p.api = m_api;
-        p.server.url = m_sim->baseUrl().toString();
-        p.server.token = SeedData::agentToken();
-        p.server.agentId = SeedData::kAgentId;
-        p.accountId = SeedData::kAdminAccountId;
-        p.conversationId = conv;
-        p.contactName = QStringLiteral("Contato");
+        ConversationScreen::Params p = TestSupport::conversationParams(*m_sim, m_api, conv);
         if (live == Live::Idle) {
             m_idleCable =
                 std::make_unique<ChatwootCable>(m_sim->cableUrl().toString(), SeedData::agentPubsubToken(),

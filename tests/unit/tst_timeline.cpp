@@ -75,16 +75,9 @@ class TestTimeline : public QObject {
     }
 
     ConversationScreen::Params params(qint64 conv, ChatwootCable *cable = nullptr, bool pubsub = false) {
-        ConversationScreen::Params p;
-        p.api = m_api;
-        p.server.url = m_sim->baseUrl().toString();
-        p.server.token = SeedData::agentToken();
-        p.server.agentId = SeedData::kAgentId;
+        ConversationScreen::Params p = TestSupport::conversationParams(*m_sim, m_api, conv);
         if (pubsub)
             p.server.pubsubToken = SeedData::agentPubsubToken();
-        p.accountId = SeedData::kAdminAccountId;
-        p.conversationId = conv;
-        p.contactName = QStringLiteral("Contato");
         p.cable = cable;
         return p;
     }
