@@ -73,8 +73,10 @@ void ConversationScreen::open(const Params &params) {
     loadTask();
     markReadTask();
     connectCable();
-    loadCannedTask();
-    loadMacrosTask();
+    loadSideListTask(&ChatwootApi::cannedResponses, &ConversationScreen::m_canned,
+                     &ConversationScreen::cannedChanged, "canned responses");
+    loadSideListTask(&ChatwootApi::macros, &ConversationScreen::m_macros, &ConversationScreen::macrosChanged,
+                     "macros");
 }
 
 void ConversationScreen::close() {
@@ -347,40 +349,25 @@ QCoro::Task<> ConversationScreen::markReadTask() {
     }
 }
 
-QCoro::Task<> ConversationScreen::loadCannedTask() {
+// Canned responses and macros: fetched once at opening; a failure leaves the list empty.
+QCoro::Task<> ConversationScreen::loadSideListTask(QCoro::Task<QJsonArray> (ChatwootApi::*fetch)(),
+                                                   QJsonArray ConversationScreen::*into,
+                                                   void (ConversationScreen::*changed)(), const char *what) {
     QPointer<ConversationScreen> self(this);
     const std::shared_ptr<ChatwootApi> api = m_p.api;
     if (!api)
         co_return;
     QJsonArray list;
     try {
-        list = co_await api->cannedResponses();
+        list = co_await (api.get()->*fetch)();
     } catch (const std::exception &e) {
-        qCInfo(lcConversation) << "canned responses not loaded:" << e.what();
+        qCInfo(lcConversation) << what << "not loaded:" << e.what();
         co_return;
     }
     if (!self || !self->m_open)
         co_return;
-    m_canned = list;
-    Q_EMIT cannedChanged();
-}
-
-QCoro::Task<> ConversationScreen::loadMacrosTask() {
-    QPointer<ConversationScreen> self(this);
-    const std::shared_ptr<ChatwootApi> api = m_p.api;
-    if (!api)
-        co_return;
-    QJsonArray list;
-    try {
-        list = co_await api->macros();
-    } catch (const std::exception &e) {
-        qCInfo(lcConversation) << "macros not loaded:" << e.what();
-        co_return;
-    }
-    if (!self || !self->m_open)
-        co_return;
-    m_macros = list;
-    Q_EMIT macrosChanged();
+    this->*into = list;
+    Q_EMIT(this->*changed)();
 }
 
 // ---- state ----

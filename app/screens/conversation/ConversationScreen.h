@@ -163,8 +163,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> markReadTask();
-    QCoro::Task<> loadCannedTask();
-    QCoro::Task<> loadMacrosTask();
+    QCoro::Task<> loadSideListTask(QCoro::Task<QJsonArray> (ChatwootApi::*fetch)(),
+                                   QJsonArray ConversationScreen::*into,
+                                   void (ConversationScreen::*changed)(), const char *what);
     void connectCable();
     void onCableEvent(const CableEvent &event);
     void onConnectionChanged(bool connected);
