@@ -113,24 +113,30 @@ int main(int argc, char *argv[]) {
 
     QQmlEngine engine;
     QQuickWindow window;
+    engine.setIncubationController(window.incubationController()); // as the app does
     window.resize(900, 800);
     window.show();
 
-    // 1. One page parsed, handed to the model and laid out as bubbles (delegates built).
+    // 1. One page parsed, handed to the model of a freshly opened view and laid out as bubbles:
+    //    what the agent waits for on opening a conversation (delegates built, none reused).
     {
-        ConversationScreen screen;
-        QQuickItem *view = createView(&engine, &window, &screen);
-        if (!view || !nextFrame(&window))
-            return 1;
-        QQuickItem *list = findListView(view);
-        if (!list) {
-            err << "no list view in the conversation view\n";
-            return 1;
-        }
         QList<double> parseMs, layoutMs, frameMs;
+        int built = 0;
+        int builtAtOnce = 0;
+        ConversationScreen screen; // opened once, so the timeline shows rather than the spinner
+        screen.open(TestSupport::conversationParams(*sim, api, conv));
+        if (!spinUntil([&] { return !screen.loading(); }))
+            return 1;
         for (int run = 0; run < 41; ++run) {
             screen.messages()->setMessages({});
-            nextFrame(&window);
+            QQuickItem *view = createView(&engine, &window, &screen);
+            if (!view || !nextFrame(&window))
+                return 1;
+            QQuickItem *list = findListView(view);
+            if (!list) {
+                err << "no list view in the conversation view\n";
+                return 1;
+            }
             QElapsedTimer t;
             t.start();
             const QList<VozuMessage> messages = VozuMessage::parse(page);
@@ -138,19 +144,22 @@ int main(int argc, char *argv[]) {
             screen.messages()->setMessages(messages);
             QMetaObject::invokeMethod(list, "forceLayout");
             const double laidOut = double(t.nsecsElapsed()) / 1e6;
+            builtAtOnce = TestSupport::visibleItems(view, QStringLiteral("messageBubble")).size();
             nextFrame(&window);
             const double framed = double(t.nsecsElapsed()) / 1e6;
+            built = TestSupport::visibleItems(view, QStringLiteral("messageBubble")).size();
+            delete view;
             if (run == 0)
                 continue; // first run pays for compiling the delegate
             parseMs.append(parsed);
             layoutMs.append(laidOut);
             frameMs.append(framed);
         }
-        out << "page of " << page.size() << " records: parse median " << TestSupport::median(parseMs)
-            << " ms; parse + lay out as bubbles median " << TestSupport::median(layoutMs)
-            << " ms; up to the frame presented (offscreen, software) median " << TestSupport::median(frameMs)
-            << " ms over " << parseMs.size() << " runs\n";
-        delete view;
+        out << "page of " << page.size() << " records (" << builtAtOnce << " bubbles built at once, " << built
+            << " after the frame): parse median "
+            << TestSupport::median(parseMs) << " ms; parse + lay out as bubbles median "
+            << TestSupport::median(layoutMs) << " ms; up to the frame presented (offscreen, software) median "
+            << TestSupport::median(frameMs) << " ms over " << parseMs.size() << " runs\n";
     }
 
     // 2. A live "message.created" from the simulator until the frame showing its bubble.

@@ -33,6 +33,8 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene conversation-selection --out "$OUT/conversation-selection.png"
 "$SHOT" --scene conversation-image --out "$OUT/conversation-image.png"
 "$SHOT" --scene conversation-file --out "$OUT/conversation-file.png"
+"$SHOT" --scene conversation-attachments --out "$OUT/conversation-attachments.png"
+"$SHOT" --scene conversation-attachments-dark --size 420x760 --out "$OUT/conversation-attachments-dark.png"
 "$SHOT" --scene conversation-error --out "$OUT/conversation-error.png"
 "$SHOT" --scene conversation-offline --out "$OUT/conversation-offline.png"
 "$SHOT" --scene composer --size 900x560 --out "$OUT/composer.png"

@@ -44,6 +44,9 @@ QCoro::Task<> AppStartup::applyStoredPreferences() {
 }
 
 QQuickItem *AppStartup::createRoot(QQmlEngine *engine, QQuickWindow *window) {
+    // Lets lists build what lies just outside the view between frames instead of all at once.
+    if (!engine->incubationController())
+        engine->setIncubationController(window->incubationController());
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/core/Main.qml")));
     QObject *object = component.create();
     auto *root = qobject_cast<QQuickItem *>(object);

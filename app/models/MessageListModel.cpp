@@ -1,5 +1,4 @@
 #include "MessageListModel.h"
-#include "components/WhatsAppText.h"
 
 #include <QDateTime>
 #include <QVariantMap>
@@ -21,6 +20,18 @@ QString MessageListModel::kindOf(const VozuMessage &m) {
     return QStringLiteral("incoming");
 }
 
+QVariantList MessageListModel::attachmentMaps(const QList<Attachment> &attachments) {
+    QVariantList out;
+    out.reserve(attachments.size());
+    for (const Attachment &a : attachments)
+        out.append(QVariantMap{{QStringLiteral("fileType"), a.fileType},
+                               {QStringLiteral("url"), a.url},
+                               {QStringLiteral("extension"), a.extension()},
+                               {QStringLiteral("isImage"), a.isImage()},
+                               {QStringLiteral("isAudio"), a.isAudio()}});
+    return out;
+}
+
 QVariant MessageListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -33,13 +44,6 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case TextRole:
         return m.content;
-    case RichTextRole: {
-        QString &rich = m_rich[index.row()];
-        if (rich.isNull())
-            rich = m.content.isEmpty() ? QStringLiteral("")
-                                       : WhatsAppText::toRichText(WhatsAppText::render(m.content));
-        return rich;
-    }
     case CreatedAtRole:
         return m.createdAt;
     case TimeRole:
@@ -51,17 +55,10 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const {
         return m.status;
     case SenderNameRole:
         return m.senderName;
-    case AttachmentsRole: {
-        QVariantList out;
-        out.reserve(m.attachments.size());
-        for (const Attachment &a : m.attachments)
-            out.append(QVariantMap{{QStringLiteral("fileType"), a.fileType},
-                                   {QStringLiteral("url"), a.url},
-                                   {QStringLiteral("extension"), a.extension()},
-                                   {QStringLiteral("isImage"), a.isImage()},
-                                   {QStringLiteral("isAudio"), a.isAudio()}});
-        return out;
-    }
+    case AttachmentsRole:
+        return attachmentMaps(m.attachments);
+    case MessageRole:
+        return QVariant::fromValue(m);
     case PendingRole:
         return m.id < 0;
     case MessageTypeRole:
@@ -77,7 +74,6 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
     return {{IdRole, "messageId"},
             {KindRole, "kind"},
             {TextRole, "text"},
-            {RichTextRole, "richText"},
             {CreatedAtRole, "createdAt"},
             {TimeRole, "time"},
             {StatusRole, "status"},
@@ -85,7 +81,8 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
             {AttachmentsRole, "attachments"},
             {PendingRole, "pending"},
             {MessageTypeRole, "messageType"},
-            {PrivateRole, "isPrivate"}};
+            {PrivateRole, "isPrivate"},
+            {MessageRole, "message"}};
 }
 
 int MessageListModel::rowOf(qint64 id) const {
@@ -107,15 +104,11 @@ void MessageListModel::insertRows(int row, const QList<VozuMessage> &messages) {
     if (messages.isEmpty())
         return;
     beginInsertRows({}, row, row + int(messages.size()) - 1);
-    QList<QString> blanks(messages.size());
     if (row == 0) {
         m_rows = messages + m_rows;
-        m_rich = blanks + m_rich;
     } else {
-        for (qsizetype i = 0; i < messages.size(); ++i) {
+        for (qsizetype i = 0; i < messages.size(); ++i)
             m_rows.insert(row + i, messages.at(i));
-            m_rich.insert(row + i, QString());
-        }
     }
     for (const VozuMessage &m : messages)
         m_ids.insert(m.id);
@@ -127,7 +120,6 @@ void MessageListModel::removeRowRange(int first, int last) {
     for (int i = first; i <= last; ++i)
         m_ids.remove(m_rows.at(i).id);
     m_rows.remove(first, last - first + 1);
-    m_rich.remove(first, last - first + 1);
     endRemoveRows();
 }
 
@@ -158,7 +150,6 @@ void MessageListModel::setMessages(const QList<VozuMessage> &messages) {
         if (row < count() && m_rows.at(row).id == messages.at(i).id) {
             if (!sameContent(m_rows.at(row), messages.at(i))) {
                 m_rows[row] = messages.at(i);
-                m_rich[row] = QString();
                 const QModelIndex idx = index(row);
                 Q_EMIT dataChanged(idx, idx);
             }
@@ -204,7 +195,6 @@ bool MessageListModel::replace(qint64 id, const VozuMessage &message) {
     m_ids.remove(id);
     m_ids.insert(message.id);
     m_rows[row] = message;
-    m_rich[row] = QString();
     const QModelIndex idx = index(row);
     Q_EMIT dataChanged(idx, idx);
     return true;

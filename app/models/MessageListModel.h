@@ -23,7 +23,6 @@ public:
         IdRole = Qt::UserRole + 1, // qint64: server id; negative for a placeholder in flight
         KindRole,                  // QString: "incoming", "outgoing", "activity" or "private"
         TextRole,                  // QString: the content as received
-        RichTextRole,              // QString: the content rendered by WhatsAppText
         CreatedAtRole,             // qint64: seconds since the epoch, 0 for none
         TimeRole,                  // QString: local "HH:mm", "" for no time
         StatusRole,                // QString: delivery status ("sent", "delivered", "read", "failed"...)
@@ -32,6 +31,7 @@ public:
         PendingRole,               // bool: a local placeholder not yet confirmed
         MessageTypeRole,           // int: VozuMessage::Type
         PrivateRole,               // bool: a private note
+        MessageRole,               // VozuMessage: the whole record, for the bubble drawn in C++
     };
     Q_ENUM(Role)
 
@@ -58,6 +58,8 @@ public:
     bool remove(qint64 id);
 
     static QString kindOf(const VozuMessage &m);
+    // Attachments as the QML attachment list takes them: {fileType, url, extension, isImage, isAudio}.
+    static QVariantList attachmentMaps(const QList<Attachment> &attachments);
 
 Q_SIGNALS:
     void countChanged();
@@ -69,6 +71,5 @@ private:
 
     QList<VozuMessage> m_rows;
     // Null until the view first asks for the row's rich text.
-    mutable QList<QString> m_rich;
     QSet<qint64> m_ids;
 };

@@ -4,7 +4,7 @@
 //   workspace-collapsed|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
-//   conversation-offline  [--palette N] [--size 1280x720] --out file.png
+//   conversation-offline|conversation-attachments[-dark]  [--palette N] [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
 #include "ComposerScene.h"
@@ -15,6 +15,7 @@
 #include "core/QavVozuApp.h"
 #include "screens/addserver/AddServerScreen.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "screens/conversation/MessageBubbleItem.h"
 #include "screens/conversation/MessageSelection.h"
 #include "screens/servers/ServersScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
@@ -330,6 +331,22 @@ int main(int argc, char *argv[]) {
                         if (messages.size() > back)
                             selection->press(double(messages.at(messages.size() - back).id));
             }
+            // The attachments of the history in view: the newest bubble with one centred.
+            if (scene.startsWith(QLatin1String("conversation-attachments"))) {
+                for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+                    if (messages.at(i).attachments.isEmpty())
+                        continue;
+                    // After the scroll to the newest that follows the placeholders.
+                    const int row = int(messages.size() - 1 - i);
+                    QTimer::singleShot(900, &window, [&window, row] {
+                        const auto lists = TestSupport::visibleItems(window.contentItem(), QStringLiteral("timeline"));
+                        if (!lists.isEmpty())
+                            QMetaObject::invokeMethod(lists.first(), "positionViewAtIndex", Q_ARG(int, row),
+                                                      Q_ARG(int, 1 /* ListView.Center */));
+                    });
+                    break;
+                }
+            }
             // The viewer and the file sheet open from the newest bubble that offers them.
             const bool viewer = scene == QLatin1String("conversation-image");
             if (viewer || scene == QLatin1String("conversation-file")) {
@@ -338,9 +355,10 @@ int main(int argc, char *argv[]) {
                     if (m.attachments.isEmpty() || m.attachments.first().isImage() != viewer ||
                         m.attachments.first().isAudio())
                         continue;
-                    if (QObject *bubble = findBubble(window.contentItem(), m.id)) {
-                        QMetaObject::invokeMethod(bubble, viewer ? "imageRequested" : "fileRequested",
-                                                  Q_ARG(QString, m.attachments.first().url));
+                    QObject *bubble = findBubble(window.contentItem(), m.id);
+                    if (auto *context = bubble ? bubble->property("context").value<BubbleContext *>() : nullptr) {
+                        Q_EMIT(viewer ? context->imageRequested(m.attachments.first().url)
+                                      : context->fileRequested(m.attachments.first().url));
                         break;
                     }
                 }

@@ -217,12 +217,12 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(QStringLiteral("selectionBar")));
         QVERIFY(!shown(QStringLiteral("composerSlot")));
         for (const qint64 id : {after.id, before.id}) {
-            QQuickItem *text = nullptr;
-            for (QQuickItem *t : all(QStringLiteral("messageText")))
-                if (bubble(id)->isAncestorOf(t))
-                    text = t;
-            QVERIFY(text);
-            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre(text));
+            QQuickItem *b = bubble(id);
+            QVERIFY(b);
+            QRectF text;
+            QMetaObject::invokeMethod(b, "textRect", Q_RETURN_ARG(QRectF, text));
+            QVERIFY(!text.isEmpty());
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, b->mapToScene(text.center()).toPoint());
         }
         QTRY_COMPARE(one(QStringLiteral("selectionTitle"))->property("text").toString(),
                      QStringLiteral("3 selecionada(s)"));

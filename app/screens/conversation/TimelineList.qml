@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import QtQml
 import QavVozu
 
-// The bubbles of the timeline, newest at the bottom (item 0). Only the visible bubbles and a
-// little beyond are built; while an older page loads a small spinner sits above the oldest.
+// The bubbles of the timeline, newest at the bottom (item 0). Only the visible bubbles and, once
+// they are on screen, a little beyond are built; while an older page loads a small spinner sits
+// above the oldest.
 ListView {
     id: list
     objectName: "timeline"
@@ -25,7 +27,16 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     spacing: 2
     reuseItems: true
-    cacheBuffer: 600
+    // The page shows as soon as its visible bubbles exist; those just beyond the view are built
+    // after that first frame, ready for scrolling.
+    cacheBuffer: 0
+    Connections {
+        target: list.Window.window
+        enabled: list.cacheBuffer === 0 && list.count > 0
+        function onFrameSwapped() {
+            list.cacheBuffer = 600;
+        }
+    }
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Mensagens")
     ScrollBar.vertical: ScrollBar {
@@ -33,20 +44,32 @@ ListView {
         policy: ScrollBar.AlwaysOn
     }
 
+    // What every bubble shares, set once here rather than bound in each of them.
+    BubbleContext {
+        id: bubbles
+        width: list.width
+        maxBubbleWidth: list.bubbleMaxWidth
+        chatDark: list.chatDark
+        primary: QavColors.primary
+        textScale: QavVozuApp.textScale
+        selecting: list.selecting
+        selectedIds: list.selectedIds
+        imageView: attachmentImage
+        onTapped: id => list.bubbleTapped(id)
+        onLongPressed: id => list.bubbleLongPressed(id)
+        onLinkActivated: link => list.linkActivated(link)
+        onImageRequested: url => list.imageRequested(url)
+        onFileRequested: url => list.fileRequested(url)
+        onResendRequested: id => list.resendRequested(id)
+    }
+
+    Component {
+        id: attachmentImage
+        AttachmentImage {}
+    }
+
     delegate: MessageBubble {
-        id: row
-        readonly property TimelineList owner: row.ListView.view as TimelineList
-        width: row.owner ? row.owner.width : 0
-        maxBubbleWidth: row.owner ? row.owner.bubbleMaxWidth : 620
-        chatDark: row.owner ? row.owner.chatDark : false
-        selecting: row.owner ? row.owner.selecting : false
-        selected: row.owner !== null && row.owner.selecting && row.owner.selectedIds.indexOf(row.messageId) >= 0
-        onTapped: id => row.owner.bubbleTapped(id)
-        onLongPressed: id => row.owner.bubbleLongPressed(id)
-        onLinkActivated: link => row.owner.linkActivated(link)
-        onImageRequested: url => row.owner.imageRequested(url)
-        onFileRequested: url => row.owner.fileRequested(url)
-        onResendRequested: id => row.owner.resendRequested(id)
+        context: bubbles
     }
 
     // Breathing room under the newest message; margins would blur where offset 0 is.

@@ -1,0 +1,216 @@
+#pragma once
+#include "components/WhatsAppText.h"
+#include "models/VozuMessage.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPointer>
+#include <QSet>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVariantList>
+
+// The fonts of a bubble at one text scale, made once for the whole timeline.
+struct BubbleFonts {
+    QFont text, mono, time, resend, chip, pill;
+    QFontMetricsF timeMetrics{QFont()}, resendMetrics{QFont()}, chipMetrics{QFont()};
+    double scale = 0;
+};
+
+// What every bubble of one timeline shares: the look (width, colours, text scale), the message
+// selection, and the signals a bubble raises. One object per timeline, so a bubble needs a single
+// binding instead of one per setting.
+class BubbleContext : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY styleChanged)
+    Q_PROPERTY(qreal maxBubbleWidth READ maxBubbleWidth WRITE setMaxBubbleWidth NOTIFY styleChanged)
+    Q_PROPERTY(bool chatDark READ chatDark WRITE setChatDark NOTIFY styleChanged)
+    Q_PROPERTY(QColor primary READ primary WRITE setPrimary NOTIFY styleChanged)
+    Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY styleChanged)
+    Q_PROPERTY(bool selecting READ selecting WRITE setSelecting NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList selectedIds READ selectedIds WRITE setSelectedIds NOTIFY selectionChanged)
+    // The view of an image attachment, built inside a bubble only for messages that carry one.
+    Q_PROPERTY(QQmlComponent *imageView READ imageView WRITE setImageView NOTIFY styleChanged)
+public:
+    using QObject::QObject;
+
+    qreal width() const { return m_width; }
+    void setWidth(qreal w);
+    qreal maxBubbleWidth() const { return m_maxBubbleWidth; }
+    void setMaxBubbleWidth(qreal w);
+    bool chatDark() const { return m_chatDark; }
+    void setChatDark(bool dark);
+    QColor primary() const { return m_primary; }
+    void setPrimary(const QColor &c);
+    double textScale() const { return m_textScale; }
+    void setTextScale(double s);
+    bool selecting() const { return m_selecting; }
+    void setSelecting(bool s);
+    QVariantList selectedIds() const { return m_selectedIds; }
+    void setSelectedIds(const QVariantList &ids);
+    bool isSelected(qint64 id) const { return m_selecting && m_selected.contains(id); }
+    const BubbleFonts &fonts();
+    QQmlComponent *imageView() const { return m_imageView; }
+    void setImageView(QQmlComponent *c);
+
+Q_SIGNALS:
+    void styleChanged();
+    void selectionChanged();
+    void tapped(const QVariant &id);
+    void longPressed(const QVariant &id);
+    void linkActivated(const QString &link);
+    void imageRequested(const QString &url);
+    void fileRequested(const QString &url);
+    void resendRequested(const QVariant &id);
+
+private:
+    qreal m_width = 0;
+    qreal m_maxBubbleWidth = 620;
+    bool m_chatDark = false;
+    QColor m_primary = QColor(0x6C, 0x3C, 0xE1);
+    double m_textScale = 1.0;
+    bool m_selecting = false;
+    QVariantList m_selectedIds;
+    QSet<qint64> m_selected;
+    QPointer<QQmlComponent> m_imageView;
+    BubbleFonts m_fonts;
+};
+
+// One message of the timeline drawn in a single item: an activity line as a centred pill, any
+// other message as a bubble on its side with its text (markup and links, selectable with the
+// mouse), its attachments (file chips and audio rows drawn here, images as child views), its
+// time and, for the agent's own messages, the delivery mark and "Reenviar" on a failed send.
+// Drawing it all here keeps opening a conversation cheap: a bubble is one object, not twenty.
+// The row spans the timeline's width (taps and the selection tint); the painted canvas covers
+// only the bubble.
+class BubbleCanvas;
+
+class MessageBubbleItem : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)
+    Q_PROPERTY(BubbleContext *context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(qint64 messageId READ messageId NOTIFY messageChanged)
+    Q_PROPERTY(QString text READ text NOTIFY messageChanged)
+    Q_PROPERTY(bool selected READ selected NOTIFY selectedChanged)
+    Q_PROPERTY(QString selectedText READ selectedText NOTIFY textSelectionChanged)
+    Q_PROPERTY(bool resendShown READ resendShown NOTIFY messageChanged)
+public:
+    explicit MessageBubbleItem(QQuickItem *parent = nullptr);
+
+    QVariant message() const { return QVariant::fromValue(m_message); }
+    void setMessage(const QVariant &message);
+    BubbleContext *context() const { return m_context; }
+    void setContext(BubbleContext *context);
+    qint64 messageId() const { return m_message.id; }
+    QString text() const { return m_message.content; }
+    bool selected() const { return m_selected; }
+    QString selectedText() const;
+    bool resendShown() const;
+
+    // Where things are, in item coordinates (tests and the accessibility layer use them).
+    Q_INVOKABLE QRectF bodyRect() const { return m_body; }
+    Q_INVOKABLE QRectF textRect() const;
+    Q_INVOKABLE QRectF resendRect() const { return m_resend; }
+
+    // Draws the bubble (or pill) in item coordinates; the canvas under it calls this.
+    void paintBody(QPainter *painter);
+
+Q_SIGNALS:
+    void messageChanged();
+    void contextChanged();
+    void selectedChanged();
+    void textSelectionChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private Q_SLOTS:
+    // From the image views, which are QML: connected by signature.
+    void imageLongPressed();
+    void imageOpened(const QString &url);
+    void imageBroken();
+
+private:
+    bool activity() const { return m_message.messageType == VozuMessage::Activity; }
+    bool outgoing() const { return m_message.messageType == VozuMessage::Outgoing; }
+    bool ownMark() const { return outgoing() && !m_message.isPrivate; }
+    QColor fillColor() const;
+    QColor textColor() const;
+    QColor timeColor() const;
+    QString markIcon() const;
+    QColor markColor() const;
+
+    void relayout();
+    void placeCanvas();
+    void rebuildAttachments();
+    void refreshSelected();
+    // Lays the text out at `width`; returns the widest line.
+    qreal layoutText(qreal width);
+    // Cursor position in the text for a point in item coordinates; -1 off the text.
+    int cursorAt(const QPointF &pos, bool onCharacter) const;
+    QString linkAt(const QPointF &pos) const;
+    void setTextSelection(int from, int to);
+    void updateCursor(const QPointF &pos);
+
+    VozuMessage m_message;
+    QPointer<BubbleContext> m_context;
+    QList<TextSpan> m_spans;
+    QString m_plain; // the displayed text; selection offsets index into it
+    struct LinkRange {
+        int start;
+        int length;
+        QString href;
+    };
+    QList<LinkRange> m_links;
+    QTextLayout m_layout;
+    QString m_time;
+    // Only the bubble itself is painted into a texture, not the whole row.
+    BubbleCanvas *m_canvas = nullptr;
+    // The attachments top to bottom; an image that fails to load becomes an inert chip.
+    struct Slot {
+        enum Kind { Image, Audio, File, BrokenImage } kind;
+        QString url;
+        QQuickItem *view = nullptr; // images only
+        QRectF rect;
+    };
+    QList<Slot> m_slots;
+    int m_hoveredSlot = -1;
+    int slotAt(const QPointF &pos) const;
+    QSizeF slotSize(const Slot &slot) const;
+    void paintSlot(QPainter *p, const Slot &slot, bool hovered) const;
+
+    // Geometry from the last layout, item coordinates.
+    QRectF m_body;
+    QPointF m_textOrigin;
+    QSizeF m_textSize;
+    QRectF m_timeRect;
+    QRectF m_markRect;
+    QRectF m_resend;
+
+    bool m_selected = false;
+    int m_selAnchor = -1;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+
+    // Press tracking: a tap, a long press (hold) or a drag that selects text, never two of them.
+    QTimer m_holdTimer;
+    QPointF m_pressPos;
+    bool m_pressed = false;
+    bool m_held = false;
+    bool m_dragging = false;
+    bool m_resendHovered = false;
+};
