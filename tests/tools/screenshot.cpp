@@ -339,7 +339,8 @@ int main(int argc, char *argv[]) {
                     // After the scroll to the newest that follows the placeholders.
                     const int row = int(messages.size() - 1 - i);
                     QTimer::singleShot(900, &window, [&window, row] {
-                        const auto lists = TestSupport::visibleItems(window.contentItem(), QStringLiteral("timeline"));
+                        const auto lists =
+                            TestSupport::visibleItems(window.contentItem(), QStringLiteral("timeline"));
                         if (!lists.isEmpty())
                             QMetaObject::invokeMethod(lists.first(), "positionViewAtIndex", Q_ARG(int, row),
                                                       Q_ARG(int, 1 /* ListView.Center */));
@@ -356,7 +357,8 @@ int main(int argc, char *argv[]) {
                         m.attachments.first().isAudio())
                         continue;
                     QObject *bubble = findBubble(window.contentItem(), m.id);
-                    if (auto *context = bubble ? bubble->property("context").value<BubbleContext *>() : nullptr) {
+                    if (auto *context =
+                            bubble ? bubble->property("context").value<BubbleContext *>() : nullptr) {
                         Q_EMIT(viewer ? context->imageRequested(m.attachments.first().url)
                                       : context->fileRequested(m.attachments.first().url));
                         break;

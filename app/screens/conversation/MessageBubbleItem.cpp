@@ -8,10 +8,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQmlContext>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
-#include <QQmlContext>
 #include <QStyleHints>
 #include <QSvgRenderer>
 #include <cmath>
@@ -107,8 +107,8 @@ const QColor kGrey(0x94, 0xA3, 0xB8);
 // Delivery marks are tinted SVGs; a timeline shows the same few over and over.
 QImage markImage(const QString &name, const QColor &color, int px) {
     static QHash<QString, QImage> cache;
-    const QString key = name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') +
-                        QString::number(px);
+    const QString key =
+        name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(px);
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
@@ -168,11 +168,10 @@ MessageBubbleItem::MessageBubbleItem(QQuickItem *parent)
 
 void MessageBubbleItem::setMessage(const QVariant &message) {
     const VozuMessage next = message.value<VozuMessage>();
-    const bool sameAttachments = next.attachments.size() == m_message.attachments.size() &&
-                                 std::equal(next.attachments.cbegin(), next.attachments.cend(),
-                                            m_message.attachments.cbegin(), [](const auto &a, const auto &b) {
-                                                return a.url == b.url && a.fileType == b.fileType;
-                                            });
+    const bool sameAttachments =
+        next.attachments.size() == m_message.attachments.size() &&
+        std::equal(next.attachments.cbegin(), next.attachments.cend(), m_message.attachments.cbegin(),
+                   [](const auto &a, const auto &b) { return a.url == b.url && a.fileType == b.fileType; });
     const bool sameText = next.content == m_message.content && !m_plain.isNull();
     m_message = next;
     if (!sameText) {
@@ -181,9 +180,10 @@ void MessageBubbleItem::setMessage(const QVariant &message) {
         m_selStart = m_selEnd = 0;
         m_selAnchor = -1;
     }
-    m_time = m_message.createdAt > 0
-                 ? QDateTime::fromSecsSinceEpoch(m_message.createdAt).toLocalTime().toString(QStringLiteral("HH:mm"))
-                 : QString();
+    m_time = m_message.createdAt > 0 ? QDateTime::fromSecsSinceEpoch(m_message.createdAt)
+                                           .toLocalTime()
+                                           .toString(QStringLiteral("HH:mm"))
+                                     : QString();
     if (!sameAttachments)
         rebuildAttachments();
     refreshSelected();
@@ -368,9 +368,9 @@ void MessageBubbleItem::paintSlot(QPainter *p, const Slot &slot, bool hovered) c
         bar.setAlphaF(0.3f);
         p->setPen(Qt::NoPen);
         p->setBrush(bar);
-        p->drawRoundedRect(QRectF(iconRect.right() + 8, slot.rect.center().y() - 1.5,
-                                  slot.rect.width() - 30 - 8 - 4 - 8, 3),
-                           1.5, 1.5);
+        p->drawRoundedRect(
+            QRectF(iconRect.right() + 8, slot.rect.center().y() - 1.5, slot.rect.width() - 30 - 8 - 4 - 8, 3),
+            1.5, 1.5);
         return;
     }
     if (slot.kind == Slot::Image)
@@ -498,14 +498,16 @@ void MessageBubbleItem::relayout() {
         if (w > 0)
             rowW += (rowW > 0 ? 4 : 0) + w;
     const bool hasRow = rowW > 0;
-    const qreal rowH = hasRow ? std::max({m_time.isEmpty() ? 0 : timeFm.height(), markW,
-                                          resendW > 0 ? resendFm.height() : 0})
-                              : 0;
+    const qreal rowH =
+        hasRow
+            ? std::max({m_time.isEmpty() ? 0 : timeFm.height(), markW, resendW > 0 ? resendFm.height() : 0})
+            : 0;
 
     QSizeF att;
     for (const Slot &slot : std::as_const(m_slots)) {
         const QSizeF size = slotSize(slot);
-        att = {std::max(att.width(), size.width()), att.height() + (att.height() > 0 ? kGap : 0) + size.height()};
+        att = {std::max(att.width(), size.width()),
+               att.height() + (att.height() > 0 ? kGap : 0) + size.height()};
     }
     const qreal natural = std::max({textWidth, att.width(), rowW});
     const qreal bodyW = std::min(maxBubble, std::max(natural, kMinContent) + 2 * kPadX);
@@ -608,8 +610,8 @@ void MessageBubbleItem::paintBody(QPainter *p) {
     const QColor fill = fillColor();
     p->setBrush(fill);
     p->drawRoundedRect(m_body, kRadius, kRadius);
-    const QRectF corner(outgoing() ? m_body.right() - kRadius : m_body.left(), m_body.bottom() - kRadius, kRadius,
-                        kRadius);
+    const QRectF corner(outgoing() ? m_body.right() - kRadius : m_body.left(), m_body.bottom() - kRadius,
+                        kRadius, kRadius);
     p->drawRoundedRect(corner, kOwnCorner, kOwnCorner);
 
     for (int i = 0; i < m_slots.size(); ++i)
@@ -662,7 +664,8 @@ int MessageBubbleItem::cursorAt(const QPointF &pos, bool onCharacter) const {
     const QTextLine line = m_layout.lineAt(index);
     if (onCharacter && local.x() > line.x() + line.naturalTextWidth())
         return -1;
-    return line.xToCursor(local.x(), onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
+    return line.xToCursor(local.x(),
+                          onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
 }
 
 QString MessageBubbleItem::linkAt(const QPointF &pos) const {

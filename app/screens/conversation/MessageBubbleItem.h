@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPointer>
-#include <QSet>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QSet>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVariantList>

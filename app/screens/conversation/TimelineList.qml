@@ -14,6 +14,7 @@ ListView {
     property bool selecting: false
     property var selectedIds: []
     property bool loadingOlder: false
+    readonly property BubbleContext bubbleContext: bubbles
 
     signal bubbleTapped(var id)
     signal bubbleLongPressed(var id)
@@ -69,7 +70,9 @@ ListView {
     }
 
     delegate: MessageBubble {
-        context: bubbles
+        id: row
+        readonly property TimelineList owner: row.ListView.view as TimelineList
+        context: row.owner ? row.owner.bubbleContext : null
     }
 
     // Breathing room under the newest message; margins would blur where offset 0 is.
