@@ -156,10 +156,10 @@ int main(int argc, char *argv[]) {
             frameMs.append(framed);
         }
         out << "page of " << page.size() << " records (" << builtAtOnce << " bubbles built at once, " << built
-            << " after the frame): parse median "
-            << TestSupport::median(parseMs) << " ms; parse + lay out as bubbles median "
-            << TestSupport::median(layoutMs) << " ms; up to the frame presented (offscreen, software) median "
-            << TestSupport::median(frameMs) << " ms over " << parseMs.size() << " runs\n";
+            << " after the frame): parse median " << TestSupport::median(parseMs)
+            << " ms; parse + lay out as bubbles median " << TestSupport::median(layoutMs)
+            << " ms; up to the frame presented (offscreen, software) median " << TestSupport::median(frameMs)
+            << " ms over " << parseMs.size() << " runs\n";
     }
 
     // 2. A live "message.created" from the simulator until the frame showing its bubble.

@@ -103,8 +103,8 @@ private Q_SLOTS:
     }
 
     // A click lands on exactly one target: the link's address (with https:// for "www."), the
-    // message itself, "Reenviar" on a failed send, the file chip, or (choosing messages) the
-    // message again even on the chip.
+    // message itself, "Reenviar" on a failed send, the file chip, the picture, or (choosing
+    // messages) the message again even on a link, a chip or a picture.
     void clickTargets_data() {
         QTest::addColumn<QVariant>("shown");
         QTest::addColumn<bool>("selecting");
@@ -134,6 +134,14 @@ private Q_SLOTS:
         QTest::newRow("file chip") << QVariant::fromValue(file) << false << "attachment"
                                    << "fileRequested"
                                    << QVariant(QStringLiteral("http://127.0.0.1:9/nota.pdf"));
+        VozuMessage picture = message(10, QString());
+        const QString logo = QStringLiteral("qrc:/qt/qml/QavVozu/assets/images/qav_logo.png");
+        picture.attachments = {attachment(QStringLiteral("image"), logo)};
+        QTest::newRow("picture") << QVariant::fromValue(picture) << false << "attachment"
+                                 << "imageRequested" << QVariant(logo);
+        QTest::newRow("picture while choosing messages")
+            << QVariant::fromValue(picture) << true << "attachment"
+            << "tapped" << QVariant(qint64(10));
         QTest::newRow("file chip while choosing messages")
             << QVariant::fromValue(file) << true << "attachment"
             << "tapped" << QVariant(qint64(9));

@@ -125,6 +125,18 @@ QImage markImage(const QString &name, const QColor &color, int px) {
     return img;
 }
 
+// "HH:mm" in local time; "" for no time. Built by hand: a format string is parsed on every call.
+QString clockTime(qint64 secs) {
+    if (secs <= 0)
+        return {};
+    const QTime t = QDateTime::fromSecsSinceEpoch(secs).time();
+    const int h = t.hour();
+    const int m = t.minute();
+    const QChar out[5] = {QChar(u'0' + h / 10), QChar(u'0' + h % 10), QChar(u':'), QChar(u'0' + m / 10),
+                          QChar(u'0' + m % 10)};
+    return QString(out, 5);
+}
+
 QString toLayoutText(QString s) {
     // QTextLayout lays out one paragraph: line breaks become line separators, same length.
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -180,12 +192,11 @@ void MessageBubbleItem::setMessage(const QVariant &message) {
         m_selStart = m_selEnd = 0;
         m_selAnchor = -1;
     }
-    m_time = m_message.createdAt > 0 ? QDateTime::fromSecsSinceEpoch(m_message.createdAt)
-                                           .toLocalTime()
-                                           .toString(QStringLiteral("HH:mm"))
-                                     : QString();
+    m_time = clockTime(m_message.createdAt);
     if (!sameAttachments)
         rebuildAttachments();
+    else
+        recolorImages(); // a reused bubble may now be on the other side
     refreshSelected();
     relayout();
     Q_EMIT messageChanged();
@@ -198,8 +209,12 @@ void MessageBubbleItem::setContext(BubbleContext *context) {
         disconnect(m_context, nullptr, this, nullptr);
     m_context = context;
     if (context) {
+        // Resizing the window changes the style on every step: the picture views are kept and
+        // only recoloured, never built again.
         connect(context, &BubbleContext::styleChanged, this, [this] {
-            rebuildAttachments();
+            if (m_context && m_context->imageView() != m_builtWith)
+                rebuildAttachments();
+            recolorImages();
             relayout();
         });
         connect(context, &BubbleContext::selectionChanged, this, [this] {
@@ -274,6 +289,7 @@ void MessageBubbleItem::rebuildAttachments() {
     }
     m_slots.clear();
     m_hoveredSlot = -1;
+    m_builtWith = m_context ? m_context->imageView() : nullptr;
     if (!m_context || activity())
         return;
     for (const Attachment &a : std::as_const(m_message.attachments)) {
@@ -295,9 +311,8 @@ void MessageBubbleItem::rebuildAttachments() {
             } else {
                 slot.view->setParent(this);
                 slot.view->setParentItem(this);
-                connect(slot.view, &QQuickItem::implicitHeightChanged, this, &MessageBubbleItem::relayout);
-                connect(slot.view, SIGNAL(longPressed()), this, SLOT(imageLongPressed()));
-                connect(slot.view, SIGNAL(openImage(QString)), this, SLOT(imageOpened(QString)));
+                // The view sizes itself from the picture; taps and presses reach the bubble.
+                connect(slot.view, &QQuickItem::heightChanged, this, &MessageBubbleItem::relayout);
                 connect(slot.view, SIGNAL(broken()), this, SLOT(imageBroken()));
             }
         }
@@ -305,18 +320,13 @@ void MessageBubbleItem::rebuildAttachments() {
     }
 }
 
-void MessageBubbleItem::imageLongPressed() {
-    if (m_context)
-        Q_EMIT m_context->longPressed(QVariant(m_message.id));
-}
-
-void MessageBubbleItem::imageOpened(const QString &url) {
-    if (!m_context)
-        return;
-    if (m_context->selecting())
-        Q_EMIT m_context->tapped(QVariant(m_message.id));
-    else
-        Q_EMIT m_context->imageRequested(url);
+void MessageBubbleItem::recolorImages() {
+    for (const Slot &slot : std::as_const(m_slots)) {
+        if (slot.view) {
+            slot.view->setProperty("textColor", textColor());
+            slot.view->setProperty("frameColor", fillColor());
+        }
+    }
 }
 
 void MessageBubbleItem::imageBroken() {
@@ -334,7 +344,7 @@ void MessageBubbleItem::imageBroken() {
 QSizeF MessageBubbleItem::slotSize(const Slot &slot) const {
     switch (slot.kind) {
     case Slot::Image:
-        return slot.view ? QSizeF(slot.view->implicitWidth(), slot.view->implicitHeight()) : QSizeF(200, 150);
+        return slot.view ? QSizeF(slot.view->width(), slot.view->height()) : QSizeF(200, 150);
     case Slot::Audio:
         return {220, 30};
     case Slot::File:
@@ -373,8 +383,13 @@ void MessageBubbleItem::paintSlot(QPainter *p, const Slot &slot, bool hovered) c
             1.5, 1.5);
         return;
     }
-    if (slot.kind == Slot::Image)
-        return; // its view draws it
+    if (slot.kind == Slot::Image) {
+        // Under the view: shows while the picture loads.
+        QColor tint = textColor();
+        tint.setAlphaF(0.08f);
+        p->fillRect(slot.rect, tint);
+        return;
+    }
     // A chip in the text colour over that colour at 12 % (20 % under the pointer); an inert
     // "Imagem" chip stands in for a picture that cannot be loaded.
     const bool file = slot.kind == Slot::File;
@@ -530,10 +545,8 @@ void MessageBubbleItem::relayout() {
         for (Slot &slot : m_slots) {
             const QSizeF size = slotSize(slot);
             slot.rect = QRectF(bodyX + kPadX, top, std::min(size.width(), contentW), size.height());
-            if (slot.view) {
+            if (slot.view)
                 slot.view->setPosition(slot.rect.topLeft());
-                slot.view->setSize(slot.rect.size());
-            }
             top += size.height() + kGap;
         }
     }
@@ -746,9 +759,15 @@ void MessageBubbleItem::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     const int slot = slotAt(pos);
-    if (slot >= 0 && m_slots.at(slot).kind == Slot::File && !m_context->selecting()) {
-        Q_EMIT m_context->fileRequested(m_slots.at(slot).url);
-        return;
+    if (slot >= 0 && !m_context->selecting()) {
+        if (m_slots.at(slot).kind == Slot::File) {
+            Q_EMIT m_context->fileRequested(m_slots.at(slot).url);
+            return;
+        }
+        if (m_slots.at(slot).kind == Slot::Image) {
+            Q_EMIT m_context->imageRequested(m_slots.at(slot).url);
+            return;
+        }
     }
     if (!m_context->selecting()) {
         const QString href = linkAt(pos);
@@ -794,6 +813,7 @@ void MessageBubbleItem::mouseUngrabEvent() {
 void MessageBubbleItem::updateCursor(const QPointF &pos) {
     const bool overResend = m_resend.contains(pos);
     int slot = slotAt(pos);
+    const bool overImage = slot >= 0 && m_slots.at(slot).kind == Slot::Image;
     if (slot >= 0 && m_slots.at(slot).kind != Slot::File)
         slot = -1;
     if (overResend != m_resendHovered || slot != m_hoveredSlot) {
@@ -801,7 +821,8 @@ void MessageBubbleItem::updateCursor(const QPointF &pos) {
         m_hoveredSlot = slot;
         m_canvas->update();
     }
-    if (overResend || slot >= 0 || (m_context && !m_context->selecting() && !linkAt(pos).isEmpty()))
+    if (overResend || slot >= 0 || overImage ||
+        (m_context && !m_context->selecting() && !linkAt(pos).isEmpty()))
         setCursor(Qt::PointingHandCursor);
     else if (m_context && !m_context->selecting() && textRect().contains(pos) && !activity())
         setCursor(Qt::IBeamCursor);

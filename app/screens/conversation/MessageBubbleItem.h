@@ -140,8 +140,6 @@ protected:
 
 private Q_SLOTS:
     // From the image views, which are QML: connected by signature.
-    void imageLongPressed();
-    void imageOpened(const QString &url);
     void imageBroken();
 
 private:
@@ -157,6 +155,7 @@ private:
     void relayout();
     void placeCanvas();
     void rebuildAttachments();
+    void recolorImages();
     void refreshSelected();
     // Lays the text out at `width`; returns the widest line.
     qreal layoutText(qreal width);
@@ -188,6 +187,7 @@ private:
         QRectF rect;
     };
     QList<Slot> m_slots;
+    QPointer<QQmlComponent> m_builtWith; // the image view component m_slots were built with
     int m_hoveredSlot = -1;
     int slotAt(const QPointF &pos) const;
     QSizeF slotSize(const Slot &slot) const;
