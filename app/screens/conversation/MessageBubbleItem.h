@@ -112,7 +112,7 @@ public:
     QString selectedText() const;
     bool resendShown() const;
 
-    // Where things are, in item coordinates (tests and the accessibility layer use them).
+    // Where things are, in item coordinates; tests click through them.
     Q_INVOKABLE QRectF bodyRect() const { return m_body; }
     Q_INVOKABLE QRectF textRect() const;
     Q_INVOKABLE QRectF resendRect() const { return m_resend; }
