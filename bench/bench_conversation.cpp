@@ -1,6 +1,7 @@
 // Conversation view cost against the seeded simulator: a 20-message page parsed and laid out as
 // bubbles, a broadcast "message.created" until its bubble is on screen, and the memory a
 // 2,000-message timeline takes over an empty one. Prints medians; run by hand, never as a test.
+//   bench_conversation [window-height]   (default 800)
 #include "ChatwootSim.h"
 #include "SeedData.h"
 #include "TestSupport.h"
@@ -114,7 +115,9 @@ int main(int argc, char *argv[]) {
     QQmlEngine engine;
     QQuickWindow window;
     engine.setIncubationController(window.incubationController()); // as the app does
-    window.resize(900, 800);
+    // A taller window (first argument, in pixels) puts more of the page in view at once.
+    const int height = argc > 1 ? std::max(400, QString::fromLocal8Bit(argv[1]).toInt()) : 800;
+    window.resize(900, height);
     window.show();
 
     // 1. One page parsed, handed to the model of a freshly opened view and laid out as bubbles:
