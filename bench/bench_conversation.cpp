@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <functional>
 #include <malloc.h>
 
@@ -160,8 +161,9 @@ int main(int argc, char *argv[]) {
         }
         out << "page of " << page.size() << " records (" << builtAtOnce << " bubbles built at once, " << built
             << " after the frame): parse median " << TestSupport::median(parseMs)
-            << " ms; parse + lay out as bubbles median " << TestSupport::median(layoutMs)
-            << " ms; up to the frame presented (offscreen, software) median " << TestSupport::median(frameMs)
+            << " ms; parse + lay out as bubbles median " << TestSupport::median(layoutMs) << " ms (fastest "
+            << *std::min_element(layoutMs.cbegin(), layoutMs.cend())
+            << " ms); up to the frame presented (offscreen, software) median " << TestSupport::median(frameMs)
             << " ms over " << parseMs.size() << " runs\n";
     }
 

@@ -7,4 +7,6 @@ MessageBubbleItem {
     id: bubble
     objectName: "messageBubble"
     required message
+    Accessible.role: Accessible.ListItem
+    Accessible.name: bubble.text
 }
