@@ -5,6 +5,7 @@
 #include "core/AppStartup.h"
 #include "screens/conversation/MessageBubbleItem.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -64,6 +65,7 @@ class TestMessageBubble : public QObject {
     void show(const VozuMessage &m) {
         delete m_bubble;
         m_bubble = new MessageBubbleItem(m_root);
+        QQmlEngine::setContextForObject(m_bubble, qmlContext(m_root)); // as a delegate has one
         m_bubble->setContext(m_context);
         m_bubble->setMessage(QVariant::fromValue(m));
         m_bubble->setY(10);
@@ -233,6 +235,17 @@ private Q_SLOTS:
         QVERIFY(m_bubble->bodyRect().width() > 420.0 - 80);
         QVERIFY(m_bubble->textRect().height() > 3 * oneLine);
         QCOMPARE(m_bubble->height(), m_bubble->bodyRect().bottom() + 3);
+    }
+
+    // For a screen reader a bubble is a list item named by its shown text (markers gone); one
+    // that starts after the bubble was built still gets it.
+    void namedForScreenReaders() {
+        show(message(17, QStringLiteral("*Pedido* confirmado")));
+        m_context->accessibilityActiveChanged(true);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_bubble);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::ListItem);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Pedido confirmado"));
     }
 
     // A picture that cannot be loaded becomes an inert "Imagem" chip: a click on it is a tap on

@@ -7,6 +7,4 @@ MessageBubbleItem {
     id: bubble
     objectName: "messageBubble"
     required message
-    Accessible.role: Accessible.ListItem
-    Accessible.name: bubble.text
 }

@@ -1,5 +1,6 @@
 #include "MessageBubbleItem.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
@@ -26,6 +28,20 @@ template <typename T> bool assign(T &field, const T &value) {
     return true;
 }
 } // namespace
+
+BubbleContext::BubbleContext(QObject *parent)
+    : QObject(parent) {
+    QAccessible::installActivationObserver(this);
+}
+
+BubbleContext::~BubbleContext() {
+    QAccessible::removeActivationObserver(this);
+}
+
+void BubbleContext::accessibilityActiveChanged(bool active) {
+    if (active)
+        Q_EMIT assistiveTechStarted();
+}
 
 void BubbleContext::setWidth(qreal w) {
     if (assign(m_width, w))
@@ -193,6 +209,8 @@ void MessageBubbleItem::setMessage(const QVariant &message) {
         m_selAnchor = -1;
     }
     m_time = clockTime(m_message.createdAt);
+    if (QAccessible::isActive())
+        exposeToAssistiveTech();
     if (!sameAttachments)
         rebuildAttachments();
     else
@@ -200,6 +218,14 @@ void MessageBubbleItem::setMessage(const QVariant &message) {
     refreshSelected();
     relayout();
     Q_EMIT messageChanged();
+}
+
+void MessageBubbleItem::exposeToAssistiveTech() {
+    QQmlContext *context = qmlContext(this);
+    if (!context)
+        return;
+    QQmlProperty(this, QStringLiteral("Accessible.role"), context).write(int(QAccessible::ListItem));
+    QQmlProperty(this, QStringLiteral("Accessible.name"), context).write(m_plain);
 }
 
 void MessageBubbleItem::setContext(BubbleContext *context) {
@@ -217,6 +243,8 @@ void MessageBubbleItem::setContext(BubbleContext *context) {
             recolorImages();
             relayout();
         });
+        connect(context, &BubbleContext::assistiveTechStarted, this,
+                &MessageBubbleItem::exposeToAssistiveTech);
         connect(context, &BubbleContext::selectionChanged, this, [this] {
             if (m_context && m_context->selecting())
                 setTextSelection(0, 0);

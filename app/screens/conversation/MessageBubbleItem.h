@@ -2,6 +2,7 @@
 #include "components/WhatsAppText.h"
 #include "models/VozuMessage.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -23,7 +24,7 @@ struct BubbleFonts {
 // What every bubble of one timeline shares: the look (width, colours, text scale), the message
 // selection, and the signals a bubble raises. One object per timeline, so a bubble needs a single
 // binding instead of one per setting.
-class BubbleContext : public QObject {
+class BubbleContext : public QObject, public QAccessible::ActivationObserver {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY styleChanged)
@@ -36,7 +37,8 @@ class BubbleContext : public QObject {
     // The view of an image attachment, built inside a bubble only for messages that carry one.
     Q_PROPERTY(QQmlComponent *imageView READ imageView WRITE setImageView NOTIFY styleChanged)
 public:
-    using QObject::QObject;
+    explicit BubbleContext(QObject *parent = nullptr);
+    ~BubbleContext() override;
 
     qreal width() const { return m_width; }
     void setWidth(qreal w);
@@ -57,8 +59,12 @@ public:
     QQmlComponent *imageView() const { return m_imageView; }
     void setImageView(QQmlComponent *c);
 
+    void accessibilityActiveChanged(bool active) override;
+
 Q_SIGNALS:
     void styleChanged();
+    // A screen reader started listening: bubbles already built name themselves now.
+    void assistiveTechStarted();
     void selectionChanged();
     void tapped(const QVariant &id);
     void longPressed(const QVariant &id);
@@ -116,6 +122,10 @@ public:
     Q_INVOKABLE QRectF bodyRect() const { return m_body; }
     Q_INVOKABLE QRectF textRect() const;
     Q_INVOKABLE QRectF resendRect() const { return m_resend; }
+
+    // Gives the bubble its accessible role and name (the shown text). Done only while assistive
+    // technology listens: the attached object costs as much as a tenth of the bubble.
+    void exposeToAssistiveTech();
 
     // Draws the bubble (or pill) in item coordinates; the canvas under it calls this.
     void paintBody(QPainter *painter);
