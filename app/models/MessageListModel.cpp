@@ -1,8 +1,5 @@
 #include "MessageListModel.h"
 
-#include <QDateTime>
-#include <QVariantMap>
-
 MessageListModel::MessageListModel(QObject *parent)
     : QAbstractListModel(parent) {}
 
@@ -20,18 +17,6 @@ QString MessageListModel::kindOf(const VozuMessage &m) {
     return QStringLiteral("incoming");
 }
 
-QVariantList MessageListModel::attachmentMaps(const QList<Attachment> &attachments) {
-    QVariantList out;
-    out.reserve(attachments.size());
-    for (const Attachment &a : attachments)
-        out.append(QVariantMap{{QStringLiteral("fileType"), a.fileType},
-                               {QStringLiteral("url"), a.url},
-                               {QStringLiteral("extension"), a.extension()},
-                               {QStringLiteral("isImage"), a.isImage()},
-                               {QStringLiteral("isAudio"), a.isAudio()}});
-    return out;
-}
-
 QVariant MessageListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -42,47 +27,18 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const {
     case KindRole:
         return kindOf(m);
     case Qt::DisplayRole:
-    case TextRole:
         return m.content;
-    case CreatedAtRole:
-        return m.createdAt;
-    case TimeRole:
-        return m.createdAt > 0 ? QDateTime::fromSecsSinceEpoch(m.createdAt)
-                                     .toLocalTime()
-                                     .toString(QStringLiteral("HH:mm"))
-                               : QString();
     case StatusRole:
         return m.status;
-    case SenderNameRole:
-        return m.senderName;
-    case AttachmentsRole:
-        return attachmentMaps(m.attachments);
     case MessageRole:
         return QVariant::fromValue(m);
-    case PendingRole:
-        return m.id < 0;
-    case MessageTypeRole:
-        return m.messageType;
-    case PrivateRole:
-        return m.isPrivate;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> MessageListModel::roleNames() const {
-    return {{IdRole, "messageId"},
-            {KindRole, "kind"},
-            {TextRole, "text"},
-            {CreatedAtRole, "createdAt"},
-            {TimeRole, "time"},
-            {StatusRole, "status"},
-            {SenderNameRole, "senderName"},
-            {AttachmentsRole, "attachments"},
-            {PendingRole, "pending"},
-            {MessageTypeRole, "messageType"},
-            {PrivateRole, "isPrivate"},
-            {MessageRole, "message"}};
+    return {{IdRole, "messageId"}, {KindRole, "kind"}, {StatusRole, "status"}, {MessageRole, "message"}};
 }
 
 int MessageListModel::rowOf(qint64 id) const {

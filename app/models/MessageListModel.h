@@ -10,9 +10,8 @@
 
 // The timeline of one conversation, oldest first, as bubbles. Every change is applied in place
 // (an older page is one insert at the top, a live message one insert at the end, a confirmed
-// placeholder one dataChanged) so the view keeps its delegates and scroll position. The rich
-// text of a row is rendered the first time the view asks for it and kept, so a long history
-// costs nothing until it is scrolled into view.
+// placeholder one dataChanged) so the view keeps its delegates and scroll position. A bubble
+// takes the whole record and renders its text itself, only once it is built.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -22,15 +21,7 @@ public:
     enum Role {
         IdRole = Qt::UserRole + 1, // qint64: server id; negative for a placeholder in flight
         KindRole,                  // QString: "incoming", "outgoing", "activity" or "private"
-        TextRole,                  // QString: the content as received
-        CreatedAtRole,             // qint64: seconds since the epoch, 0 for none
-        TimeRole,                  // QString: local "HH:mm", "" for no time
         StatusRole,                // QString: delivery status ("sent", "delivered", "read", "failed"...)
-        SenderNameRole,            // QString: "" when the server sent none
-        AttachmentsRole,           // QVariantList of {fileType, url, extension, isImage, isAudio}
-        PendingRole,               // bool: a local placeholder not yet confirmed
-        MessageTypeRole,           // int: VozuMessage::Type
-        PrivateRole,               // bool: a private note
         MessageRole,               // VozuMessage: the whole record, for the bubble drawn in C++
     };
     Q_ENUM(Role)
@@ -58,8 +49,6 @@ public:
     bool remove(qint64 id);
 
     static QString kindOf(const VozuMessage &m);
-    // Attachments as the QML attachment list takes them: {fileType, url, extension, isImage, isAudio}.
-    static QVariantList attachmentMaps(const QList<Attachment> &attachments);
 
 Q_SIGNALS:
     void countChanged();
@@ -70,6 +59,5 @@ private:
     static bool sameContent(const VozuMessage &a, const VozuMessage &b);
 
     QList<VozuMessage> m_rows;
-    // Null until the view first asks for the row's rich text.
     QSet<qint64> m_ids;
 };

@@ -55,6 +55,15 @@ std::unique_ptr<ChatwootCable> TestSupport::connectedCable(ChatwootSim &sim) {
     return cable;
 }
 
+VozuMessage TestSupport::message(qint64 id, const QString &content, int type) {
+    VozuMessage m;
+    m.id = id;
+    m.content = content;
+    m.messageType = type;
+    m.createdAt = 1765800000;
+    return m;
+}
+
 QList<QQuickItem *> TestSupport::visibleItems(QQuickItem *root, const QString &name) {
     QList<QQuickItem *> out;
     if (!root || !root->isVisible())

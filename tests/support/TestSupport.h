@@ -27,6 +27,9 @@ std::unique_ptr<ChatwootCable> connectedCable(ChatwootSim &sim);
 ConversationScreen::Params conversationParams(ChatwootSim &sim, std::shared_ptr<ChatwootApi> api,
                                               qint64 conv);
 
+// A timeline message with a fixed time, for tests that build timelines by hand.
+VozuMessage message(qint64 id, const QString &content, int type = VozuMessage::Incoming);
+
 // The shown items under `root` with this object name, in tree order.
 QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name);
 

@@ -35,22 +35,6 @@ const QByteArray kScene = QByteArrayLiteral("import QtQuick\n"
                                             "        AttachmentImage {}\n"
                                             "    }\n"
                                             "}\n");
-
-VozuMessage message(qint64 id, const QString &content, int type = VozuMessage::Incoming) {
-    VozuMessage m;
-    m.id = id;
-    m.content = content;
-    m.messageType = type;
-    m.createdAt = 1765800000;
-    return m;
-}
-
-Attachment attachment(const QString &fileType, const QString &url) {
-    Attachment a;
-    a.fileType = fileType;
-    a.url = url;
-    return a;
-}
 } // namespace
 
 class TestMessageBubble : public QObject {
@@ -114,31 +98,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("signal");
         QTest::addColumn<QVariant>("argument");
 
-        QTest::newRow("link") << QVariant::fromValue(message(7, QStringLiteral("www.qav.com.br"))) << false
-                              << "text"
+        QTest::newRow("link") << QVariant::fromValue(
+                                     TestSupport::message(7, QStringLiteral("www.qav.com.br")))
+                              << false << "text"
                               << "linkActivated" << QVariant(QStringLiteral("https://www.qav.com.br"));
         QTest::newRow("link while choosing messages")
-            << QVariant::fromValue(message(7, QStringLiteral("www.qav.com.br"))) << true << "text"
+            << QVariant::fromValue(TestSupport::message(7, QStringLiteral("www.qav.com.br"))) << true
+            << "text"
             << "tapped" << QVariant(qint64(7));
-        QTest::newRow("plain text") << QVariant::fromValue(message(8, QStringLiteral("Bom dia"))) << false
-                                    << "text"
+        QTest::newRow("plain text") << QVariant::fromValue(TestSupport::message(8, QStringLiteral("Bom dia")))
+                                    << false << "text"
                                     << "tapped" << QVariant(qint64(8));
         QTest::newRow("beside the bubble")
-            << QVariant::fromValue(message(8, QStringLiteral("Bom dia"))) << false << "row"
+            << QVariant::fromValue(TestSupport::message(8, QStringLiteral("Bom dia"))) << false << "row"
             << "tapped" << QVariant(qint64(8));
-        VozuMessage failed = message(-3, QStringLiteral("Pedido reenviado!"), VozuMessage::Outgoing);
+        VozuMessage failed =
+            TestSupport::message(-3, QStringLiteral("Pedido reenviado!"), VozuMessage::Outgoing);
         failed.status = QStringLiteral("failed");
         QTest::newRow("resend") << QVariant::fromValue(failed) << false << "resend"
                                 << "resendRequested" << QVariant(qint64(-3));
-        VozuMessage file = message(9, QString());
+        VozuMessage file = TestSupport::message(9, QString());
         file.attachments = {
-            attachment(QStringLiteral("file"), QStringLiteral("http://127.0.0.1:9/nota.pdf"))};
+            Attachment{QStringLiteral("file"), QStringLiteral("http://127.0.0.1:9/nota.pdf")}};
         QTest::newRow("file chip") << QVariant::fromValue(file) << false << "attachment"
                                    << "fileRequested"
                                    << QVariant(QStringLiteral("http://127.0.0.1:9/nota.pdf"));
-        VozuMessage picture = message(10, QString());
+        VozuMessage picture = TestSupport::message(10, QString());
         const QString logo = QStringLiteral("qrc:/qt/qml/QavVozu/assets/images/qav_logo.png");
-        picture.attachments = {attachment(QStringLiteral("image"), logo)};
+        picture.attachments = {Attachment{QStringLiteral("image"), logo}};
         QTest::newRow("picture") << QVariant::fromValue(picture) << false << "attachment"
                                  << "imageRequested" << QVariant(logo);
         QTest::newRow("picture while choosing messages")
@@ -190,7 +177,7 @@ private Q_SLOTS:
 
     // A long press is a long press only: no tap follows when the button comes up.
     void longPressIsNotATap() {
-        show(message(11, QStringLiteral("Segure aqui")));
+        show(TestSupport::message(11, QStringLiteral("Segure aqui")));
         QSignalSpy taps(m_context, &BubbleContext::tapped);
         QSignalSpy holds(m_context, &BubbleContext::longPressed);
         const QPoint p = at(m_bubble->textRect().center());
@@ -204,7 +191,7 @@ private Q_SLOTS:
     // Dragging across the text selects it; the copy gives the text as shown, markers gone, line
     // breaks kept. A click elsewhere clears the selection.
     void dragSelectsAndCopiesTheShownText() {
-        show(message(12, QStringLiteral("*Pedido* _confirmado_\nhoje ~não~")));
+        show(TestSupport::message(12, QStringLiteral("*Pedido* _confirmado_\nhoje ~não~")));
         const QRectF text = m_bubble->textRect();
         QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at(text.topLeft() + QPointF(1, 3)));
         QTest::mouseMove(m_window.get(), at(text.center()));
@@ -222,14 +209,14 @@ private Q_SLOTS:
     // Sides and widths: the other side's bubbles on the left, the agent's on the right, 14 from
     // the edge; a short text makes a narrow bubble, a long one wraps at the limit.
     void sidesAndWidths() {
-        show(message(13, QStringLiteral("Oi")));
+        show(TestSupport::message(13, QStringLiteral("Oi")));
         QCOMPARE(m_bubble->bodyRect().left(), 14.0);
         QVERIFY(m_bubble->bodyRect().width() < 120);
-        show(message(14, QStringLiteral("Oi"), VozuMessage::Outgoing));
+        show(TestSupport::message(14, QStringLiteral("Oi"), VozuMessage::Outgoing));
         QCOMPARE(m_bubble->bodyRect().right(), 600.0 - 14);
         const qreal oneLine = m_bubble->textRect().height();
-        show(message(15,
-                     QString(60, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("palavra "))));
+        show(TestSupport::message(
+            15, QString(60, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("palavra "))));
         // Wrapped at the limit, then as wide as its widest line: at most one word short of it.
         QVERIFY(m_bubble->bodyRect().width() <= 420.0);
         QVERIFY(m_bubble->bodyRect().width() > 420.0 - 80);
@@ -240,7 +227,7 @@ private Q_SLOTS:
     // For a screen reader a bubble is a list item named by its shown text (markers gone); one
     // that starts after the bubble was built still gets it.
     void namedForScreenReaders() {
-        show(message(17, QStringLiteral("*Pedido* confirmado")));
+        show(TestSupport::message(17, QStringLiteral("*Pedido* confirmado")));
         m_context->accessibilityActiveChanged(true);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_bubble);
         QVERIFY(iface);
@@ -251,8 +238,8 @@ private Q_SLOTS:
     // A picture that cannot be loaded becomes an inert "Imagem" chip: a click on it is a tap on
     // the message, never the viewer.
     void brokenPictureIsAnInertChip() {
-        VozuMessage m = message(16, QString());
-        m.attachments = {attachment(QStringLiteral("image"), QStringLiteral("file:///nao/existe/foto.png"))};
+        VozuMessage m = TestSupport::message(16, QString());
+        m.attachments = {Attachment{QStringLiteral("image"), QStringLiteral("file:///nao/existe/foto.png")}};
         show(m);
         QSignalSpy taps(m_context, &BubbleContext::tapped);
         QSignalSpy images(m_context, &BubbleContext::imageRequested);

@@ -1,5 +1,6 @@
 // Selecting timeline messages and copying their text; the newest-first view of the timeline
 // that the bottom-to-top list shows; which entries the conversation's overflow menu offers.
+#include "TestSupport.h"
 #include "models/MessageListModel.h"
 #include "models/NewestFirstModel.h"
 #include "screens/conversation/ConversationMenu.h"
@@ -13,10 +14,7 @@
 
 namespace {
 VozuMessage msg(qint64 id, const QString &content, int type = VozuMessage::Incoming, bool image = false) {
-    VozuMessage m;
-    m.id = id;
-    m.content = content;
-    m.messageType = type;
+    VozuMessage m = TestSupport::message(id, content, type);
     if (image)
         m.attachments.append({QStringLiteral("image"), QStringLiteral("https://x.test/a.jpg")});
     return m;

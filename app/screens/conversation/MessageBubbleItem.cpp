@@ -1,4 +1,5 @@
 #include "MessageBubbleItem.h"
+#include "core/QavColors.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -92,8 +93,7 @@ const BubbleFonts &BubbleContext::fonts() {
         return f;
     };
     m_fonts.text = sized(14.5);
-    m_fonts.mono = sized(14.5);
-    m_fonts.mono.setPixelSize(std::max(1, int(std::lround(14.5 * m_textScale - 0.5))));
+    m_fonts.monoPixelSize = std::max(1, int(std::lround(14.5 * m_textScale - 0.5)));
     m_fonts.time = sized(10);
     m_fonts.resend = sized(11);
     m_fonts.resend.setBold(true);
@@ -118,7 +118,6 @@ constexpr qreal kRadius = 16;
 constexpr qreal kOwnCorner = 4;
 constexpr qreal kMarkSize = 15;
 constexpr qreal kMinContent = 64;
-const QColor kGrey(0x94, 0xA3, 0xB8);
 
 // Delivery marks are tinted SVGs; a timeline shows the same few over and over.
 QImage markImage(const QString &name, const QColor &color, int px) {
@@ -200,7 +199,9 @@ void MessageBubbleItem::setMessage(const QVariant &message) {
         next.attachments.size() == m_message.attachments.size() &&
         std::equal(next.attachments.cbegin(), next.attachments.cend(), m_message.attachments.cbegin(),
                    [](const auto &a, const auto &b) { return a.url == b.url && a.fileType == b.fileType; });
-    const bool sameText = next.content == m_message.content && !m_plain.isNull();
+    // An activity line shows its content as it is; any other message through the renderer.
+    const bool sameText = next.content == m_message.content &&
+                          (next.messageType == VozuMessage::Activity) == activity() && !m_plain.isNull();
     m_message = next;
     if (!sameText) {
         m_spans = activity() ? QList<TextSpan>{} : WhatsAppText::render(m_message.content);
@@ -286,7 +287,7 @@ QColor MessageBubbleItem::textColor() const {
 }
 
 QColor MessageBubbleItem::timeColor() const {
-    return ownMark() ? QColor::fromRgbF(1, 1, 1, 0.7f) : kGrey;
+    return ownMark() ? QColor::fromRgbF(1, 1, 1, 0.7f) : QavColors::grey();
 }
 
 QString MessageBubbleItem::markIcon() const {
@@ -378,12 +379,16 @@ QSizeF MessageBubbleItem::slotSize(const Slot &slot) const {
     case Slot::File:
     case Slot::BrokenImage: {
         const QFontMetricsF &fm = m_context->fonts().chipMetrics;
-        const QString label = slot.kind == Slot::File ? tr("📎 Arquivo") : tr("Imagem");
         const qreal icon = slot.kind == Slot::File ? 6 + 16 : 0;
-        return {10 + fm.horizontalAdvance(label) + icon + 10, 7 + std::max<qreal>(fm.height(), 16) + 7};
+        return {10 + fm.horizontalAdvance(chipLabel(slot)) + icon + 10,
+                7 + std::max<qreal>(fm.height(), 16) + 7};
     }
     }
     return {};
+}
+
+QString MessageBubbleItem::chipLabel(const Slot &slot) {
+    return slot.kind == Slot::File ? tr("📎 Arquivo") : tr("Imagem");
 }
 
 int MessageBubbleItem::slotAt(const QPointF &pos) const {
@@ -429,7 +434,7 @@ void MessageBubbleItem::paintSlot(QPainter *p, const Slot &slot, bool hovered) c
     p->setFont(m_context->fonts().chip);
     p->setPen(tint);
     const QRectF inner = slot.rect.adjusted(10, 7, -10, -7);
-    p->drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, file ? tr("📎 Arquivo") : tr("Imagem"));
+    p->drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, chipLabel(slot));
     if (file) {
         const QRectF icon(inner.right() - 16, inner.center().y() - 8, 16, 16);
         p->drawImage(icon, markImage(QStringLiteral("download.svg"), tint, int(std::ceil(16 * dpr))));
@@ -510,7 +515,7 @@ void MessageBubbleItem::relayout() {
             f.setFontFamilies(QStringList{QStringLiteral("monospace")});
             f.setFontStyleHint(QFont::Monospace);
             f.setFontFixedPitch(true);
-            f.setProperty(QTextFormat::FontPixelSize, fonts.mono.pixelSize());
+            f.setProperty(QTextFormat::FontPixelSize, fonts.monoPixelSize);
             break;
         case TextSpan::Kind::Link:
             f.setForeground(link);
@@ -635,9 +640,9 @@ void MessageBubbleItem::paintBody(QPainter *p) {
     p->setRenderHint(QPainter::TextAntialiasing);
     p->setPen(Qt::NoPen);
     if (activity()) {
-        p->setBrush(m_context->chatDark() ? QColor(0x1D, 0x2A, 0x32) : QColor(0xF0, 0xED, 0xF5));
+        p->setBrush(m_context->chatDark() ? QColor(0x1D, 0x2A, 0x32) : QavColors::softTile());
         p->drawRoundedRect(m_body, 12, 12);
-        p->setPen(kGrey);
+        p->setPen(QavColors::grey());
         m_layout.draw(p, m_textOrigin);
         return;
     }
@@ -840,19 +845,19 @@ void MessageBubbleItem::mouseUngrabEvent() {
 
 void MessageBubbleItem::updateCursor(const QPointF &pos) {
     const bool overResend = m_resend.contains(pos);
-    int slot = slotAt(pos);
-    const bool overImage = slot >= 0 && m_slots.at(slot).kind == Slot::Image;
-    if (slot >= 0 && m_slots.at(slot).kind != Slot::File)
-        slot = -1;
-    if (overResend != m_resendHovered || slot != m_hoveredSlot) {
+    const int slot = slotAt(pos);
+    const bool onFile = slot >= 0 && m_slots.at(slot).kind == Slot::File;
+    const bool onImage = slot >= 0 && m_slots.at(slot).kind == Slot::Image;
+    const int hoveredChip = onFile ? slot : -1; // only a file chip lights up
+    if (overResend != m_resendHovered || hoveredChip != m_hoveredSlot) {
         m_resendHovered = overResend;
-        m_hoveredSlot = slot;
+        m_hoveredSlot = hoveredChip;
         m_canvas->update();
     }
-    if (overResend || slot >= 0 || overImage ||
-        (m_context && !m_context->selecting() && !linkAt(pos).isEmpty()))
+    const bool choosing = m_context && m_context->selecting();
+    if (overResend || onFile || onImage || (!choosing && !linkAt(pos).isEmpty()))
         setCursor(Qt::PointingHandCursor);
-    else if (m_context && !m_context->selecting() && textRect().contains(pos) && !activity())
+    else if (!choosing && !activity() && textRect().contains(pos))
         setCursor(Qt::IBeamCursor);
     else
         unsetCursor();

@@ -16,7 +16,8 @@
 
 // The fonts of a bubble at one text scale, made once for the whole timeline.
 struct BubbleFonts {
-    QFont text, mono, time, resend, chip, pill;
+    QFont text, time, resend, chip, pill;
+    int monoPixelSize = 14; // monospace spans run half a pixel smaller than the text
     QFontMetricsF timeMetrics{QFont()}, resendMetrics{QFont()}, chipMetrics{QFont()};
     double scale = 0;
 };
@@ -201,6 +202,7 @@ private:
     int m_hoveredSlot = -1;
     int slotAt(const QPointF &pos) const;
     QSizeF slotSize(const Slot &slot) const;
+    static QString chipLabel(const Slot &slot);
     void paintSlot(QPainter *p, const Slot &slot, bool hovered) const;
 
     // Geometry from the last layout, item coordinates.
