@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -164,6 +165,10 @@ private Q_SLOTS:
         QVERIFY(!one(QStringLiteral("cannedPanel")));
         type(QStringLiteral("/bol"));
         QTRY_VERIFY(one(QStringLiteral("cannedPanel")));
+        // The panel grows the bar upwards in the next layout pass: click where the row is drawn.
+        QSignalSpy drawn(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->update();
+        QVERIFY(drawn.wait());
         QQuickItem *row = one(QStringLiteral("cannedRow"));
         QVERIFY(row);
         const QString content = row->property("content").toString();
