@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -55,6 +56,10 @@ protected:
 
 private:
     explicit Navigator(QObject *parent = nullptr);
+    // The topmost open dialog, sheet or menu of the window; none when nothing is open.
+    QObject *topmostPopup(QQuickWindow *window) const;
+
     QPointer<QQuickItem> m_stack;
+    QPointer<QQuickWindow> m_window;
     QList<QPointer<QObject>> m_popups;
 };

@@ -168,6 +168,12 @@ QJsonObject bodyObject(const QByteArray &body) {
     return v.toObject();
 }
 
+// The body as an object when it is one; anything else (empty, not JSON, a list) is empty.
+QJsonObject lenientObject(const QByteArray &body) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
 QJsonArray bodyArray(const QByteArray &body) {
     const QJsonValue v = parse(body);
     if (!v.isArray())
@@ -516,8 +522,10 @@ QCoro::Task<qint64> ChatwootApi::createConversation(qint64 contactId, qint64 inb
     if (!sourceId.isEmpty())
         members.append({QStringLiteral("source_id"), sourceId});
     const QByteArray body = OrderedJson::object(std::move(members)).toJson();
+    // The conversation exists once the server said 2xx, whatever the body: failing here would
+    // make the agent create it a second time.
     const QJsonObject answer =
-        bodyObject(co_await call(ep::createConversation, acc(QStringLiteral("/conversations")), body));
+        lenientObject(co_await call(ep::createConversation, acc(QStringLiteral("/conversations")), body));
     QJsonValue id = answer.value(QLatin1String("id"));
     if (!id.isDouble())
         id = answer.value(QLatin1String("payload")).toObject().value(QLatin1String("id"));
@@ -640,12 +648,11 @@ QCoro::Task<QJsonArray> ChatwootApi::contactNotes(qint64 id) {
 
 QCoro::Task<QJsonObject> ChatwootApi::addContactNote(qint64 id, QString content) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("content"), content}}).toJson();
-    const QJsonValue answer =
-        parse(co_await call(ep::addContactNote, acc(QStringLiteral("/contacts/%1/notes").arg(id)), body));
-    const QJsonValue payload = answer.toObject().value(QLatin1String("payload"));
-    if (payload.isObject())
-        co_return payload.toObject();
-    co_return answer.isObject() ? answer.toObject() : QJsonObject();
+    // As with a new conversation: the note is saved once the status says so, whatever the body.
+    const QJsonObject answer = lenientObject(
+        co_await call(ep::addContactNote, acc(QStringLiteral("/contacts/%1/notes").arg(id)), body));
+    const QJsonValue payload = answer.value(QLatin1String("payload"));
+    co_return payload.isObject() ? payload.toObject() : answer;
 }
 
 QCoro::Task<> ChatwootApi::deleteContactNote(qint64 id, qint64 noteId) {

@@ -61,7 +61,10 @@ Notifications::Notice Notifications::noticeFor(const QJsonObject &message) {
     notice.body = message.value(QStringLiteral("content")).toString();
     if (notice.body.trimmed().isEmpty())
         notice.body = tr("📎 Anexo"); // a message without text carries an attachment
-    notice.conversationId = idOf(message.value(QStringLiteral("conversation_id")));
+    QJsonValue conversation = message.value(QStringLiteral("conversation_id"));
+    if (conversation.isUndefined() || conversation.isNull())
+        conversation = message.value(QStringLiteral("conversation")).toObject().value(QStringLiteral("id"));
+    notice.conversationId = idOf(conversation);
     return notice;
 }
 

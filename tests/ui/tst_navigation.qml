@@ -26,6 +26,17 @@ Item {
             objectName: "second"
             property bool canClose: true
             TextField { id: field; objectName: "field"; focus: true; placeholderText: "Nome" }
+            // Declared in the screen and never announced to the navigator.
+            property alias menu: screenMenu
+            Menu {
+                id: screenMenu
+                MenuItem { text: "Meu status" }
+            }
+            property alias sheet: screenSheet
+            Popup {
+                id: screenSheet
+                closePolicy: Popup.NoAutoClose
+            }
         }
     }
 
@@ -55,6 +66,27 @@ Item {
             keyClick(Qt.Key_Escape)
             compare(stack.depth, 1)
             compare(stack.currentItem.objectName, "first")
+        }
+
+        // A screen's own menu closes before the screen behind it; a sheet opened over the menu
+        // closes first.
+        function test_escapeClosesAScreensMenuFirst() {
+            stack.push(pushed, {}, StackView.Immediate)
+            const screen = stack.currentItem
+            screen.menu.open()
+            tryCompare(screen.menu, "opened", true)
+            screen.sheet.open()
+            tryCompare(screen.sheet, "opened", true)
+
+            keyClick(Qt.Key_Escape)
+            tryCompare(screen.sheet, "visible", false)
+            verify(screen.menu.visible)
+            keyClick(Qt.Key_Escape)
+            tryCompare(screen.menu, "visible", false)
+            compare(stack.depth, 2)
+
+            keyClick(Qt.Key_Escape)
+            tryCompare(stack, "depth", 1)
         }
 
         function test_escapeWithModifierDoesNothing() {

@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
+#include "core/OpenConversation.h"
 #include "screens/workspace/ConversationsScreen.h"
+#include "services/Notifications.h"
 #include "services/Storage.h"
 
 #include <QQmlEngine>
@@ -150,6 +152,47 @@ private Q_SLOTS:
             if (wide)
                 QVERIFY(one(QStringLiteral("paneEmpty")));
         }
+    }
+
+    // The pane's conversation is the one on screen only while the pane is: below 900 px its
+    // notifications must come back; widening shows it again.
+    void paneConversationIsOpenOnlyWhileShown() {
+        setWidth(1100);
+        QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+        click(all(QStringLiteral("conversationTile")).first());
+        QTRY_VERIFY(workspace()->openConversationId() > 0);
+        const qint64 conv = workspace()->openConversationId();
+        QTRY_COMPARE(OpenConversation::id(), std::optional<qint64>(conv));
+        setWidth(899);
+        QTRY_COMPARE(OpenConversation::id(), std::optional<qint64>());
+        QCOMPARE(workspace()->openConversationId(), conv);
+        setWidth(1100);
+        QTRY_COMPARE(OpenConversation::id(), std::optional<qint64>(conv));
+        workspace()->setOpenConversationId(0);
+        QTRY_COMPARE(OpenConversation::id(), std::optional<qint64>());
+    }
+
+    // A click on a desktop notification opens its conversation: in the pane on a wide window,
+    // as a screen of its own on a narrow one.
+    void notificationClickOpensTheConversation() {
+        setWidth(1100);
+        QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+        const qint64 conv =
+            workspace()->list(ConversationsScreen::kAll).first()[QLatin1String("id")].toInteger();
+        Q_EMIT Notifications::instance()->conversationActivated(conv);
+        QTRY_COMPARE(workspace()->openConversationId(), conv);
+        QCOMPARE(stack()->property("depth").toInt(), 1);
+        workspace()->setOpenConversationId(0);
+
+        setWidth(820);
+        Q_EMIT Notifications::instance()->conversationActivated(conv);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 2);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        QTRY_COMPARE(OpenConversation::id(), std::optional<qint64>(conv));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        setWidth(1100);
     }
 
     void menuShowsTheAccountAndSearches() {

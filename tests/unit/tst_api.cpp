@@ -564,6 +564,28 @@ private Q_SLOTS:
         QVERIFY(out.format);
     }
 
+    // Created on the server: an odd body must not make the agent think it failed and retry.
+    void writesWithAnOddBodyStillSucceed_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty 201") << 201 << QByteArray();
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>");
+        QTest::newRow("a list") << 201 << QByteArray("[1,2]");
+        QTest::newRow("a number") << 200 << QByteArray("42");
+    }
+    void writesWithAnOddBodyStillSucceed() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QJsonObject note{{QStringLiteral("x"), 1}};
+        answer(QStringLiteral("POST"), QStringLiteral("/contacts/3/notes"), status, body);
+        QVERIFY(run(m_api->addContactNote(3, QStringLiteral("a")), &note).ok);
+        QVERIFY(note.isEmpty());
+        qint64 id = -1;
+        answer(QStringLiteral("POST"), QStringLiteral("/conversations"), status, body);
+        QVERIFY(run(m_api->createConversation(1, 1, QString()), &id).ok);
+        QCOMPARE(id, 0);
+    }
+
     void resultShapes() {
         QJsonArray list{1};
         answer(QStringLiteral("GET"), QStringLiteral("/conversations/4/messages"), 200, R"({"meta":{}})");

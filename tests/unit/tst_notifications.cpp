@@ -113,6 +113,13 @@ private Q_SLOTS:
         QTest::newRow("blank name and text")
             << QByteArray(R"({"sender":{"name":" "},"content":"","conversation_id":"7"})")
             << QStringLiteral("Nova mensagem") << QStringLiteral("📎 Anexo") << qint64(7);
+        QTest::newRow("no sender, null content")
+            << QByteArray(R"({"content":null})") << QStringLiteral("Nova mensagem")
+            << QStringLiteral("📎 Anexo") << qint64(0);
+        QTest::newRow("null id, the conversation's own")
+            << QByteArray(
+                   R"({"sender":{"name":"Ana"},"content":"Oi","conversation_id":null,"conversation":{"id":31}})")
+            << QStringLiteral("Ana") << QStringLiteral("Oi") << qint64(31);
         QTest::newRow("sender without name")
             << QByteArray(R"({"sender":{"id":3},"content":"a","conversation_id":true})")
             << QStringLiteral("Nova mensagem") << QStringLiteral("a") << qint64(0);

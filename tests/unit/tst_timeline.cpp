@@ -109,6 +109,44 @@ private Q_SLOTS:
         m_sim.reset();
     }
 
+    // The top bar's avatar letter is a whole character, never half of an emoji.
+    void avatarInitialIsAWholeCharacter_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("letter") << QStringLiteral("maria clara") << QStringLiteral("M");
+        QTest::newRow("emoji") << QStringLiteral("😀 Loja") << QStringLiteral("😀");
+        QTest::newRow("joined emoji") << QStringLiteral("👩‍💻 Ana") << QStringLiteral("👩‍💻");
+        QTest::newRow("combining accent") << QStringLiteral("e") + QChar(0x301) + QStringLiteral("lan")
+                                          << QStringLiteral("E") + QChar(0x301);
+        QTest::newRow("blank") << QStringLiteral("  ") << QStringLiteral("?");
+    }
+    void avatarInitialIsAWholeCharacter() {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        ConversationScreen::Params p = params(longest());
+        p.contactName = name;
+        auto screen = open(p);
+        QCOMPARE(screen->contactInitial(), initial);
+    }
+
+    // A live event whose "conversation_id" is null belongs to its "conversation"."id".
+    void nullConversationIdUsesTheConversation() {
+        auto cable = connectedCable();
+        QVERIFY(cable);
+        const qint64 conv = longest();
+        auto screen = open(params(conv, cable.get()));
+        QTRY_VERIFY(!screen->loading());
+        const int rows = screen->messages()->count();
+        QJsonObject data = record(777001, QStringLiteral("chegou pelo objeto da conversa"));
+        data.insert(QStringLiteral("conversation_id"), QJsonValue::Null);
+        data.insert(QStringLiteral("conversation"), QJsonObject{{QStringLiteral("id"), conv}});
+        m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.created"), data);
+        QTRY_COMPARE(screen->messages()->count(), rows + 1);
+        const QList<VozuMessage> &shown = screen->messages()->messages();
+        QVERIFY(
+            std::any_of(shown.cbegin(), shown.cend(), [](const VozuMessage &m) { return m.id == 777001; }));
+    }
+
     // Paging back through a whole seeded history: 20 at a time, each page before the oldest
     // shown, inserted at the top, ending exactly at the start of the history.
     void pagesBackToTheStart() {

@@ -8,6 +8,7 @@
 #include "models/ConversationListModel.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/ChatwootApi.h"
+#include "services/Notifications.h"
 #include "services/Storage.h"
 
 #include <QAbstractItemModelTester>
@@ -518,6 +519,85 @@ private Q_SLOTS:
         QCOMPARE(conversationRequests(), 3);
     }
 
+    // A stored record that cannot be read or is gone: the tabs stop spinning and the error
+    // says so; "Tentar de novo" reads the record again and opens the workspace.
+    void unreadableOrMissingRecordShowsTheError_data() {
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unreadable") << true
+                                    << QStringLiteral(
+                                           "Não foi possível ler os servidores salvos neste computador.");
+        QTest::newRow("gone") << false << QStringLiteral("Esta conta não está mais salva neste computador.");
+    }
+    void unreadableOrMissingRecordShowsTheError() {
+        QFETCH(bool, unreadable);
+        QFETCH(QString, text);
+        const ServerConfig s = simServer();
+        if (unreadable) {
+            await(Storage::upsertServer(s));
+            m_stores->secure->failReads = true;
+        }
+        ConversationsScreen screen;
+        QVERIFY(screen.isLoading(kTabs.first()));
+        screen.open(s.id, SeedData::kAdminAccountId);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.openError(), text, 5000);
+        QVERIFY(settled(screen));
+        QCOMPARE(conversationRequests(), 0);
+
+        m_stores->secure->failReads = false;
+        if (!unreadable)
+            await(Storage::upsertServer(s));
+        screen.retryOpen();
+        QVERIFY(screen.openError().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 10000);
+        QVERIFY(screen.openError().isEmpty());
+    }
+
+    // Only a pull shows the refresh mark, until its load completes; live reloads, filter changes
+    // and the other tabs never do.
+    void onlyAPullMarksATabRefreshing() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QSignalSpy marks(screen.get(), &ConversationsScreen::refreshingChanged);
+        screen->loadAll();
+        screen->changeStatus(QStringLiteral("pending"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QCOMPARE(marks.size(), 0);
+
+        m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(300), 1);
+        screen->refresh(QStringLiteral("me"));
+        QVERIFY(screen->isRefreshing(QStringLiteral("me")));
+        QVERIFY(!screen->isRefreshing(QStringLiteral("all")));
+        QCOMPARE(screen->refreshingMap().value(QStringLiteral("me")).toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRefreshing(QStringLiteral("me")), 10000);
+        QCOMPARE(marks.size(), 2);
+    }
+
+    // A stream that never pauses long enough for the debounce still reloads, at the ceiling.
+    void steadyStreamStillReloads() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
+        screen->setReloadDelay(std::chrono::milliseconds(400), std::chrono::milliseconds(900));
+        QSignalSpy received(screen->cable(), &ChatwootCable::eventArrived);
+        m_sim->clearRequests();
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 previous = 0;
+        for (int i = 0; i < 30; ++i) {
+            m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("conversation.updated"),
+                                     QJsonObject{{QStringLiteral("id"), 1}});
+            QTRY_COMPARE_WITH_TIMEOUT(received.size(), i + 1, 5000);
+            if (clock.elapsed() - previous >= 350)
+                QSKIP("events arrived too far apart on this loaded machine for a steady stream");
+            previous = clock.elapsed();
+            QTest::qWait(100);
+        }
+        // About 3 s of events: at least two reloads of the three tabs while they kept coming.
+        QVERIFY2(conversationRequests() >= 6, qPrintable(QString::number(conversationRequests())));
+    }
+
     void ignoredEventsDoNotReload() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
@@ -569,6 +649,19 @@ private Q_SLOTS:
         QTest::newRow("private incoming") << created << msg(QStringLiteral("incoming"), true, 5) << false;
         QTest::newRow("no type") << created << QJsonObject{{QStringLiteral("conversation_id"), 5}} << false;
         QTest::newRow("open conversation") << created << msg(0, false, 9) << false;
+        QTest::newRow("open conversation, id as text")
+            << created
+            << QJsonObject{{QStringLiteral("message_type"), 0},
+                           {QStringLiteral("conversation_id"), QStringLiteral("9")}}
+            << false;
+        QTest::newRow("open conversation, id only in the conversation")
+            << created
+            << QJsonObject{{QStringLiteral("message_type"), 0},
+                           {QStringLiteral("conversation_id"), QJsonValue::Null},
+                           {QStringLiteral("conversation"), QJsonObject{{QStringLiteral("id"), 9}}}}
+            << false;
+        QTest::newRow("no conversation at all")
+            << created << QJsonObject{{QStringLiteral("message_type"), 0}} << true;
         QTest::newRow("other event") << QStringLiteral("conversation.created") << msg(0, false, 5) << false;
     }
     void alertRules() {
@@ -578,31 +671,17 @@ private Q_SLOTS:
         QCOMPARE(ConversationsScreen::isAlertable(CableEvent{event, data}, qint64(9)), alert);
     }
 
-    void alertTexts_data() {
-        QTest::addColumn<QJsonObject>("data");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<qint64>("conversation");
-        QTest::newRow("full") << QJsonObject{{QStringLiteral("sender"),
-                                              QJsonObject{{QStringLiteral("name"), QStringLiteral("Maria")}}},
-                                             {QStringLiteral("content"), QStringLiteral("Olá")},
-                                             {QStringLiteral("conversation_id"), 12}}
-                              << QStringLiteral("Maria") << QStringLiteral("Olá") << qint64(12);
-        QTest::newRow("attachment, no sender")
-            << QJsonObject{} << QStringLiteral("Nova mensagem") << QStringLiteral("📎 Anexo") << qint64(0);
-        QTest::newRow("null content")
-            << QJsonObject{{QStringLiteral("content"), QJsonValue::Null}} << QStringLiteral("Nova mensagem")
-            << QStringLiteral("📎 Anexo") << qint64(0);
-    }
-    void alertTexts() {
-        QFETCH(QJsonObject, data);
-        QFETCH(QString, title);
-        QFETCH(QString, body);
-        QFETCH(qint64, conversation);
-        const ConversationsScreen::Alert a = ConversationsScreen::alertFor(data);
-        QCOMPARE(a.title, title);
-        QCOMPARE(a.body, body);
-        QCOMPARE(a.conversationId, conversation);
+    // A click on a notification asks for that conversation; a replaced workspace stays quiet.
+    void notificationClickAsksForTheConversation() {
+        ConversationsScreen screen;
+        QSignalSpy requested(&screen, &ConversationsScreen::conversationRequested);
+        Q_EMIT Notifications::instance()->conversationActivated(42);
+        Q_EMIT Notifications::instance()->conversationActivated(0);
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested.first().first().toLongLong(), 42);
+        screen.dispose();
+        Q_EMIT Notifications::instance()->conversationActivated(43);
+        QCOMPARE(requested.size(), 1);
     }
 
     // Through the live channel: the preference and the open conversation decide, the lists

@@ -1,6 +1,7 @@
 #include "ConversationScreen.h"
 #include "core/Assign.h"
 #include "core/OpenConversation.h"
+#include "models/ConversationListModel.h"
 #include "services/ChatwootApi.h"
 #include "services/Notifications.h"
 
@@ -22,7 +23,7 @@ QCoro::Task<> clearNotifications() {
 // "conversation_id", else "conversation"."id"; only numbers count.
 std::optional<qint64> eventConversation(const QJsonObject &data) {
     QJsonValue v = data.value(QLatin1String("conversation_id"));
-    if (v.isUndefined())
+    if (v.isUndefined() || v.isNull())
         v = data.value(QLatin1String("conversation")).toObject().value(QLatin1String("id"));
     if (!v.isDouble())
         return std::nullopt;
@@ -35,6 +36,10 @@ QHash<QString, QList<VozuMessage>> ConversationScreen::s_msgCache;
 ConversationScreen::ConversationScreen(QObject *parent)
     : QObject(parent)
     , m_model(new MessageListModel(this)) {}
+
+QString ConversationScreen::contactInitial() const {
+    return ConversationListModel::initialOf(m_p.contactName);
+}
 
 ConversationScreen::~ConversationScreen() {
     close();

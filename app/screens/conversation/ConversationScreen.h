@@ -30,6 +30,9 @@ class ConversationScreen : public QObject {
     Q_PROPERTY(qint64 accountId READ accountId NOTIFY paramsChanged)
     Q_PROPERTY(qint64 contactId READ contactId NOTIFY paramsChanged)
     Q_PROPERTY(QString contactName READ contactName NOTIFY paramsChanged)
+    // The avatar's letter: the name's first whole character (an emoji, a letter with its
+    // accents) in upper case, "?" for no name; as the conversation list shows it.
+    Q_PROPERTY(QString contactInitial READ contactInitial NOTIFY paramsChanged)
     Q_PROPERTY(QString contactThumbnail READ contactThumbnail NOTIFY paramsChanged)
     Q_PROPERTY(qint64 agentId READ agentId NOTIFY paramsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -111,6 +114,7 @@ public:
     qint64 accountId() const { return m_p.accountId; }
     qint64 contactId() const { return m_p.contactId; }
     QString contactName() const { return m_p.contactName; }
+    QString contactInitial() const;
     QString contactThumbnail() const { return m_p.contactThumbnail; }
     qint64 agentId() const { return m_p.server.agentId; }
     bool loading() const { return m_loading; }

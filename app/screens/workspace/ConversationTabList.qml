@@ -15,6 +15,7 @@ Item {
     signal conversationOpened(var conversationId)
 
     readonly property bool loading: screen.loading[tab] === true
+    readonly property bool refreshing: screen.refreshing[tab] === true
 
     ConversationFilterModel {
         id: rows
@@ -62,7 +63,7 @@ Item {
         onConversationOpened: conversationId => tabList.conversationOpened(conversationId)
 
         readonly property real pull: Math.max(0, -(contentY - originY))
-        onDragEnded: if (pull > 72) tabList.screen.load(tabList.tab)
+        onDragEnded: if (pull > 72) tabList.screen.refresh(tabList.tab)
 
         delegate: ConversationTile {
             id: tileDelegate
@@ -84,7 +85,7 @@ Item {
     // Refresh mark: shown while the pulled list is reloading.
     Rectangle {
         objectName: "refreshMark"
-        visible: list.visible && (list.pull > 8 || tabList.loading)
+        visible: list.visible && (list.pull > 8 || tabList.refreshing)
         anchors.horizontalCenter: parent.horizontalCenter
         y: 8 + Math.min(list.pull, 64)
         width: 36

@@ -40,6 +40,15 @@ Page {
     }
     Component.onCompleted: workspace.maximiseAfterFirstFrame(page)
 
+    // A click on a desktop notification: the window comes to the front with that conversation.
+    Connections {
+        target: workspace
+        function onConversationRequested(conversationId) {
+            workspace.bringToFront(page);
+            page.openConversation(conversationId);
+        }
+    }
+
     // Every screen is about to be replaced: nothing the workspace would start now could be seen.
     Connections {
         target: Navigator
@@ -330,11 +339,47 @@ Page {
             visible: page.wide
             Layout.fillWidth: true
             Layout.fillHeight: true
-            conversationId: workspace.openConversationId
+            // Below 900 px the pane's view goes away, so its conversation no longer counts as
+            // the one on screen (its notifications come back); widening builds it again.
+            conversationId: page.wide ? workspace.openConversationId : 0
             workspace: page.logic
             listVisible: page.listVisible
             onShowListRequested: page.listVisible = true
             onClosed: workspace.openConversationId = 0
+        }
+    }
+
+    // The stored server or account could not be opened: nothing below would ever load.
+    Rectangle {
+        objectName: "openErrorView"
+        anchors.fill: parent
+        visible: workspace.openError.length > 0
+        color: QavColors.background
+        onVisibleChanged: if (visible) openRetry.forceActiveFocus()
+        // Keeps clicks and wheel turns away from the empty lists underneath.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+        }
+        ErrorState {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 380)
+            title: qsTr("Não foi possível abrir a conta")
+            detail: workspace.openError
+            OutlinedButton {
+                id: openRetry
+                objectName: "openRetryButton"
+                text: qsTr("Tentar de novo")
+                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/refresh.svg"
+                onClicked: workspace.retryOpen()
+            }
+            OutlinedButton {
+                objectName: "openServersButton"
+                text: qsTr("Trocar servidor")
+                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/swap_horiz.svg"
+                onClicked: page.menuAction("switchServer")
+            }
         }
     }
 

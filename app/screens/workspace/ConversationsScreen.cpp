@@ -16,6 +16,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcWorkspace, "qav.screens.workspace")
 
 constexpr std::chrono::milliseconds kReloadDelay{500};
+// A steady stream of events (a busy account) must not postpone the reload for as long as it
+// lasts: the lists are never staler than this.
+constexpr std::chrono::milliseconds kReloadCeiling{3000};
 
 // The events after which the lists may be stale; the workspace reloads rather than patching
 // rows from event data.
@@ -52,16 +55,36 @@ ConversationsScreen::ConversationsScreen(QObject *parent)
     }
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(kReloadDelay);
-    QObject::connect(&m_reloadTimer, &QTimer::timeout, this, &ConversationsScreen::loadAll);
+    // A click on one of our notifications: the agent wants that conversation in front.
+    QObject::connect(Notifications::instance(), &Notifications::conversationActivated, this,
+                     [this](qint64 id) {
+                         if (!m_disposed && id > 0)
+                             Q_EMIT conversationRequested(id);
+                     });
+    m_reloadCeiling.setSingleShot(true);
+    m_reloadCeiling.setInterval(kReloadCeiling);
+    QObject::connect(&m_reloadTimer, &QTimer::timeout, this, &ConversationsScreen::reloadNow);
+    QObject::connect(&m_reloadCeiling, &QTimer::timeout, this, &ConversationsScreen::reloadNow);
+}
+
+void ConversationsScreen::stopPendingReload() {
+    m_reloadTimer.stop();
+    m_reloadCeiling.stop();
+}
+
+void ConversationsScreen::reloadNow() {
+    stopPendingReload();
+    loadAll();
 }
 
 ConversationsScreen::~ConversationsScreen() {
-    m_reloadTimer.stop();
+    stopPendingReload();
     disposeCable();
 }
 
-void ConversationsScreen::setReloadDelay(std::chrono::milliseconds delay) {
+void ConversationsScreen::setReloadDelay(std::chrono::milliseconds delay, std::chrono::milliseconds ceiling) {
     m_reloadTimer.setInterval(delay);
+    m_reloadCeiling.setInterval(ceiling);
 }
 
 // ---- binding ----
@@ -88,24 +111,51 @@ void ConversationsScreen::open(const QString &serverId, qint64 accountId) {
     openTask(serverId, accountId);
 }
 
+void ConversationsScreen::retryOpen() {
+    openTask(m_openServerId, m_openAccountId);
+}
+
 QCoro::Task<> ConversationsScreen::openTask(QString serverId, qint64 accountId) {
     QPointer<ConversationsScreen> self(this);
+    m_openServerId = serverId;
+    m_openAccountId = accountId;
+    setOpenError(QString());
     QList<ServerConfig> servers;
     try {
         servers = co_await Storage::loadServers();
     } catch (const std::exception &e) {
         qCWarning(lcWorkspace) << "servers unreadable:" << e.what();
+        if (self)
+            failOpen(tr("Não foi possível ler os servidores salvos neste computador."));
         co_return;
     }
-    if (!self)
+    if (!self || m_disposed)
         co_return;
     for (const ServerConfig &s : servers) {
         if (s.id != serverId)
             continue;
-        for (const VozuAccount &a : s.accounts)
-            if (a.id == accountId)
+        for (const VozuAccount &a : s.accounts) {
+            if (a.id == accountId) {
                 start(s, a);
+                co_return;
+            }
+        }
     }
+    failOpen(tr("Esta conta não está mais salva neste computador."));
+}
+
+void ConversationsScreen::failOpen(const QString &text) {
+    // Nothing will load: the tabs must not keep spinning behind the error.
+    for (const QString &tab : {kMe, kUnassigned, kAll})
+        setLoading(tab, false);
+    setOpenError(text);
+}
+
+void ConversationsScreen::setOpenError(const QString &text) {
+    if (m_openError == text)
+        return;
+    m_openError = text;
+    Q_EMIT openErrorChanged();
 }
 
 QCoro::Task<> ConversationsScreen::bindTask() {
@@ -169,7 +219,7 @@ QCoro::Task<> ConversationsScreen::storeServerTask(ServerConfig record) {
 
 void ConversationsScreen::dispose() {
     m_disposed = true;
-    m_reloadTimer.stop();
+    stopPendingReload();
     disposeCable();
     setLive(false);
 }
@@ -192,9 +242,15 @@ void ConversationsScreen::load(const QString &tab) {
     loadTask(tab);
 }
 
-QCoro::Task<> ConversationsScreen::loadTask(QString tab) {
+void ConversationsScreen::refresh(const QString &tab) {
+    loadTask(tab, true);
+}
+
+QCoro::Task<> ConversationsScreen::loadTask(QString tab, bool pulled) {
     if (!m_models.contains(tab) || !m_api || m_disposed)
         co_return;
+    if (pulled)
+        setRefreshing(tab, true);
     QPointer<ConversationsScreen> self(this);
     const quint64 generation = m_generation;
     const quint64 seq = ++m_issued[tab];
@@ -239,8 +295,10 @@ QCoro::Task<> ConversationsScreen::loadTask(QString tab) {
     }
     // Only the newest request of the tab ends its loading state: an overtaken one says nothing
     // about what will be shown.
-    if (seq == m_issued.value(tab))
+    if (seq == m_issued.value(tab)) {
         setLoading(tab, false);
+        setRefreshing(tab, false);
+    }
 }
 
 void ConversationsScreen::showList(const QString &tab) {
@@ -300,6 +358,23 @@ QVariantMap ConversationsScreen::loadingMap() const {
     for (auto it = m_loading.cbegin(); it != m_loading.cend(); ++it)
         out.insert(it.key(), it.value());
     return out;
+}
+
+QVariantMap ConversationsScreen::refreshingMap() const {
+    QVariantMap out;
+    for (const QString &tab : {kMe, kUnassigned, kAll})
+        out.insert(tab, m_refreshing.contains(tab));
+    return out;
+}
+
+void ConversationsScreen::setRefreshing(const QString &tab, bool refreshing) {
+    if (m_refreshing.contains(tab) == refreshing)
+        return;
+    if (refreshing)
+        m_refreshing.insert(tab);
+    else
+        m_refreshing.remove(tab);
+    Q_EMIT refreshingChanged();
 }
 
 void ConversationsScreen::setLoading(const QString &tab, bool loading) {
@@ -499,7 +574,7 @@ void ConversationsScreen::disposeCable() {
 }
 
 void ConversationsScreen::connectCable() {
-    m_reloadTimer.stop();
+    stopPendingReload();
     disposeCable();
     m_confirmedSinceBind = false;
     if (m_server.pubsubToken.isEmpty()) {
@@ -528,10 +603,8 @@ void ConversationsScreen::onConnectionChanged(bool connected) {
     if (connected)
         m_confirmedSinceBind = true;
     setLive(connected);
-    if (cameBack) {
-        m_reloadTimer.stop();
-        loadAll();
-    }
+    if (cameBack)
+        reloadNow();
 }
 
 void ConversationsScreen::setLive(bool live) {
@@ -544,8 +617,11 @@ void ConversationsScreen::setLive(bool live) {
 void ConversationsScreen::onLiveEvent(const CableEvent &event) {
     if (isAlertable(event, OpenConversation::id()))
         notifyTask(event.data);
-    if (reloads(event.event))
+    if (reloads(event.event)) {
         m_reloadTimer.start(); // restarts: one reload after the last event of a burst
+        if (!m_reloadCeiling.isActive())
+            m_reloadCeiling.start();
+    }
 }
 
 bool ConversationsScreen::isAlertable(const CableEvent &event, std::optional<qint64> openConversation) {
@@ -556,19 +632,9 @@ bool ConversationsScreen::isAlertable(const CableEvent &event, std::optional<qin
                           (type.isString() && type.toString() == QLatin1String("incoming"));
     if (!incoming || event.data.value(QLatin1String("private")).toBool(false))
         return false;
-    const QJsonValue conv = event.data.value(QLatin1String("conversation_id"));
-    return !(openConversation && conv.isDouble() && conv.toInteger() == *openConversation);
-}
-
-ConversationsScreen::Alert ConversationsScreen::alertFor(const QJsonObject &data) {
-    Alert a;
-    const QJsonValue name = data.value(QLatin1String("sender")).toObject().value(QLatin1String("name"));
-    a.title = name.isString() && !name.toString().isEmpty() ? name.toString() : tr("Nova mensagem");
-    const QJsonValue content = data.value(QLatin1String("content"));
-    // A message without text is an attachment.
-    a.body = content.isString() && !content.toString().isEmpty() ? content.toString() : tr("📎 Anexo");
-    a.conversationId = data.value(QLatin1String("conversation_id")).toInteger();
-    return a;
+    // The same id the notification would carry, so what is suppressed is what would be shown.
+    const qint64 conv = Notifications::noticeFor(event.data).conversationId;
+    return !(openConversation && conv != 0 && conv == *openConversation);
 }
 
 QCoro::Task<> ConversationsScreen::notifyTask(QJsonObject data) {
@@ -582,8 +648,8 @@ QCoro::Task<> ConversationsScreen::notifyTask(QJsonObject data) {
     }
     if (!self || !enabled)
         co_return;
-    const Alert a = alertFor(data);
-    Q_EMIT notificationRequested(a.title, a.body, a.conversationId);
+    const Notifications::Notice n = Notifications::noticeFor(data);
+    Q_EMIT notificationRequested(n.title, n.body, n.conversationId);
 }
 
 namespace {
@@ -627,6 +693,19 @@ void ConversationsScreen::pickTeamFilter(double filter) {
 
 void ConversationsScreen::setMaximiseEnabled(bool enabled) {
     maximiseEnabled() = enabled;
+}
+
+void ConversationsScreen::bringToFront(QQuickItem *item) {
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return;
+    // Minimised: back to how it was (maximised stays maximised).
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->requestActivate();
 }
 
 void ConversationsScreen::maximiseAfterFirstFrame(QQuickItem *item) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 #include <chrono>
@@ -38,6 +39,9 @@ class ConversationsScreen : public QObject {
     Q_PROPERTY(int countUnassigned READ countUnassigned NOTIFY countsChanged)
     Q_PROPERTY(int countAll READ countAll NOTIFY countsChanged)
     Q_PROPERTY(QVariantMap loading READ loadingMap NOTIFY loadingChanged)
+    // Per tab: a pull-to-refresh whose load has not completed. Live reloads and filter changes
+    // load without it, so the refresh mark does not flash for them.
+    Q_PROPERTY(QVariantMap refreshing READ refreshingMap NOTIFY refreshingChanged)
     Q_PROPERTY(QString statusFilter READ statusFilter NOTIFY statusFilterChanged)
     Q_PROPERTY(qint64 teamFilter READ teamFilter WRITE setTeamFilter NOTIFY teamFilterChanged)
     Q_PROPERTY(QString teamFilterLabel READ teamFilterLabel NOTIFY teamFilterLabelChanged)
@@ -49,6 +53,8 @@ class ConversationsScreen : public QObject {
     // The rows of the availability sheet: {value, label, color} for "online", "busy", "offline".
     Q_PROPERTY(QVariantList availabilityOptions READ availabilityOptions CONSTANT)
     Q_PROPERTY(bool live READ live NOTIFY liveChanged)
+    // Why the stored server or account could not be opened; empty while all is well.
+    Q_PROPERTY(QString openError READ openError NOTIFY openErrorChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accountChanged)
     Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
     Q_PROPERTY(QString serverHost READ serverHost NOTIFY serverChanged)
@@ -77,6 +83,9 @@ public:
     // The view's entry: reads the stored server record, then start().
     Q_INVOKABLE void open(const QString &serverId, qint64 accountId);
     QCoro::Task<> openTask(QString serverId, qint64 accountId);
+    // "Tentar de novo" on the open error: reads the stored record again.
+    Q_INVOKABLE void retryOpen();
+    QString openError() const { return m_openError; }
     QCoro::Task<> bindTask();
 
     // The workspace is going away (its screen is being replaced): the live channel and the
@@ -86,9 +95,11 @@ public:
 
     Q_INVOKABLE void loadAll();
     QCoro::Task<> loadAllTask();
-    // One tab: "me", "unassigned" or "all" (pull-to-refresh).
+    // One tab: "me", "unassigned" or "all".
     Q_INVOKABLE void load(const QString &tab);
-    QCoro::Task<> loadTask(QString tab);
+    // The agent pulled the tab: loads it and marks it refreshing until the load completes.
+    Q_INVOKABLE void refresh(const QString &tab);
+    QCoro::Task<> loadTask(QString tab, bool pulled = false);
     QCoro::Task<> loadTeamsTask();
     QCoro::Task<> loadChannelsTask();
     QCoro::Task<> loadAvailabilityTask();
@@ -115,6 +126,8 @@ public:
     int count(const QString &tab) const { return m_counts.value(tab); }
     bool isLoading(const QString &tab) const { return m_loading.value(tab); }
     QVariantMap loadingMap() const;
+    bool isRefreshing(const QString &tab) const { return m_refreshing.contains(tab); }
+    QVariantMap refreshingMap() const;
     // The tab's rows as last received (after the "without team" filter), before the view's
     // own "me" and search filters.
     QJsonArray list(const QString &tab) const { return m_lists.value(tab); }
@@ -161,6 +174,9 @@ public:
     Q_INVOKABLE void pickTeamFilter(double filter);
     // The bar's close mark: every team again, and the three tabs reload.
     Q_INVOKABLE void clearTeamFilter() { setTeamFilter(kAllTeams); }
+    // Raises the item's window above the others and gives it the keyboard, restoring it when
+    // minimised.
+    Q_INVOKABLE static void bringToFront(QQuickItem *item);
     // Asks the window manager to maximise the item's window once it has shown a frame.
     Q_INVOKABLE void maximiseAfterFirstFrame(QQuickItem *item);
     // Off for renders and tests that need the window at the size they gave it.
@@ -176,16 +192,10 @@ public:
     // Whether a live event is a message the agent should be alerted to: incoming, not a
     // private note, and not in the conversation already open.
     static bool isAlertable(const CableEvent &event, std::optional<qint64> openConversation);
-    // Title, body and conversation id of the alert for a "message.created" payload.
-    struct Alert {
-        QString title;
-        QString body;
-        qint64 conversationId = 0;
-    };
-    static Alert alertFor(const QJsonObject &data);
 
     // Tests shorten the waits; the defaults are the product's.
-    void setReloadDelay(std::chrono::milliseconds delay);
+    void setReloadDelay(std::chrono::milliseconds delay,
+                        std::chrono::milliseconds ceiling = std::chrono::seconds(3));
     void setCableIntervals(const ChatwootCable::Intervals &intervals) { m_cableIntervals = intervals; }
 
     static inline const QString kMe = QStringLiteral("me");
@@ -195,6 +205,7 @@ public:
 Q_SIGNALS:
     void countsChanged();
     void loadingChanged();
+    void refreshingChanged();
     void statusFilterChanged();
     void teamFilterChanged();
     void teamFilterLabelChanged();
@@ -202,23 +213,34 @@ Q_SIGNALS:
     void channelsChanged();
     void availabilityChanged();
     void liveChanged();
+    void openErrorChanged();
     void accountChanged();
     void serverChanged();
     void openConversationIdChanged();
     void desktopAlertsChanged();
+    // The agent clicked the desktop notification of this conversation.
+    void conversationRequested(qint64 conversationId);
     // A new incoming message for which the agent wants a desktop alert.
     void notificationRequested(const QString &title, const QString &body, qint64 conversationId);
 
 private:
+    void reloadNow();
+    void stopPendingReload();
     void connectCable();
     void disposeCable();
     void onConnectionChanged(bool connected);
     void onLiveEvent(const CableEvent &event);
     QCoro::Task<> notifyTask(QJsonObject data);
+    void failOpen(const QString &text);
+    void setOpenError(const QString &text);
     void setLoading(const QString &tab, bool loading);
+    void setRefreshing(const QString &tab, bool refreshing);
     void setLive(bool live);
     void showList(const QString &tab);
 
+    QString m_openServerId;
+    qint64 m_openAccountId = 0;
+    QString m_openError;
     ServerConfig m_server;
     VozuAccount m_account;
     // Shared so that a request in flight keeps its client alive across a rebind.
@@ -230,6 +252,8 @@ private:
     bool m_confirmedSinceBind = false;
     bool m_disposed = false;
     QTimer m_reloadTimer;
+    // Started by the first event after a reload; fires even while events keep coming.
+    QTimer m_reloadCeiling;
     bool m_live = false;
     qint64 m_openConversationId = 0;
     bool m_desktopAlerts = false;
@@ -244,6 +268,7 @@ private:
     quint64 m_availabilityChange = 0;
     QHash<QString, QJsonArray> m_lists;
     QHash<QString, bool> m_loading;
+    QSet<QString> m_refreshing;
     QHash<QString, int> m_counts;
     // Per tab: the newest request issued and the newest whose answer is shown. An older answer
     // arriving late (a slow load overtaken by one for a new filter) is never shown.

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import QavVozu
+
+// A screen's centred failure: an icon, what failed, why (small, in red) and the way out.
+// Buttons go in as children, below the texts.
+ColumnLayout {
+    id: state
+    property string title
+    property string detail
+    property color titleColor: "#1E1B2E"
+    property color iconColor: QavColors.grey
+    default property alias actions: buttons.data
+
+    spacing: 10
+    IconImage {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredWidth: 56
+        Layout.preferredHeight: 56
+        sourceSize.width: 112
+        sourceSize.height: 112
+        source: "qrc:/qt/qml/QavVozu/assets/icons/cloud_off.svg"
+        color: state.iconColor
+    }
+    Label {
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: state.title
+        color: state.titleColor
+        font.bold: true
+        font.pixelSize: Math.round(16 * QavVozuApp.textScale)
+    }
+    Label {
+        objectName: "errorDetail"
+        Layout.fillWidth: true
+        visible: text.length > 0
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: state.detail
+        color: "#E11D48"
+        font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+    }
+    ColumnLayout {
+        id: buttons
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 6
+        spacing: 8
+    }
+}
