@@ -16,7 +16,10 @@ void HostWindow::preparePlatform() {
 
 void HostWindow::setUp(QQuickWindow &window) {
     window.setTitle(QStringLiteral("QAV VOZU"));
-    window.setGeometry(10, 10, 1280, 720);
+    // The origin is the outer frame's: a client area at (10, 10) would put the title bar above the
+    // screen. resize() makes the position count without the frame again, so it goes first.
+    window.resize(1280, 720);
+    window.setFramePosition(QPoint(10, 10));
     window.setColor(QColor::fromRgba(0xFFFAF9FE));
 #ifdef Q_OS_WIN
     WinHost::followFrameTheme(window);

@@ -29,8 +29,20 @@ void WindowState::restoreWindowBounds(QWindow *window) {
     const std::optional<QRectF> bounds = restoredBounds(readReal(*prefs, kLeft), readReal(*prefs, kTop),
                                                         readReal(*prefs, kWidth), readReal(*prefs, kHeight));
     if (bounds)
-        window->setGeometry(bounds->toRect());
+        placeWindow(window, bounds->toRect());
 }
+
+void WindowState::placeWindow(QWindow *window, const QRect &bounds) {
+    // resize() makes the position count without the frame again, so it goes first.
+    window->resize(bounds.size());
+    window->setFramePosition(bounds.topLeft());
+}
+
+namespace {
+bool isNormal(Qt::WindowStates states) {
+    return !(states & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+} // namespace
 
 WinStateSaver::WinStateSaver(QWindow *window, int settleMs)
     : QObject(window)
@@ -43,17 +55,23 @@ WinStateSaver::WinStateSaver(QWindow *window, int settleMs)
     connect(window, &QWindow::yChanged, this, restart);
     connect(window, &QWindow::widthChanged, this, restart);
     connect(window, &QWindow::heightChanged, this, restart);
+    // The steps that led into the new state belong to it, not to the normal bounds.
+    connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+        if (!isNormal(state))
+            m_settle.stop();
+    });
 }
 
 void WinStateSaver::save() {
-    if (!m_window)
+    if (!m_window || !isNormal(m_window->windowStates()))
         return;
-    const QRect g = m_window->geometry();
+    const QPoint frame = m_window->framePosition();
+    const QSize size = m_window->size();
     try {
-        Storage::writePreference(WindowState::kLeft, double(g.left()));
-        Storage::writePreference(WindowState::kTop, double(g.top()));
-        Storage::writePreference(WindowState::kWidth, double(g.width()));
-        Storage::writePreference(WindowState::kHeight, double(g.height()));
+        Storage::writePreference(WindowState::kLeft, double(frame.x()));
+        Storage::writePreference(WindowState::kTop, double(frame.y()));
+        Storage::writePreference(WindowState::kWidth, double(size.width()));
+        Storage::writePreference(WindowState::kHeight, double(size.height()));
     } catch (const StoreError &e) {
         qCWarning(lcApp) << "window bounds not saved:" << e.what();
     }
