@@ -22,6 +22,8 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene workspace-menu --out "$OUT/workspace-menu.png"
 "$SHOT" --scene workspace-status --out "$OUT/workspace-status.png"
 "$SHOT" --scene workspace-collapsed --out "$OUT/workspace-collapsed.png"
+"$SHOT" --scene workspace-open-error --out "$OUT/workspace-open-error.png"
+"$SHOT" --scene workspace-open-error --size 420x760 --out "$OUT/workspace-open-error-narrow.png"
 "$SHOT" --scene servers --out "$OUT/servers.png"
 "$SHOT" --scene servers --size 420x760 --out "$OUT/servers-narrow.png"
 "$SHOT" --scene servers-remove --out "$OUT/servers-remove.png"

@@ -1,7 +1,7 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
 //   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu|workspace-status|
-//   workspace-collapsed|servers|servers-remove|
+//   workspace-collapsed|workspace-open-error|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
 //   conversation-offline|conversation-attachments[-dark]  [--palette N] [--size 1280x720] --out file.png
@@ -266,6 +266,13 @@ int main(int argc, char *argv[]) {
             QTimer::singleShot(1800, &app, [&window, opened] {
                 if (QObject *popup = findNamed(window.contentItem(), opened))
                     QMetaObject::invokeMethod(popup, "open");
+            });
+        }
+        // The stored account is gone (removed on another start, say): the workspace's error.
+        if (scene == QLatin1String("workspace-open-error")) {
+            QTimer::singleShot(1800, &app, [&window] {
+                if (auto *ws = findScreen<ConversationsScreen>(window.contentItem()))
+                    ws->open(ws->server().id, 99);
             });
         }
         if (scene == QLatin1String("workspace-collapsed")) {

@@ -176,10 +176,7 @@ FocusScope {
                             Label {
                                 objectName: "avatarInitial"
                                 anchors.centerIn: parent
-                                text: {
-                                    const name = view.screen ? view.screen.contactName.trim() : "";
-                                    return name.length > 0 ? name.charAt(0).toUpperCase() : "?";
-                                }
+                                text: view.screen ? view.screen.contactInitial : "?"
                                 color: "white"
                                 font.bold: true
                                 font.pixelSize: Math.round(16 * QavVozuApp.textScale)

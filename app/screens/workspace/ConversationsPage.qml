@@ -370,12 +370,14 @@ Page {
             OutlinedButton {
                 id: openRetry
                 objectName: "openRetryButton"
+                Layout.fillWidth: true
                 text: qsTr("Tentar de novo")
                 icon.source: "qrc:/qt/qml/QavVozu/assets/icons/refresh.svg"
                 onClicked: workspace.retryOpen()
             }
             OutlinedButton {
                 objectName: "openServersButton"
+                Layout.fillWidth: true
                 text: qsTr("Trocar servidor")
                 icon.source: "qrc:/qt/qml/QavVozu/assets/icons/swap_horiz.svg"
                 onClicked: page.menuAction("switchServer")
