@@ -11,7 +11,8 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QQuickWindow window;
     HostWindow::setUp(window);
-    if (qavAppMain(&window, &HostWindow::showAtFirstFrame) != 0)
+    if (qavAppMain(&window, &HostWindow::showAtFirstFrame, nullptr) != 0)
         return 1;
+    // A start that fails once the loop runs ends it with 1.
     return QGuiApplication::exec();
 }

@@ -9,22 +9,38 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
+#include <exception>
 
 Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
 namespace {
-QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *)) {
-    co_await AppStartup::applyStoredPreferences();
-    Notifications::init(); // not awaited: a first notification initialises on its own if needed
-    window->setTitle(QavVozuApp::title());
-    WindowState::restoreWindowBounds(window);
-    new WinStateSaver(window);
-    auto *engine = new QQmlEngine(window);
-    QObject::connect(engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit);
-    if (!AppStartup::createRoot(engine, window)) {
-        QCoreApplication::exit(1);
+// Start-up may fail before the host's event loop runs, where exit() would be forgotten and leave
+// a process with no window behind; queued, the loop ends as soon as it starts.
+void failStart() {
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *), QUrl rootUrl) {
+    try {
+        co_await AppStartup::applyStoredPreferences();
+        Notifications::init(); // not awaited: a first notification initialises on its own if needed
+        window->setTitle(QavVozuApp::title());
+        WindowState::restoreWindowBounds(window);
+        new WinStateSaver(window);
+        auto *engine = new QQmlEngine(window);
+        QObject::connect(engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit);
+        if (!AppStartup::createRoot(engine, window, rootUrl)) {
+            failStart();
+            co_return;
+        }
+    } catch (const std::exception &e) {
+        // Nobody awaits this task: an exception left in it would vanish with it.
+        qCCritical(lcApp) << "start-up failed:" << e.what();
+        failStart();
         co_return;
     }
     if (ready)
@@ -32,10 +48,10 @@ QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *)) {
 }
 } // namespace
 
-extern "C" int qavAppMain(QQuickWindow *window, void (*ready)(QQuickWindow *)) {
+extern "C" int qavAppMain(QQuickWindow *window, void (*ready)(QQuickWindow *), const char *rootUrl) {
     if (!window)
         return 1;
     AppStartup::prepareRuntime();
-    runMain(window, ready);
+    runMain(window, ready, rootUrl ? QUrl(QString::fromUtf8(rootUrl)) : AppStartup::rootUrl());
     return 0;
 }

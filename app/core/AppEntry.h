@@ -12,5 +12,9 @@ class QQuickWindow;
 // The one entry of the application library. The host has made the application object and the
 // hidden top-level window; the application fills the window and calls `ready` once its first
 // screen is in place, after which the host shows the window at the next drawn frame.
-// Returns 0, or non-zero when the application cannot start.
-extern "C" QAV_APP_EXPORT int qavAppMain(QQuickWindow *window, void (*ready)(QQuickWindow *window));
+// `rootUrl` (UTF-8) names another root view than the application's own, which null stands for;
+// it lets a start-up be tried with a view that fails.
+// Returns non-zero when the application cannot start at all. A start that fails later, once the
+// host runs its event loop (the root view does not load), ends that loop with exit code 1.
+extern "C" QAV_APP_EXPORT int qavAppMain(QQuickWindow *window, void (*ready)(QQuickWindow *window),
+                                         const char *rootUrl);

@@ -6,6 +6,8 @@
 #include "services/Storage.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlComponent>
@@ -25,6 +27,16 @@ void AppStartup::prepareRuntime() {
     if (qtTexts->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qtTexts);
+#ifndef Q_OS_WIN
+    // Windows takes the title bar, taskbar and Alt+Tab icons from the program's own icon resource,
+    // drawn for each of their sizes; elsewhere only the window can tell the desktop.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/QavVozu/assets/images/qav_logo.png")));
+#endif
+    QGuiApplication::setDesktopFileName(QStringLiteral("br.com.qav.vozu"));
+}
+
+QUrl AppStartup::rootUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/core/Main.qml"));
 }
 
 QCoro::Task<> AppStartup::applyStoredPreferences() {
@@ -43,11 +55,11 @@ QCoro::Task<> AppStartup::applyStoredPreferences() {
     }
 }
 
-QQuickItem *AppStartup::createRoot(QQmlEngine *engine, QQuickWindow *window) {
+QQuickItem *AppStartup::createRoot(QQmlEngine *engine, QQuickWindow *window, const QUrl &url) {
     // Lets lists build what lies just outside the view between frames instead of all at once.
     if (!engine->incubationController())
         engine->setIncubationController(window->incubationController());
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/core/Main.qml")));
+    QQmlComponent component(engine, url);
     QObject *object = component.create();
     auto *root = qobject_cast<QQuickItem *>(object);
     if (!root) {
