@@ -18,8 +18,9 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
-#include <qt_windows.h>
-#include <shellapi.h>
+#include "services/platform/AttachmentOpenerWin.h"
+#include <QGuiApplication>
+#include <QWindow>
 #endif
 
 namespace {
@@ -35,6 +36,18 @@ QString &opener() {
 QString folderPath(const QString &folder, const QString &name) {
     return QDir(folder).filePath(name);
 }
+
+// Marks that change the order in which text is shown, not the text.
+bool isBidiControl(char16_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+#ifdef Q_OS_WIN
+std::wstring nativePath(const QString &path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+#endif
 } // namespace
 
 AttachmentActions::AttachmentActions(QObject *parent)
@@ -60,13 +73,36 @@ QString AttachmentActions::fileName(const QString &url) {
         // Decoding can produce separators ("%2F", "%5C") and control characters; none of them may
         // lead the file out of its folder or make a name the file system refuses.
         for (QChar &c : name) {
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+                c.unicode() == 0x7F || isBidiControl(c.unicode()))
                 c = QLatin1Char('_');
         }
+        while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
     }
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("arquivo_%1").arg(QDateTime::currentMSecsSinceEpoch());
     return name;
+}
+
+QString AttachmentActions::fileType(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == name.size() - 1)
+        return tr("Sem extensão");
+    return name.mid(dot + 1).toUpper();
+}
+
+QVariantMap AttachmentActions::fileDetails(const QString &url) const {
+    const QString name = fileName(url);
+    return {{QStringLiteral("name"), name}, {QStringLiteral("type"), fileType(name)}};
+}
+
+QString AttachmentActions::downloadSource(const QString &url) {
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return parsed.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded);
 }
 
 QCoro::Task<QString> AttachmentActions::download(QString url, QString path) {
@@ -144,6 +180,11 @@ QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
         if (!QDir().mkpath(folder))
             throw DownloadError(QStringLiteral("cannot create %1").arg(folder));
         co_await download(url, path);
+#ifdef Q_OS_WIN
+        if (AttachmentOpenerWin::save(nativePath(path), downloadSource(url).toStdString()) !=
+            AttachmentOpenerWin::Outcome::Done)
+            throw DownloadError(QStringLiteral("refused by the attachment services"));
+#endif
         ok = true;
     } catch (const std::exception &e) {
         qCInfo(lcAttachments) << "attachment not saved:" << e.what();
@@ -166,7 +207,7 @@ QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
     bool ok = false;
     try {
         co_await download(url, path);
-        ok = co_await launch(path);
+        ok = co_await launch(path, url);
     } catch (const std::exception &e) {
         qCInfo(lcAttachments) << "attachment not downloaded for opening:" << e.what();
     }
@@ -174,14 +215,17 @@ QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
         Q_EMIT toast(tr("Falha ao abrir"), QColor::fromRgba(kFailure));
 }
 
-QCoro::Task<bool> AttachmentActions::launch(QString path) {
+QCoro::Task<bool> AttachmentActions::launch(QString path, QString url) {
 #ifdef Q_OS_WIN
-    // The shell's default handler for the file; no command line is built from the path.
-    const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    co_return result > 32;
+    // The warning the services may show belongs to the window the agent is working in.
+    const QWindow *window = QGuiApplication::focusWindow();
+    const auto outcome = AttachmentOpenerWin::open(window ? std::uintptr_t(window->winId()) : 0,
+                                                   nativePath(path), downloadSource(url).toStdString());
+    if (outcome == AttachmentOpenerWin::Outcome::Failed)
+        qCInfo(lcAttachments) << "attachment services refused to open the file";
+    co_return outcome != AttachmentOpenerWin::Outcome::Failed;
 #else
+    Q_UNUSED(url) // the desktop opener takes the file alone
     // Unparented: closing the view must not kill an opener that is still running.
     auto process = std::make_unique<QProcess>();
     const QString program = opener();

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <stdexcept>
 
 // A download that ended without the file: an HTTP status other than 200 ("HTTP 404"), no
@@ -36,9 +37,19 @@ public:
     // The name the attachment is saved under: the URL's last path segment, percent-decoded and
     // cut at the first "?". Path separators become "_", and an empty name, "." or ".." become
     // "arquivo_" with the current time in milliseconds, so the file always lies directly in the
-    // folder it is saved to, whatever the URL holds.
+    // folder it is saved to, whatever the URL holds. Trailing dots and spaces go (Windows drops
+    // them, which would turn "fatura.exe." into a program), and so do the bidirectional controls
+    // that can make "exe.pdf" out of "fdp.exe" on screen.
     static QString fileName(const QString &url);
     static QString fileName(const QUrl &url) { return fileName(url.toString(QUrl::FullyEncoded)); }
+    // The type shown beside that name: the extension the system opens the file by, in capitals
+    // ("PDF", "EXE"), or "Sem extensão".
+    static QString fileType(const QString &name);
+    // What the file sheet shows before anything is opened: "name" and "type" as above.
+    Q_INVOKABLE QVariantMap fileDetails(const QString &url) const;
+    // Where a saved file is recorded to have come from: the URL without user name or password;
+    // empty for anything but http and https.
+    static QString downloadSource(const QString &url);
 
     // GET without extra headers, 60 s for the whole transfer, only 200 accepted. The body goes to
     // a temporary file beside `path` that replaces it only when complete and on disk, so a failed
@@ -57,6 +68,7 @@ Q_SIGNALS:
     void toast(const QString &text, const QColor &color);
 
 private:
-    // Hands `path` to the desktop opener as a single argument, never through a shell.
-    static QCoro::Task<bool> launch(QString path);
+    // Hands `path` to the desktop opener as a single argument, never through a shell. On Windows
+    // the attachment services open it, with the system's warning; a refusal there is no failure.
+    static QCoro::Task<bool> launch(QString path, QString url);
 };

@@ -1,8 +1,10 @@
-// Attachment actions: the file-name rule, the download that never leaves a partial file, the
-// toasts of saving and opening, and the opener receiving the path as one argument.
+// Attachment actions: the file-name rule and the type shown before opening, the download that
+// never leaves a partial file, the toasts of saving and opening, the opener receiving the path as
+// one argument, and what a saved file records as its origin.
 #include "ChatwootSim.h"
 #include "TestSupport.h"
 #include "services/AttachmentActions.h"
+#include "services/platform/AttachmentOpenerWin.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -105,6 +107,18 @@ private Q_SLOTS:
                                            << ".._.._win.ini";
         QTest::newRow("control character") << "https://h/a/a%0Ab.txt"
                                            << "a_b.txt";
+        // Windows drops trailing dots and spaces: "fatura.exe." would be saved and run as a program.
+        QTest::newRow("trailing dot") << "https://h/a/fatura.exe."
+                                      << "fatura.exe";
+        QTest::newRow("trailing spaces and dots") << "https://h/a/fatura.exe%20.%20%20"
+                                                  << "fatura.exe";
+        QTest::newRow("only dots and spaces") << "https://h/a/.%20.."
+                                              << "";
+        // A right-to-left override (U+202E) before "fdp.exe" shows it as "exe.pdf".
+        QTest::newRow("bidi override") << "https://h/a/fatura%E2%80%AEfdp.exe"
+                                       << "fatura_fdp.exe";
+        QTest::newRow("bidi isolate") << "https://h/a/a%E2%81%A7b.txt"
+                                      << "a_b.txt";
         QTest::newRow("unparsable") << "http://[zz/x.pdf"
                                     << "";
         QTest::newRow("empty") << ""
@@ -126,6 +140,93 @@ private Q_SLOTS:
         // Whatever the URL, the name stays inside the folder it is saved to.
         const QDir folder(m_dir.path());
         QCOMPARE(QFileInfo(folder.filePath(name)).absolutePath(), folder.absolutePath());
+    }
+
+    // The sheet shows the name the file is saved under and the extension the system opens it by.
+    void fileDetails_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("pdf") << "https://h/rails/active_storage/blobs/redirect/7/boleto.pdf"
+                             << "boleto.pdf"
+                             << "PDF";
+        QTest::newRow("exe") << "https://h/a/setup.exe"
+                             << "setup.exe"
+                             << "EXE";
+        QTest::newRow("program posing as a document") << "https://h/a/fatura.pdf.exe"
+                                                      << "fatura.pdf.exe"
+                                                      << "EXE";
+        QTest::newRow("no extension") << "https://h/a/LEIAME"
+                                      << "LEIAME"
+                                      << "Sem extensão";
+        QTest::newRow("percent-encoded") << "https://h/a/nota%20fiscal%20mar%C3%A7o.Pdf"
+                                         << QString::fromUtf8("nota fiscal março.Pdf") << "PDF";
+        QTest::newRow("query") << "https://h/a/foto.jpeg?width=200"
+                               << "foto.jpeg"
+                               << "JPEG";
+        QTest::newRow("trailing dot") << "https://h/a/fatura.exe."
+                                      << "fatura.exe"
+                                      << "EXE";
+        QTest::newRow("bidi override") << "https://h/a/fatura%E2%80%AEfdp.exe"
+                                       << "fatura_fdp.exe"
+                                       << "EXE";
+    }
+    void fileDetails() {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        AttachmentActions actions;
+        const QVariantMap details = actions.fileDetails(url);
+        QCOMPARE(details.value(QStringLiteral("name")).toString(), name);
+        QCOMPARE(details.value(QStringLiteral("type")).toString(), type);
+    }
+
+    // Recorded with a saved file as where it came from; a password in the URL stays out of it.
+    void downloadSource_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("https")
+            << "https://chat.qav.com.br/rails/active_storage/blobs/redirect/7/a%20b.pdf?x=1"
+            << "https://chat.qav.com.br/rails/active_storage/blobs/redirect/7/a%20b.pdf?x=1";
+        QTest::newRow("user and password") << "https://ana:segredo@h/a.exe"
+                                           << "https://h/a.exe";
+        QTest::newRow("http") << "http://h:3000/a.exe"
+                              << "http://h:3000/a.exe";
+        QTest::newRow("local file") << "file:///tmp/a.exe"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void downloadSource() {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QCOMPARE(AttachmentActions::downloadSource(url), expected);
+    }
+
+    // The mark of the web exactly as Windows reads it; a URL cannot slip in a line of its own.
+    void zoneIdentifier_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("referrer");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("host") << QByteArray("https://h/a.exe") << QByteArray()
+                              << QByteArray("[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://h/a.exe\r\n");
+        QTest::newRow("referrer and host")
+            << QByteArray("https://h/a.exe") << QByteArray("https://h/app")
+            << QByteArray(
+                   "[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=https://h/app\r\nHostUrl=https://h/a.exe\r\n");
+        QTest::newRow("neither") << QByteArray() << QByteArray()
+                                 << QByteArray("[ZoneTransfer]\r\nZoneId=3\r\n");
+        QTest::newRow("line break in the URL")
+            << QByteArray("https://h/a.exe\r\nZoneId=0") << QByteArray()
+            << QByteArray("[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://h/a.exeZoneId=0\r\n");
+    }
+    void zoneIdentifier() {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, referrer);
+        QFETCH(QByteArray, expected);
+        const std::string text =
+            AttachmentOpenerWin::zoneIdentifier(host.toStdString(), referrer.toStdString());
+        QCOMPARE(QByteArray::fromStdString(text), expected);
     }
 
     void downloadWritesTheBodyWithoutHeaders() {

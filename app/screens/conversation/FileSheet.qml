@@ -5,12 +5,14 @@ import QtQuick.Layouts
 import QavVozu
 
 // What to do with a file attachment: open it with the desktop's opener or keep it in the
-// downloads folder. Slides up from the bottom; Escape or a click outside closes it.
+// downloads folder. Slides up from the bottom; Escape or a click outside closes it. The file's
+// name and type come first, so a program sent as a document shows what it is before "Abrir".
 Popup {
     id: sheet
     objectName: "fileSheet"
     property string url
     property AttachmentActions actions
+    readonly property var details: actions ? actions.fileDetails(url) : ({})
 
     parent: Overlay.overlay
     modal: true
@@ -64,6 +66,56 @@ Popup {
             font.bold: true
             font.pixelSize: Math.round(18 * QavVozuApp.textScale)
             color: "#1E1B2E"
+        }
+        Control {
+            Layout.fillWidth: true
+            // The file's icon lines up with the icons of the rows below.
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 6
+            padding: 10
+            leftPadding: 12
+            rightPadding: 12
+            background: Rectangle {
+                radius: 12
+                color: "#F4F2FA"
+            }
+            contentItem: RowLayout {
+                spacing: 12
+                IconImage {
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.preferredWidth: 26
+                    Layout.preferredHeight: 26
+                    sourceSize.width: 52
+                    sourceSize.height: 52
+                    source: "qrc:/qt/qml/QavVozu/assets/icons/insert_drive_file.svg"
+                    color: QavColors.primary
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 1
+                    Label {
+                        objectName: "fileNameLabel"
+                        Layout.fillWidth: true
+                        text: sheet.details.name ?? ""
+                        // The end carries the extension, so a long name gives up its middle.
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.weight: Font.DemiBold
+                        font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+                        color: "#1E1B2E"
+                    }
+                    Label {
+                        objectName: "fileTypeLabel"
+                        Layout.fillWidth: true
+                        text: sheet.details.type ?? ""
+                        elide: Text.ElideRight
+                        font.pixelSize: Math.round(12.5 * QavVozuApp.textScale)
+                        color: "#64748B"
+                    }
+                }
+            }
         }
         SheetRow {
             objectName: "openFileRow"
