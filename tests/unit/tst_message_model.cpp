@@ -353,9 +353,11 @@ private Q_SLOTS:
             }
             }
         };
-        for (int round = 0; round < 300; ++round) {
+        // At least 100,000 records, so the sanitizers meet the rare shapes; seeded, so a failure
+        // repeats.
+        for (qsizetype records = 0; records < 100000;) {
             QJsonArray page;
-            for (int i = rng.bounded(25); i > 0; --i) {
+            for (int i = rng.bounded(25); i > 0; --i, ++records) {
                 if (rng.bounded(10) == 0) {
                     page.append(randomValue(0));
                     continue;

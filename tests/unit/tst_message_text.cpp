@@ -384,7 +384,8 @@ private Q_SLOTS:
             QVERIFY(WhatsAppText::looksHtml(text) || WhatsAppText::spanText(rendered) == shown);
         };
 
-        for (int i = 0; i < 3000; ++i) {
+        // Enough inputs for the sanitizers to meet the rare paths; seeded, so a failure repeats.
+        for (int i = 0; i < 100000; ++i) {
             QString text;
             if (i % 3 == 0) {
                 // A real message with a few bytes changed, cut or repeated.
