@@ -13,6 +13,11 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVariantList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class MessageBubbleItem;
 
 // The fonts of a bubble at one text scale, made once for the whole timeline.
 struct BubbleFonts {
@@ -73,6 +78,8 @@ Q_SIGNALS:
     void imageRequested(const QString &url);
     void fileRequested(const QString &url);
     void resendRequested(const QVariant &id);
+    // The text menu (copy, select all) at `position`, in the bubble's coordinates.
+    void contextMenuRequested(MessageBubbleItem *bubble, const QPointF &position);
 
 private:
     qreal m_width = 0;
@@ -93,8 +100,13 @@ private:
 // time and, for the agent's own messages, the delivery mark and "Reenviar" on a failed send.
 // Drawing it all here keeps opening a conversation cheap: a bubble is one object, not twenty.
 // The row spans the timeline's width (taps and the selection tint); the painted canvas covers
-// only the bubble.
+// only the bubble and its shadow.
+//
+// What can be pressed (pictures, file chips, links, "Reenviar") are the bubble's targets: Tab
+// walks them, Enter or Space presses the one with the focus ring, and assistive technology sees
+// them as the bubble's children.
 class BubbleCanvas;
+class BubbleAccessible;
 
 class MessageBubbleItem : public QQuickItem {
     Q_OBJECT
@@ -106,8 +118,16 @@ class MessageBubbleItem : public QQuickItem {
     Q_PROPERTY(bool selected READ selected NOTIFY selectedChanged)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY textSelectionChanged)
     Q_PROPERTY(bool resendShown READ resendShown NOTIFY messageChanged)
+    Q_PROPERTY(int focusedTarget READ focusedTarget NOTIFY focusedTargetChanged)
 public:
+    enum class TargetKind { Image, File, Link, Resend };
+    struct Target {
+        TargetKind kind;
+        int index; // into the attachment slots or the links; 0 for "Reenviar"
+    };
+
     explicit MessageBubbleItem(QQuickItem *parent = nullptr);
+    ~MessageBubbleItem() override;
 
     QVariant message() const { return QVariant::fromValue(m_message); }
     void setMessage(const QVariant &message);
@@ -115,14 +135,31 @@ public:
     void setContext(BubbleContext *context);
     qint64 messageId() const { return m_message.id; }
     QString text() const { return m_message.content; }
+    // The text as shown (markers gone); selections index into it.
+    const QString &shownText() const { return m_plain; }
     bool selected() const { return m_selected; }
     QString selectedText() const;
     bool resendShown() const;
+
+    Q_INVOKABLE void copySelection() const;
+    Q_INVOKABLE void selectAll();
+    // The text menu has closed: the focus comes back here unless something else took it.
+    Q_INVOKABLE void textMenuClosed();
 
     // Where things are, in item coordinates; tests click through them.
     Q_INVOKABLE QRectF bodyRect() const { return m_body; }
     Q_INVOKABLE QRectF textRect() const;
     Q_INVOKABLE QRectF resendRect() const { return m_resend; }
+    // The cursor position `position` of the shown text: its x, halfway down its line.
+    Q_INVOKABLE QPointF cursorPoint(int position) const;
+
+    // The targets top to bottom, in the order Tab visits them.
+    QList<Target> targets() const;
+    QString targetName(const Target &target) const;
+    // The rectangles a target covers (a link may wrap over lines), item coordinates.
+    QList<QRectF> targetRects(const Target &target) const;
+    void activateTarget(const Target &target);
+    int focusedTarget() const { return hasActiveFocus() ? m_focusTarget : -1; }
 
     // Gives the bubble its accessible role and name (the shown text). Done only while assistive
     // technology listens: the attached object costs as much as a tenth of the bubble.
@@ -136,6 +173,7 @@ Q_SIGNALS:
     void contextChanged();
     void selectedChanged();
     void textSelectionChanged();
+    void focusedTargetChanged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -146,6 +184,7 @@ protected:
     void hoverMoveEvent(QHoverEvent *event) override;
     void hoverLeaveEvent(QHoverEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
@@ -154,9 +193,21 @@ private Q_SLOTS:
     void imageBroken();
 
 private:
+    friend class BubbleAccessible;
+
+    // A stretch of the shown text laid out as one paragraph (line breaks inside it become line
+    // separators).
+    struct TextBlock {
+        int start = 0;
+        int length = 0;
+        bool rightToLeft = false;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
     bool activity() const { return m_message.messageType == VozuMessage::Activity; }
     bool outgoing() const { return m_message.messageType == VozuMessage::Outgoing; }
     bool ownMark() const { return outgoing() && !m_message.isPrivate; }
+    bool hasShadow() const { return !activity() && !outgoing(); }
     QColor fillColor() const;
     QColor textColor() const;
     QColor timeColor() const;
@@ -168,13 +219,36 @@ private:
     void rebuildAttachments();
     void recolorImages();
     void refreshSelected();
-    // Lays the text out at `width`; returns the widest line.
-    qreal layoutText(qreal width);
-    // Cursor position in the text for a point in item coordinates; -1 off the text.
+    // Splits the shown text into the paragraphs laid out on their own (see m_blocks).
+    void buildBlocks();
+    // Lays every block out at `width`, lines `lineHeight` times their natural height apart;
+    // returns the widest line.
+    qreal layoutText(qreal width, qreal lineHeight);
+    void layoutBlock(TextBlock &block, qreal width, qreal &y, qreal &widest, qreal lineHeight);
+    // The block and line under a y in text coordinates (the last line below the text).
+    std::pair<const TextBlock *, QTextLine> lineAt(qreal y) const;
+    std::pair<const TextBlock *, QTextLine> lineOf(int position) const;
+    // Cursor position in the text for a point in item coordinates, on a grapheme boundary; -1 off
+    // the text.
     int cursorAt(const QPointF &pos, bool onCharacter) const;
+    // The word (or the grapheme, off words) around `position`, as [from, to).
+    std::pair<int, int> wordAt(int position) const;
     QString linkAt(const QPointF &pos) const;
     void setTextSelection(int from, int to);
     void updateCursor(const QPointF &pos);
+    void requestTextMenu(const QPointF &pos);
+
+    // Keyboard focus over the targets.
+    void setFocusTarget(int index, bool fromKeyboard);
+    bool moveFocus(bool forward);
+    // The other bubbles of the timeline that take the focus, in order down the view.
+    QList<MessageBubbleItem *> focusableSiblings() const;
+    void handFocusTo(MessageBubbleItem *bubble, bool forward);
+    void leaveTimeline(bool forward);
+    void scrollIntoView(const QRectF &rect);
+    void targetsChanged();
+    void paintFocusRing(QPainter *p) const;
+    void paintShadow(QPainter *p) const;
 
     VozuMessage m_message;
     QPointer<BubbleContext> m_context;
@@ -186,7 +260,12 @@ private:
         QString href;
     };
     QList<LinkRange> m_links;
-    QTextLayout m_layout;
+    // The laid-out text: one block for the whole text, or one per paragraph when it holds
+    // right-to-left script, so each paragraph takes its own direction and alignment (as in a text
+    // document).
+    std::vector<TextBlock> m_blocks;
+    bool m_bidi = false; // the text holds right-to-left script
+    qreal m_lineHeight = 1;
     QString m_time;
     // Only the bubble itself is painted into a texture, not the whole row.
     BubbleCanvas *m_canvas = nullptr;
@@ -217,6 +296,9 @@ private:
     int m_selAnchor = -1;
     int m_selStart = 0;
     int m_selEnd = 0;
+    // After a double click, a drag extends the selection by whole words from this one.
+    int m_wordStart = -1;
+    int m_wordEnd = -1;
 
     // Press tracking: a tap, a long press (hold) or a drag that selects text, never two of them.
     QTimer m_holdTimer;
@@ -225,4 +307,11 @@ private:
     bool m_held = false;
     bool m_dragging = false;
     bool m_resendHovered = false;
+    bool m_menuPress = false; // a right press on the text: the menu opens on its release
+
+    int m_focusTarget = -1;
+    bool m_focusRing = false;    // the focus came from the keyboard
+    bool m_handedFocus = false;  // another bubble passed the focus on: no redirection
+    bool m_textMenuOpen = false; // the selection survives the focus going to the menu
+    BubbleAccessible *m_accessible = nullptr;
 };
