@@ -4,7 +4,8 @@
 //   workspace-collapsed|workspace-open-error|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
-//   conversation-offline|conversation-attachments[-dark]  [--palette N] [--size 1280x720] --out file.png
+//   conversation-offline|conversation-attachments[-dark]|conversation-scripts[-dark]|
+//   conversation-menu[-dark]  [--palette N] [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
 #include "ComposerScene.h"
@@ -181,6 +182,42 @@ qint64 showcaseConversation(SimState &state, const QSet<qint64> &mine) {
     state.addMessage(mail);
     return conv;
 }
+
+// Messages in other scripts after the showcase: emoji sequences and a flag, Arabic, Hebrew beside
+// Portuguese (one paragraph each way) and a link inside Hebrew.
+void addScriptMessages(SimState &state, qint64 conv) {
+    qint64 at = 0;
+    for (const SimMessage &m : std::as_const(state.messages))
+        if (m.conversationId == conv && m.accountId == SeedData::kAdminAccountId)
+            at = qMax(at, m.createdAt);
+    const struct {
+        int type;
+        const char16_t *text;
+    } lines[] = {
+        {SimMessage::Incoming,
+         u"Oi! \U0001F600\U0001F389 Chegou tudo certinho \U0001F44D\nA fam\u00edlia "
+         u"\U0001F468\u200D\U0001F469\u200D\U0001F467 adorou, obrigada! \U0001F1E7\U0001F1F7"},
+        {SimMessage::Incoming,
+         u"\u0645\u0631\u062D\u0628\u0627\u060C \u0623\u0631\u064A\u062F \u062A\u062A\u0628\u0639 "
+         u"\u0637\u0644\u0628\u064A \u0631\u0642\u0645 10428 \u0645\u0646 \u0641\u0636\u0644\u0643"},
+        {SimMessage::Outgoing, u"\u05E9\u05DC\u05D5\u05DD! O pedido 10428 j\u00e1 saiu para entrega.\n"
+                               u"\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4 \u05E2\u05DC "
+                               u"\u05D4\u05E1\u05D1\u05DC\u05E0\u05D5\u05EA"},
+        {SimMessage::Incoming,
+         u"\u05E4\u05E8\u05D8\u05D9\u05DD \u05E0\u05D5\u05E1\u05E4\u05D9\u05DD: www.qav.com.br/pedidos "
+         u"\u05EA\u05D5\u05D3\u05D4"},
+    };
+    for (const auto &line : lines) {
+        SimMessage m;
+        m.accountId = SeedData::kAdminAccountId;
+        m.conversationId = conv;
+        m.type = line.type;
+        m.content = QString::fromUtf16(line.text);
+        m.status = QStringLiteral("read");
+        m.createdAt = at += 60;
+        state.addMessage(m);
+    }
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -296,6 +333,9 @@ int main(int argc, char *argv[]) {
                 pending.append(item->childItems());
             }
             showcaseConv = showcaseConversation(sim.state(), shown);
+            if (scene.startsWith(QLatin1String("conversation-scripts")) ||
+                scene.startsWith(QLatin1String("conversation-menu")))
+                addScriptMessages(sim.state(), showcaseConv);
             if (scene == QLatin1String("conversation-error"))
                 sim.script(QStringLiteral("GET"),
                            QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(showcaseConv),
@@ -354,6 +394,36 @@ int main(int argc, char *argv[]) {
                     });
                     break;
                 }
+            }
+            // The text menu over the emoji message with its text selected; the keyboard's focus
+            // ring on the first thing to press in view.
+            if (scene.startsWith(QLatin1String("conversation-menu")) ||
+                scene.startsWith(QLatin1String("conversation-scripts"))) {
+                const bool menu = scene.startsWith(QLatin1String("conversation-menu"));
+                QTimer::singleShot(900, &window, [&window, menu] {
+                    auto *screen = findScreen<ConversationScreen>(window.contentItem());
+                    if (!screen)
+                        return;
+                    const QLatin1String mark(menu ? "Oi! " : "www.qav");
+                    const QList<VozuMessage> &messages = screen->messages()->messages();
+                    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+                        const VozuMessage &m = *it;
+                        if (!m.content.contains(mark))
+                            continue;
+                        auto *bubble =
+                            qobject_cast<MessageBubbleItem *>(findBubble(window.contentItem(), m.id));
+                        if (!bubble || !bubble->context())
+                            return;
+                        if (!menu) {
+                            bubble->forceActiveFocus(Qt::TabFocusReason);
+                            return;
+                        }
+                        bubble->selectAll();
+                        const QRectF text = bubble->textRect();
+                        Q_EMIT bubble->context()->contextMenuRequested(bubble, text.center());
+                        return;
+                    }
+                });
             }
             // The viewer and the file sheet open from the newest bubble that offers them.
             const bool viewer = scene == QLatin1String("conversation-image");

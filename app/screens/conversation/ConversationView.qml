@@ -543,6 +543,12 @@ FocusScope {
         id: fileSheet
         FileSheet {}
     }
+    // Copy and select all on a message's text: one menu for the whole timeline.
+    BubbleTextMenu {
+        id: textMenu
+        context: timeline.bubbleContext
+        dark: view.chatDark
+    }
 
     component BarButton: ToolButton {
         id: barButton
