@@ -425,7 +425,7 @@ void MessageBubbleItem::setContext(BubbleContext *context) {
             if (m_context && m_context->selecting())
                 setTextSelection(0, 0);
             refreshSelected();
-            relayout(); // whether Tab stops here
+            updateTabStop();
         });
     }
     rebuildAttachments();
@@ -675,7 +675,7 @@ void MessageBubbleItem::relayout() {
         m_timeRect = m_markRect = m_resend = {};
         setHeight(h + 10);
         setImplicitHeight(h + 10);
-        setActiveFocusOnTab(false);
+        updateTabStop();
         placeCanvas();
         return;
     }
@@ -810,13 +810,18 @@ void MessageBubbleItem::relayout() {
     m_body = QRectF(bodyX, bodyY, bodyW, y + kPadY - bodyY);
     setHeight(m_body.bottom() + 3);
     setImplicitHeight(m_body.bottom() + 3);
-    // Tab stops only where there is something to press, and not while messages are chosen.
-    const bool pressable = !m_links.isEmpty() || !m_resend.isEmpty() ||
-                           std::any_of(m_slots.cbegin(), m_slots.cend(), [](const Slot &s) {
-                               return s.kind == Slot::File || (s.kind == Slot::Image && s.view);
-                           });
-    setActiveFocusOnTab(pressable && !m_context->selecting());
+    updateTabStop();
     placeCanvas();
+}
+
+void MessageBubbleItem::updateTabStop() {
+    // Tab stops only where there is something to press, and not while messages are chosen.
+    const bool pressable =
+        !activity() && (!m_links.isEmpty() || !m_resend.isEmpty() ||
+                        std::any_of(m_slots.cbegin(), m_slots.cend(), [](const Slot &s) {
+                            return s.kind == Slot::File || (s.kind == Slot::Image && s.view);
+                        }));
+    setActiveFocusOnTab(pressable && m_context && !m_context->selecting());
 }
 
 void MessageBubbleItem::placeCanvas() {
@@ -1133,6 +1138,7 @@ void MessageBubbleItem::mousePressEvent(QMouseEvent *event) {
     m_pressed = true;
     m_held = false;
     m_dragging = false;
+    m_textMenuOpen = false;
     m_wordStart = m_wordEnd = -1;
     m_pressPos = event->position();
     const int at = textMode ? cursorAt(m_pressPos, false) : -1;
@@ -1525,6 +1531,7 @@ void MessageBubbleItem::scrollIntoView(const QRectF &rect) {
 
 void MessageBubbleItem::focusInEvent(QFocusEvent *event) {
     QQuickItem::focusInEvent(event);
+    m_textMenuOpen = false;
     const bool handed = std::exchange(m_handedFocus, false);
     const bool tab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     const int count = int(targets().size());
@@ -1532,6 +1539,8 @@ void MessageBubbleItem::focusInEvent(QFocusEvent *event) {
         if (event->reason() != Qt::PopupFocusReason)
             m_focusRing = false;
         m_canvas->update();
+        if (m_focusTarget >= 0)
+            Q_EMIT focusedTargetChanged();
         return;
     }
     const bool forward = event->reason() == Qt::TabFocusReason;
@@ -1570,5 +1579,7 @@ void MessageBubbleItem::focusOutEvent(QFocusEvent *event) {
     if (!m_textMenuOpen)
         setTextSelection(0, 0);
     m_canvas->update();
+    if (m_focusTarget >= 0)
+        Q_EMIT focusedTargetChanged(); // it reads -1 without the focus
     QQuickItem::focusOutEvent(event);
 }

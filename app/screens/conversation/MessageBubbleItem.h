@@ -216,6 +216,7 @@ private:
 
     void relayout();
     void placeCanvas();
+    void updateTabStop();
     void rebuildAttachments();
     void recolorImages();
     void refreshSelected();
