@@ -322,6 +322,58 @@ private Q_SLOTS:
         QCOMPARE(links.first().first().toString(), QStringLiteral("https://www.vozu.com.br"));
     }
 
+    // In a list laid out newest at the bottom, as the timeline is, Shift+Tab from below enters at
+    // the newest message in view and climbs message by message, scrolling each into view, up to
+    // the oldest; Tab comes back down.
+    void tabWalksAReversedListScrollingIntoView() {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\n"
+                          "import QavVozu\n"
+                          "ListView {\n"
+                          "    required property BubbleContext bubbles\n"
+                          "    width: 600; height: 160\n"
+                          "    clip: true\n"
+                          "    verticalLayoutDirection: ListView.BottomToTop\n"
+                          "    reuseItems: true\n"
+                          "    cacheBuffer: 0\n"
+                          "    delegate: MessageBubbleItem {\n"
+                          "        required property var modelData\n"
+                          "        objectName: \"messageBubble\"\n"
+                          "        message: modelData\n"
+                          "        context: ListView.view.bubbles\n"
+                          "    }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/tst/List.qml")));
+        QVariantList messages; // newest first, as the timeline's model
+        for (int i = 0; i < 8; ++i)
+            messages.append(QVariant::fromValue(
+                TestSupport::message(100 + i, QStringLiteral("Mensagem %1 www.qav.com.br/%1").arg(i))));
+        std::unique_ptr<QQuickItem> list(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("bubbles"), QVariant::fromValue(m_context)}})));
+        QVERIFY2(list, qPrintable(component.errorString()));
+        list->setProperty("model", messages);
+        list->setParentItem(m_root);
+        m_window->contentItem()->forceActiveFocus();
+        const auto focused = [&]() -> qint64 {
+            auto *bubble = qobject_cast<MessageBubbleItem *>(m_window->activeFocusItem());
+            if (!bubble)
+                return -1;
+            // Only a bubble in sight holds the focus.
+            const QRectF r = bubble->mapRectToItem(list.get(), bubble->boundingRect());
+            return r.top() >= -1 && r.bottom() <= list->height() + 1 ? bubble->messageId() : -2;
+        };
+        QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(focused(), qint64(100));
+        for (int i = 1; i < 8; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTRY_COMPARE(focused(), qint64(100 + i));
+        }
+        for (int i = 6; i >= 0; --i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            QTRY_COMPARE(focused(), qint64(100 + i));
+        }
+    }
+
     // A long press is a long press only: no tap follows when the button comes up.
     void longPressIsNotATap() {
         show(TestSupport::message(11, QStringLiteral("Segure aqui")));

@@ -1519,7 +1519,10 @@ void MessageBubbleItem::scrollIntoView(const QRectF &rect) {
     QQuickItem *flickable = parentItem() ? parentItem()->parentItem() : nullptr;
     if (!flickable || !flickable->property("contentY").isValid() || rect.isEmpty())
         return;
-    const QRectF r = mapRectToItem(flickable, rect.adjusted(0, -12, 0, 12));
+    // The whole message where it fits, else at least the target.
+    const QRectF whole = m_body.united(rect).adjusted(0, -6, 0, 6);
+    const QRectF r = mapRectToItem(
+        flickable, whole.height() <= flickable->height() ? whole : rect.adjusted(0, -12, 0, 12));
     qreal dy = 0;
     if (r.top() < 0)
         dy = r.top();
