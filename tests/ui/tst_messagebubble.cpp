@@ -295,7 +295,7 @@ private Q_SLOTS:
         auto *above = make(TestSupport::message(21, QStringLiteral("Antes: www.vozu.com.br")), 10);
         m_bubble->setY(200);
         m_others.append(above);
-        m_window->contentItem()->forceActiveFocus();
+        m_root->forceActiveFocus(); // away from any bubble
         const QImage before = m_window->grabWindow();
         QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QTRY_VERIFY(above->hasActiveFocus());
@@ -320,6 +320,24 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         QCOMPARE(links.count(), 1);
         QCOMPARE(links.first().first().toString(), QStringLiteral("https://www.vozu.com.br"));
+    }
+
+    // While messages are being chosen the keys press nothing in a bubble, even the one that held
+    // the focus ring, and Tab no longer stops at bubbles once the focus has moved on.
+    void choosingMessagesTakesTheKeysOffTheTargets() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("activeFocusOnTab")));
+        show(TestSupport::message(22, QStringLiteral("Veja www.qav.com.br")));
+        m_root->forceActiveFocus(); // away from any bubble
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_COMPARE(m_bubble->focusedTarget(), 0);
+        m_context->setSelecting(true);
+        QSignalSpy links(m_context, &BubbleContext::linkActivated);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(links.count(), 0);
+        m_root->forceActiveFocus(); // away from any bubble
+        QTRY_VERIFY(!m_bubble->activeFocusOnTab());
+        m_context->setSelecting(false);
+        QVERIFY(m_bubble->activeFocusOnTab());
     }
 
     // In a list laid out newest at the bottom, as the timeline is, Shift+Tab from below enters at
@@ -353,7 +371,7 @@ private Q_SLOTS:
         QVERIFY2(list, qPrintable(component.errorString()));
         list->setProperty("model", messages);
         list->setParentItem(m_root);
-        m_window->contentItem()->forceActiveFocus();
+        m_root->forceActiveFocus(); // away from any bubble
         const auto focused = [&]() -> qint64 {
             auto *bubble = qobject_cast<MessageBubbleItem *>(m_window->activeFocusItem());
             if (!bubble)

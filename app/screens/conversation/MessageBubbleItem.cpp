@@ -821,7 +821,11 @@ void MessageBubbleItem::updateTabStop() {
                         std::any_of(m_slots.cbegin(), m_slots.cend(), [](const Slot &s) {
                             return s.kind == Slot::File || (s.kind == Slot::Image && s.view);
                         }));
-    setActiveFocusOnTab(pressable && m_context && !m_context->selecting());
+    const bool stop = pressable && m_context && !m_context->selecting();
+    // The item with the focus cannot leave the Tab order: it does once the focus moves on.
+    if (!stop && window() && window()->activeFocusItem() == this)
+        return;
+    setActiveFocusOnTab(stop);
 }
 
 void MessageBubbleItem::placeCanvas() {
@@ -1578,6 +1582,9 @@ void MessageBubbleItem::focusInEvent(QFocusEvent *event) {
 }
 
 void MessageBubbleItem::focusOutEvent(QFocusEvent *event) {
+    // The focus is still here while it leaves: whether Tab stops here is settled after.
+    QMetaObject::invokeMethod(
+        this, [this] { updateTabStop(); }, Qt::QueuedConnection);
     // The text menu takes the focus while it is open; its entries act on this selection.
     if (!m_textMenuOpen)
         setTextSelection(0, 0);
