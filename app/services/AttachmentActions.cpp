@@ -1,6 +1,7 @@
 #include "AttachmentActions.h"
 #include "services/NetworkError.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -24,6 +26,26 @@
 #endif
 
 namespace {
+#ifndef Q_OS_WIN
+// Resolves once the process is no longer running, however it ended. Not through
+// qCoro(process, &QProcess::stateChanged): that signal carries a private tag, which QCoro hands on
+// as a null reference.
+QCoro::Task<> notRunning(QProcess *process) {
+    if (process->state() == QProcess::NotRunning)
+        co_return;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> ended = promise->future();
+    const QMetaObject::Connection connection =
+        QObject::connect(process, &QProcess::stateChanged, process, [promise](QProcess::ProcessState state) {
+            if (state == QProcess::NotRunning)
+                promise->finish();
+        });
+    co_await qCoro(ended).waitForFinished();
+    QObject::disconnect(connection);
+}
+#endif
+
 Q_LOGGING_CATEGORY(lcAttachments, "qav.services.attachments")
 
 constexpr int kDownloadTimeoutMs = 60'000;
@@ -236,8 +258,7 @@ QCoro::Task<bool> AttachmentActions::launch(QString path, QString url) {
     process->start(program, arguments, QIODevice::ReadOnly);
     // Until it has ended, however it ends: a program that cannot start ends at once, without
     // waiting for a start that never comes.
-    while (process->state() != QProcess::NotRunning)
-        co_await qCoro(process.get(), &QProcess::stateChanged);
+    co_await notRunning(process.get());
     if (process->error() == QProcess::FailedToStart) {
         qCInfo(lcAttachments) << "opener not started:" << program << process->errorString();
         co_return false;
