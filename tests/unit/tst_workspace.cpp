@@ -411,6 +411,20 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 2);
     }
 
+    // The server's answer to a load that was on its way when the agent chose never overwrites
+    // the choice.
+    void availabilityChosenDuringItsLoadStays() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QTest::qWait(300); // the bind's own availability load has answered
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500), 1);
+        auto load = screen->loadAvailabilityTask(); // a refused profile reads as "online"
+        screen->setAvailability(QStringLiteral("busy"));
+        await(std::move(load));
+        QTest::qWait(100);
+        QCOMPARE(screen->availability(), QStringLiteral("busy"));
+    }
+
     void disposedWorkspaceLoadsNothing() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen) && screen->live(), 10000);

@@ -440,6 +440,7 @@ QCoro::Task<> ConversationsScreen::loadAvailabilityTask() {
     const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
+    const quint64 change = m_availabilityChange;
     QString availability;
     try {
         availability = co_await api->myAvailability();
@@ -447,7 +448,8 @@ QCoro::Task<> ConversationsScreen::loadAvailabilityTask() {
         qCInfo(lcWorkspace) << "availability not loaded:" << e.what();
         co_return;
     }
-    if (!self || generation != m_generation)
+    // A choice the agent made while this was on its way is newer than the server's answer.
+    if (!self || generation != m_generation || change != m_availabilityChange)
         co_return;
     if (m_availability != availability) {
         m_availability = availability;
