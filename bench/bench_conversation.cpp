@@ -2,6 +2,7 @@
 // bubbles, a broadcast "message.created" until its bubble is on screen, and the memory a
 // 2,000-message timeline takes over an empty one. Prints medians; run by hand, never as a test.
 //   bench_conversation [window-height]   (default 800)
+#include "BenchSupport.h"
 #include "ChatwootSim.h"
 #include "SeedData.h"
 #include "TestSupport.h"
@@ -27,74 +28,7 @@
 Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
-namespace {
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-// Waits for the next frame the window presents.
-bool nextFrame(QQuickWindow *window) {
-    bool drawn = false;
-    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
-    window->update();
-    const bool ok = spinUntil([&] { return drawn; });
-    QObject::disconnect(c);
-    return ok;
-}
-
-double rssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
-QQuickItem *findListView(QQuickItem *root) {
-    return root->findChild<QQuickItem *>(QStringLiteral("timeline"));
-}
-
-// A conversation view over `screen`, filling the window.
-QQuickItem *createView(QQmlEngine *engine, QQuickWindow *window, ConversationScreen *screen) {
-    QQmlComponent component(engine);
-    component.setData("import QavVozu\nConversationView {}", QUrl(QStringLiteral("qrc:/bench/View.qml")));
-    if (!component.isReady()) {
-        QTextStream(stderr) << component.errorString();
-        return nullptr;
-    }
-    QObject *object = component.createWithInitialProperties(
-        {{QStringLiteral("screen"), QVariant::fromValue(screen)}, {QStringLiteral("embedded"), false}});
-    auto *view = qobject_cast<QQuickItem *>(object);
-    if (!view) {
-        QTextStream(stderr) << component.errorString();
-        return nullptr;
-    }
-    view->setParentItem(window->contentItem());
-    view->setSize(window->size());
-    return view;
-}
-
-qint64 longestConversation(ChatwootSim &sim) {
-    QHash<qint64, int> sizes;
-    for (const SimMessage &m : sim.state().messages)
-        if (m.accountId == SeedData::kAdminAccountId)
-            ++sizes[m.conversationId];
-    qint64 best = 0;
-    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
-        if (best == 0 || it.value() > sizes.value(best))
-            best = it.key();
-    return best;
-}
-} // namespace
+using namespace Bench;
 
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -3,6 +3,7 @@
 // left to settle. Prints how much resident memory grew per 1,000 messages and the CPU the
 // process used once the storm was over. Run by hand, never as a test.
 //   bench_storm [messages]   (default 1000)
+#include "BenchSupport.h"
 #include "ChatwootSim.h"
 #include "SeedData.h"
 #include "TestSupport.h"
@@ -14,10 +15,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -31,18 +30,9 @@
 Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
-namespace {
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using namespace Bench;
 
+namespace {
 // Lets the event loop run for `ms` without polling, so the process's own CPU use can be measured.
 void spinFor(int ms) {
     QEventLoop loop;
@@ -50,39 +40,11 @@ void spinFor(int ms) {
     loop.exec();
 }
 
-double rssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
 // CPU time (user + system) the process has used, in milliseconds.
 double cpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-// Memory the process holds, as the agent's system sees it (the allocator is not asked to give
-// anything back: the app must do that itself).
-double settledRssKiB() {
-    return rssKiB();
-}
-
-qint64 longestConversation(ChatwootSim &sim) {
-    QHash<qint64, int> sizes;
-    for (const SimMessage &m : sim.state().messages)
-        if (m.accountId == SeedData::kAdminAccountId)
-            ++sizes[m.conversationId];
-    qint64 best = 0;
-    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
-        if (best == 0 || it.value() > sizes.value(best))
-            best = it.key();
-    return best;
 }
 
 // The texts of a busy inbox: short answers, long complaints, emoji and links, each distinct.
@@ -140,17 +102,9 @@ int main(int argc, char *argv[]) {
     ConversationScreen::Params p = TestSupport::conversationParams(*sim, api, conv);
     p.cable = cable.get();
     screen.open(p);
-    QQmlComponent component(&engine);
-    component.setData("import QavVozu\nConversationView {}", QUrl(QStringLiteral("qrc:/bench/View.qml")));
-    QObject *object = component.createWithInitialProperties(
-        {{QStringLiteral("screen"), QVariant::fromValue(&screen)}, {QStringLiteral("embedded"), false}});
-    auto *view = qobject_cast<QQuickItem *>(object);
-    if (!view) {
-        err << component.errorString();
+    QQuickItem *view = createView(&engine, &window, &screen);
+    if (!view)
         return 1;
-    }
-    view->setParentItem(window.contentItem());
-    view->setSize(window.size());
     if (!spinUntil([&] { return !screen.loading(); }))
         return 1;
 
@@ -175,14 +129,14 @@ int main(int argc, char *argv[]) {
     };
 
     spinFor(1000);
-    const double opened = settledRssKiB();
+    const double opened = rssKiB();
     // Warm-up: caches, fonts, glyphs and the delegate pool reach their working size first.
     if (!send(200)) {
         err << "live message did not arrive\n";
         return 1;
     }
     spinFor(2000);
-    const double before = settledRssKiB();
+    const double before = rssKiB();
 
     QElapsedTimer clock;
     clock.start();
@@ -196,9 +150,11 @@ int main(int argc, char *argv[]) {
     const double cpuFirstSecond = cpuMs() - cpuAtEnd;
     spinFor(2000);
     const double cpuAfter = cpuMs() - cpuAtEnd - cpuFirstSecond;
-    const double after = settledRssKiB();
+    const double after = rssKiB();
 
     const double growthMiB = (after - before) / 1024;
+    // Resident memory as the agent's system sees it: the allocator is never asked to give anything
+    // back, the app has to manage that itself.
     out << storm << " live messages in " << stormSeconds << " s into a conversation of "
         << screen.messages()->count() << " messages\n";
     out << "resident memory: " << before / 1024 << " MiB before, " << after / 1024 << " MiB after settling (+"

@@ -12,6 +12,8 @@ ColumnLayout {
     property string detail
     property color titleColor: "#1E1B2E"
     property color iconColor: QavColors.grey
+    // Names the reason's label, so each screen's tests find it under their own name.
+    property string detailObjectName: "errorDetail"
     default property alias actions: buttons.data
 
     spacing: 10
@@ -34,7 +36,7 @@ ColumnLayout {
         font.pixelSize: Math.round(16 * QavVozuApp.textScale)
     }
     Label {
-        objectName: "errorDetail"
+        objectName: state.detailObjectName
         Layout.fillWidth: true
         visible: text.length > 0
         horizontalAlignment: Text.AlignHCenter
@@ -45,6 +47,8 @@ ColumnLayout {
     }
     ColumnLayout {
         id: buttons
+        // As wide as the widest button, even when the buttons share that width.
+        Layout.fillWidth: false
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 6
         spacing: 8

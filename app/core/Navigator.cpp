@@ -97,9 +97,7 @@ QObject *Navigator::topmostPopup(QQuickWindow *window) const {
 }
 
 bool Navigator::closeTopmost() {
-    QQuickWindow *window = m_stack ? m_stack->window() : m_window.data();
-    if (!window)
-        window = m_window;
+    QQuickWindow *window = m_stack && m_stack->window() ? m_stack->window() : m_window.data();
     if (QObject *popup = topmostPopup(window)) {
         if (popup->property("canClose").isValid() && !popup->property("canClose").toBool())
             return false;

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(next.geometry(), window.geometry());
     }
 
-    // The spec's own example: 201 x 201 with no position puts the window, frame and all, at
+    // 201 x 201 with no stored position puts the window, frame and all, at
     // (100, 100).
     void restoreWithoutPositionPlacesTheFrameAtOneHundred() {
         TestSupport::IsolatedStores stores;

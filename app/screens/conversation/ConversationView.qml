@@ -432,55 +432,20 @@ FocusScope {
                 running: visible
             }
 
-            ColumnLayout {
+            ErrorState {
                 objectName: "errorView"
                 visible: view.screen !== null && !view.screen.loading && view.screen.showErrorView
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 380)
-                spacing: 10
-                IconImage {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.preferredWidth: 56
-                    Layout.preferredHeight: 56
-                    sourceSize.width: 112
-                    sourceSize.height: 112
-                    source: "qrc:/qt/qml/QavVozu/assets/icons/cloud_off.svg"
-                    color: view.chatDark ? "#8696A0" : QavColors.grey
-                }
-                Label {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: qsTr("Não foi possível carregar a conversa")
-                    color: view.chatDark ? "#E9EDEF" : "#1E1B2E"
-                    font.bold: true
-                    font.pixelSize: Math.round(16 * QavVozuApp.textScale)
-                }
-                Label {
-                    objectName: "loadErrorText"
-                    Layout.fillWidth: true
-                    visible: text.length > 0
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: view.screen ? view.screen.loadError : ""
-                    color: "#E11D48"
-                    font.pixelSize: Math.round(12 * QavVozuApp.textScale)
-                }
-                Button {
-                    id: retryButton
+                title: qsTr("Não foi possível carregar a conversa")
+                detail: view.screen ? view.screen.loadError : ""
+                detailObjectName: "loadErrorText"
+                titleColor: view.chatDark ? "#E9EDEF" : "#1E1B2E"
+                iconColor: view.chatDark ? "#8696A0" : QavColors.grey
+                OutlinedButton {
                     objectName: "retryButton"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 6
-                    flat: true
                     text: qsTr("Tentar de novo")
                     icon.source: "qrc:/qt/qml/QavVozu/assets/icons/refresh.svg"
-                    background: Rectangle {
-                        implicitHeight: 40
-                        radius: 20
-                        color: retryButton.hovered ? Qt.alpha(QavColors.primary, 0.08) : "transparent"
-                        border.width: 1.5
-                        border.color: QavColors.primary
-                    }
                     onClicked: view.screen.reload()
                 }
             }

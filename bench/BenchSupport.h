@@ -1,0 +1,85 @@
+#pragma once
+// What the conversation benchmarks share: waiting on the event loop, the process's resident
+// memory, a conversation view in a window and the simulator's longest conversation.
+#include "ChatwootSim.h"
+#include "SeedData.h"
+#include "screens/conversation/ConversationScreen.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <functional>
+
+namespace Bench {
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Waits for the next frame the window presents.
+inline bool nextFrame(QQuickWindow *window) {
+    bool drawn = false;
+    const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
+    window->update();
+    const bool ok = spinUntil([&] { return drawn; });
+    QObject::disconnect(c);
+    return ok;
+}
+
+inline double rssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+inline QQuickItem *findListView(QQuickItem *root) {
+    return root->findChild<QQuickItem *>(QStringLiteral("timeline"));
+}
+
+// A conversation view over `screen`, filling the window.
+inline QQuickItem *createView(QQmlEngine *engine, QQuickWindow *window, ConversationScreen *screen) {
+    QQmlComponent component(engine);
+    component.setData("import QavVozu\nConversationView {}", QUrl(QStringLiteral("qrc:/bench/View.qml")));
+    if (!component.isReady()) {
+        QTextStream(stderr) << component.errorString();
+        return nullptr;
+    }
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("screen"), QVariant::fromValue(screen)}, {QStringLiteral("embedded"), false}});
+    auto *view = qobject_cast<QQuickItem *>(object);
+    if (!view) {
+        QTextStream(stderr) << component.errorString();
+        return nullptr;
+    }
+    view->setParentItem(window->contentItem());
+    view->setSize(window->size());
+    return view;
+}
+
+inline qint64 longestConversation(ChatwootSim &sim) {
+    QHash<qint64, int> sizes;
+    for (const SimMessage &m : sim.state().messages)
+        if (m.accountId == SeedData::kAdminAccountId)
+            ++sizes[m.conversationId];
+    qint64 best = 0;
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        if (best == 0 || it.value() > sizes.value(best))
+            best = it.key();
+    return best;
+}
+} // namespace Bench
