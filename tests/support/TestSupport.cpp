@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -62,6 +64,28 @@ VozuMessage TestSupport::message(qint64 id, const QString &content, int type) {
     m.messageType = type;
     m.createdAt = 1765800000;
     return m;
+}
+
+void TestSupport::closeWindow(std::unique_ptr<QQuickWindow> &window) {
+    if (!window)
+        return;
+    // The software scene graph frees an image's texture only on a frame drawn after the image
+    // left Qt Quick's pixmap cache; textures of images still cached when the window goes are
+    // never freed, and the leak checker reports them at exit. So: drop what the window shows,
+    // purge the cache, draw one more frame, then close.
+    const QList<QQuickItem *> shown = window->contentItem()->childItems();
+    for (QQuickItem *item : shown) {
+        if (item->parent() == window.get())
+            delete item;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->releaseResources();
+    if (window->isExposed()) {
+        QSignalSpy drawn(window.get(), &QQuickWindow::afterRendering);
+        window->update();
+        drawn.wait(2000);
+    }
+    window.reset();
 }
 
 QList<QQuickItem *> TestSupport::visibleItems(QQuickItem *root, const QString &name) {

@@ -14,6 +14,7 @@
 class ChatwootCable;
 class ChatwootSim;
 class QQuickItem;
+class QQuickWindow;
 
 namespace TestSupport {
 // A simulator with the Brazilian-Portuguese seed data, listening on a free loopback port;
@@ -32,6 +33,9 @@ VozuMessage message(qint64 id, const QString &content, int type = VozuMessage::I
 
 // The shown items under `root` with this object name, in tree order.
 QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name);
+
+// Destroys a test window and what it shows so that no image texture outlives it (see the source).
+void closeWindow(std::unique_ptr<QQuickWindow> &window);
 
 // The median of benchmark samples (0 for none).
 double median(QList<double> samples);

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QTRY_VERIFY(field()->hasActiveFocus());
     }
     void cleanup() {
-        m_window.reset();
+        TestSupport::closeWindow(m_window);
         m_engine.reset();
         m_screen.reset();
     }

@@ -120,7 +120,7 @@ private Q_SLOTS:
     void cleanup() { closeView(); }
     void cleanupTestCase() {
         closeView();
-        m_window.reset();
+        TestSupport::closeWindow(m_window);
         m_engine.reset();
         m_api.reset();
         m_sim.reset();

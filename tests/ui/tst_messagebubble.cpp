@@ -154,7 +154,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         delete m_root;
-        m_window.reset();
+        TestSupport::closeWindow(m_window);
         m_engine.reset();
         m_stores.reset();
     }

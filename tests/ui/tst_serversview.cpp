@@ -81,7 +81,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(all(QStringLiteral("serverCard")).size(), 2, 5000);
     }
     void cleanup() {
-        m_window.reset();
+        TestSupport::closeWindow(m_window);
         m_engine.reset();
     }
     void cleanupTestCase() { m_stores.reset(); }

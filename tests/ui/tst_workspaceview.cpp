@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanupTestCase() {
-        m_window.reset();
+        TestSupport::closeWindow(m_window);
         m_engine.reset();
         m_sim.reset();
         m_stores.reset();
