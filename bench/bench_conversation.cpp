@@ -9,6 +9,7 @@
 #include "core/AppStartup.h"
 #include "models/MessageListModel.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
 #include <QElapsedTimer>
@@ -42,8 +43,8 @@ int main(int argc, char *argv[]) {
     auto sim = TestSupport::startSeededSim();
     if (!sim)
         return 1;
-    auto api = std::make_shared<ChatwootApi>(sim->baseUrl().toString(), SeedData::agentToken(),
-                                             SeedData::kAdminAccountId);
+    const auto session = TestSupport::session(*sim);
+    const std::shared_ptr<ChatwootApi> api = session->api();
     const qint64 conv = longestConversation(*sim);
     const QJsonArray page = TestSupport::await(api->messages(conv));
 
@@ -62,7 +63,7 @@ int main(int argc, char *argv[]) {
         int built = 0;
         int builtAtOnce = 0;
         ConversationScreen screen; // opened once, so the timeline shows rather than the spinner
-        screen.open(TestSupport::conversationParams(*sim, api, conv));
+        screen.open(TestSupport::conversationParams(session.get(), conv));
         if (!spinUntil([&] { return !screen.loading(); }))
             return 1;
         for (int run = 0; run < 41; ++run) {
@@ -109,7 +110,7 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         ConversationScreen screen;
-        ConversationScreen::Params p = TestSupport::conversationParams(*sim, api, conv);
+        ConversationScreen::Params p = TestSupport::conversationParams(session.get(), conv);
         p.cable = cable.get();
         screen.open(p);
         QQuickItem *view = createView(&engine, &window, &screen);

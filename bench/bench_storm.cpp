@@ -10,6 +10,7 @@
 #include "core/AppStartup.h"
 #include "models/MessageListModel.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 #include "services/ChatwootCable.h"
 
@@ -83,8 +84,8 @@ int main(int argc, char *argv[]) {
     auto sim = TestSupport::startSeededSim();
     if (!sim)
         return 1;
-    auto api = std::make_shared<ChatwootApi>(sim->baseUrl().toString(), SeedData::agentToken(),
-                                             SeedData::kAdminAccountId);
+    const auto session = TestSupport::session(*sim);
+    const std::shared_ptr<ChatwootApi> api = session->api();
     const qint64 conv = longestConversation(*sim);
     auto cable = TestSupport::connectedCable(*sim);
     if (!cable) {
@@ -99,7 +100,7 @@ int main(int argc, char *argv[]) {
     window.show();
 
     ConversationScreen screen;
-    ConversationScreen::Params p = TestSupport::conversationParams(*sim, api, conv);
+    ConversationScreen::Params p = TestSupport::conversationParams(session.get(), conv);
     p.cable = cable.get();
     screen.open(p);
     QQuickItem *view = createView(&engine, &window, &screen);

@@ -20,6 +20,8 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene workspace-fila --out "$OUT/workspace-fila.png"
 "$SHOT" --scene workspace-more --out "$OUT/workspace-more.png"
 "$SHOT" --scene workspace-menu --out "$OUT/workspace-menu.png"
+"$SHOT" --scene workspace-accounts --out "$OUT/workspace-accounts.png"
+"$SHOT" --scene workspace-accounts-empty --size 700x640 --out "$OUT/workspace-accounts-empty.png"
 "$SHOT" --scene workspace-status --out "$OUT/workspace-status.png"
 "$SHOT" --scene workspace-collapsed --out "$OUT/workspace-collapsed.png"
 "$SHOT" --scene workspace-open-error --out "$OUT/workspace-open-error.png"

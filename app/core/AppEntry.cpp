@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "QavVozuApp.h"
 #include "WindowState.h"
+#include "services/AppServices.h"
 #include "services/Notifications.h"
 
 #include <QCoroTask>
@@ -27,11 +28,14 @@ void failStart() {
 QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *), QUrl rootUrl) {
     try {
         co_await AppStartup::applyStoredPreferences();
-        Notifications::init(); // not awaited: a first notification initialises on its own if needed
+        auto *services = new AppServices(window);
+        // Not awaited: a first notification initialises on its own if needed.
+        services->notifications()->init();
         window->setTitle(QavVozuApp::title());
         WindowState::restoreWindowBounds(window);
         new WinStateSaver(window);
         auto *engine = new QQmlEngine(window);
+        services->install(engine);
         QObject::connect(engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit);
         if (!AppStartup::createRoot(engine, window, rootUrl)) {
             failStart();

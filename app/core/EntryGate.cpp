@@ -1,5 +1,6 @@
 #include "EntryGate.h"
 #include "Logging.h"
+#include "services/AppServices.h"
 #include "services/Storage.h"
 #include "services/platform/Biometric.h"
 
@@ -7,18 +8,17 @@
 #include <QTimer>
 #include <exception>
 
-namespace {
-std::function<void(EntryGate *)> &updateCheckSlot() {
-    static std::function<void(EntryGate *)> check;
-    return check;
-}
-} // namespace
-
 EntryGate::EntryGate(QObject *parent)
     : QObject(parent) {}
 
-void EntryGate::setBootUpdateCheck(std::function<void(EntryGate *)> check) {
-    updateCheckSlot() = std::move(check);
+EntryGate::EntryGate(AppServices *services, QObject *parent)
+    : QObject(parent)
+    , m_services(services) {}
+
+AppServices *EntryGate::services() {
+    if (!m_services)
+        m_services = AppServices::orDefault(this);
+    return m_services;
 }
 
 void EntryGate::boot() {
@@ -56,7 +56,7 @@ QCoro::Task<> EntryGate::bootTask() {
         servers = co_await Storage::loadServers();
         resolved = co_await resolveDestination(servers);
         const bool enabled = co_await Storage::biometricEnabled();
-        lock = !servers.isEmpty() && enabled && co_await Biometric::available();
+        lock = !servers.isEmpty() && enabled && co_await Biometric::available(services()->biometric());
     } catch (const std::exception &e) {
         // An unreadable store must not leave the agent on a spinner; the servers screen says more.
         qCWarning(lcGate) << "stores unreadable at start:" << e.what();
@@ -78,8 +78,8 @@ QCoro::Task<> EntryGate::bootTask() {
         if (m_locked)
             return;
         Q_EMIT updateCheckDue();
-        if (updateCheckSlot())
-            updateCheckSlot()(this);
+        if (const auto &check = services()->config().bootUpdateCheck)
+            check(this);
     });
 }
 
@@ -89,7 +89,7 @@ void EntryGate::unlock() {
 
 QCoro::Task<> EntryGate::unlockTask() {
     QPointer<EntryGate> self(this);
-    const bool ok = co_await Biometric::authenticate();
+    const bool ok = co_await Biometric::authenticate(services()->biometric());
     if (ok && self && m_locked) {
         m_locked = false;
         Q_EMIT stateChanged();

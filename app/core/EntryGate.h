@@ -1,8 +1,10 @@
 #pragma once
 #include "models/ServerConfig.h"
+#include "services/AppServices.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <functional>
 #include <optional>
@@ -30,7 +32,8 @@ public:
         VozuAccount account;
     };
 
-    explicit EntryGate(QObject *parent = nullptr);
+    explicit EntryGate(QObject *parent = nullptr); // made by QML: the engine's services
+    explicit EntryGate(AppServices *services, QObject *parent = nullptr);
 
     bool loading() const { return m_loading; }
     bool locked() const { return m_locked; }
@@ -50,9 +53,8 @@ public:
 
     static QCoro::Task<Resolved> resolveDestination(QList<ServerConfig> servers);
 
-    // What runs two seconds after boot when the gate is still shown and unlocked: the update
-    // check, set once at start-up.
-    static void setBootUpdateCheck(std::function<void(EntryGate *)> check);
+    // Two seconds after boot, when the gate is still shown and unlocked, the services' update
+    // check runs.
     static constexpr int kUpdateCheckDelayMs = 2000;
 
 Q_SIGNALS:
@@ -60,6 +62,9 @@ Q_SIGNALS:
     void updateCheckDue();
 
 private:
+    AppServices *services();
+
+    QPointer<AppServices> m_services;
     bool m_loading = true;
     bool m_locked = false;
     bool m_booted = false;

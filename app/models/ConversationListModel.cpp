@@ -229,19 +229,12 @@ void ConversationListModel::setChannels(const QHash<qint64, QString> &channels) 
     }
 }
 
-namespace {
-std::function<QDateTime()> &pinnedClock() {
-    static std::function<QDateTime()> c;
-    return c;
-}
-} // namespace
-
 void ConversationListModel::setClock(std::function<QDateTime()> clock) {
-    pinnedClock() = std::move(clock);
+    m_clock = std::move(clock);
 }
 
-QDateTime ConversationListModel::now() {
-    return pinnedClock() ? pinnedClock()() : QDateTime::currentDateTime();
+QDateTime ConversationListModel::now() const {
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
 QString ConversationListModel::timeText(qint64 timestamp, const QDateTime &now) {

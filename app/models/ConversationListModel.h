@@ -86,9 +86,9 @@ public:
     static QString initialOf(const QString &name);
     static QString channelIcon(const QString &channelType);
     static QColor channelColor(const QString &channelType);
-    // Tests pin "now"; an empty function restores the system clock.
-    static void setClock(std::function<QDateTime()> clock);
-    static QDateTime now();
+    // Where "now" comes from for the tiles' times; an empty function is the system clock.
+    void setClock(std::function<QDateTime()> clock);
+    QDateTime now() const;
 
 Q_SIGNALS:
     void countChanged();
@@ -98,4 +98,5 @@ private:
 
     QList<QJsonObject> m_rows;
     QHash<qint64, QString> m_channels;
+    std::function<QDateTime()> m_clock;
 };

@@ -1,6 +1,6 @@
 #include "TeamPickerModel.h"
 
-#include "screens/workspace/ConversationsScreen.h"
+#include "TeamFilter.h"
 
 #include <QJsonObject>
 
@@ -13,10 +13,8 @@ QList<TeamPickerModel::Row> TeamPickerModel::rowsFor(const QJsonArray &teams, co
     const QString q = query.trimmed().toLower();
     QList<Row> rows;
     if (q.isEmpty()) {
-        rows.append(
-            {ConversationsScreen::kWithoutTeam, QStringLiteral("Sem fila"), QStringLiteral("person_off")});
-        rows.append(
-            {ConversationsScreen::kAllTeams, QStringLiteral("Todas as filas"), QStringLiteral("all_inbox")});
+        rows.append({TeamFilter::kWithoutTeam, QStringLiteral("Sem fila"), QStringLiteral("person_off")});
+        rows.append({TeamFilter::kAllTeams, QStringLiteral("Todas as filas"), QStringLiteral("all_inbox")});
     }
     for (const QJsonValue &v : teams) {
         const QJsonObject team = v.toObject();

@@ -1,4 +1,6 @@
 #include "AttachmentActions.h"
+#include "services/AccountSession.h"
+#include "services/AppServices.h"
 #include "services/NetworkError.h"
 
 #include <QCoroFuture>
@@ -50,11 +52,6 @@ Q_LOGGING_CATEGORY(lcAttachments, "qav.services.attachments")
 
 constexpr int kDownloadTimeoutMs = 60'000;
 
-QString &opener() {
-    static QString program = QStringLiteral("xdg-open");
-    return program;
-}
-
 QString folderPath(const QString &folder, const QString &name) {
     return QDir(folder).filePath(name);
 }
@@ -75,12 +72,25 @@ std::wstring nativePath(const QString &path) {
 AttachmentActions::AttachmentActions(QObject *parent)
     : QObject(parent) {}
 
-void AttachmentActions::setOpenerProgram(const QString &program) {
-    opener() = program;
+AttachmentActions::AttachmentActions(AppServices *services, QObject *parent)
+    : QObject(parent)
+    , m_services(services) {}
+
+AppServices *AttachmentActions::services() {
+    if (!m_services)
+        m_services = AppServices::orDefault(this);
+    return m_services;
 }
 
-QString AttachmentActions::openerProgram() {
-    return opener();
+void AttachmentActions::setSession(AccountSession *session) {
+    if (m_session == session)
+        return;
+    m_session = session;
+    Q_EMIT sessionChanged();
+}
+
+std::shared_ptr<QNetworkAccessManager> AttachmentActions::network() const {
+    return m_session ? m_session->sharedNetwork() : nullptr;
 }
 
 QString AttachmentActions::fileName(const QString &url) {
@@ -127,17 +137,19 @@ QString AttachmentActions::downloadSource(const QString &url) {
     return parsed.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded);
 }
 
-QCoro::Task<QString> AttachmentActions::download(QString url, QString path) {
+QCoro::Task<QString> AttachmentActions::download(QString url, QString path,
+                                                 std::shared_ptr<QNetworkAccessManager> network) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw DownloadError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 
-    QNetworkAccessManager nam;
+    if (!network)
+        network = std::make_shared<QNetworkAccessManager>();
     QNetworkRequest request{QUrl(url)};
     // No credentials of any kind travel with an attachment link.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    std::unique_ptr<QNetworkReply> reply(network->get(request));
     QNetworkReply *raw = reply.get();
 
     bool timedOut = false;
@@ -201,7 +213,7 @@ QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
     try {
         if (!QDir().mkpath(folder))
             throw DownloadError(QStringLiteral("cannot create %1").arg(folder));
-        co_await download(url, path);
+        co_await download(url, path, network());
 #ifdef Q_OS_WIN
         if (AttachmentOpenerWin::save(nativePath(path), downloadSource(url).toStdString()) !=
             AttachmentOpenerWin::Outcome::Done)
@@ -226,10 +238,12 @@ void AttachmentActions::openExternally(const QString &url) {
 QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
     QPointer<AttachmentActions> self(this);
     const QString path = folderPath(QDir::tempPath(), fileName(url));
+    // Read now: the file is still handed over when the view has gone meanwhile.
+    const QString program = services()->config().openerProgram;
     bool ok = false;
     try {
-        co_await download(url, path);
-        ok = co_await launch(path, url);
+        co_await download(url, path, network());
+        ok = co_await launch(path, url, program);
     } catch (const std::exception &e) {
         qCInfo(lcAttachments) << "attachment not downloaded for opening:" << e.what();
     }
@@ -237,8 +251,9 @@ QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
         Q_EMIT toast(tr("Falha ao abrir"), QColor::fromRgba(kFailure));
 }
 
-QCoro::Task<bool> AttachmentActions::launch(QString path, QString url) {
+QCoro::Task<bool> AttachmentActions::launch(QString path, QString url, QString program) {
 #ifdef Q_OS_WIN
+    Q_UNUSED(program) // the attachment services choose the program
     // The warning the services may show belongs to the window the agent is working in.
     const QWindow *window = QGuiApplication::focusWindow();
     const auto outcome = AttachmentOpenerWin::open(window ? std::uintptr_t(window->winId()) : 0,
@@ -250,7 +265,6 @@ QCoro::Task<bool> AttachmentActions::launch(QString path, QString url) {
     Q_UNUSED(url) // the desktop opener takes the file alone
     // Unparented: closing the view must not kill an opener that is still running.
     auto process = std::make_unique<QProcess>();
-    const QString program = opener();
     QStringList arguments;
     arguments.append(path);
     // Its messages go to our own log streams rather than into a pipe nobody reads.

@@ -1,12 +1,19 @@
 #pragma once
+#include "services/AccountSession.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <memory>
 #include <stdexcept>
+
+class AppServices;
+class QNetworkAccessManager;
 
 // A download that ended without the file: an HTTP status other than 200 ("HTTP 404"), no
 // answer, or a disk that refused the bytes. The text is for logs; screens show their own.
@@ -22,8 +29,14 @@ public:
 class AttachmentActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Downloads go through the session's network manager; without one, through their own.
+    Q_PROPERTY(AccountSession *session READ session WRITE setSession NOTIFY sessionChanged)
 public:
-    explicit AttachmentActions(QObject *parent = nullptr);
+    explicit AttachmentActions(QObject *parent = nullptr); // made by QML: the engine's services
+    explicit AttachmentActions(AppServices *services, QObject *parent = nullptr);
+
+    AccountSession *session() const { return m_session; }
+    void setSession(AccountSession *session);
 
     // Downloads into the downloads folder (the temporary folder when there is none), replacing a
     // file of the same name; then "Salvo em: {path}" or the red "Falha ao salvar".
@@ -54,21 +67,24 @@ public:
     // GET without extra headers, 60 s for the whole transfer, only 200 accepted. The body goes to
     // a temporary file beside `path` that replaces it only when complete and on disk, so a failed
     // download never leaves a partial file where a good one was. Returns `path`; throws
-    // DownloadError or NetworkError.
-    static QCoro::Task<QString> download(QString url, QString path);
-
-    // The program that opens files on Linux desktops; tests put a recorder in its place.
-    static void setOpenerProgram(const QString &program);
-    static QString openerProgram();
+    // DownloadError or NetworkError. Over `network` when given, else over a manager of its own.
+    static QCoro::Task<QString> download(QString url, QString path,
+                                         std::shared_ptr<QNetworkAccessManager> network = nullptr);
 
     static constexpr QRgb kSuccess = 0xFF00B894;
     static constexpr QRgb kFailure = 0xFFE11D48;
 
 Q_SIGNALS:
     void toast(const QString &text, const QColor &color);
+    void sessionChanged();
 
 private:
     // Hands `path` to the desktop opener as a single argument, never through a shell. On Windows
     // the attachment services open it, with the system's warning; a refusal there is no failure.
-    static QCoro::Task<bool> launch(QString path, QString url);
+    static QCoro::Task<bool> launch(QString path, QString url, QString program);
+    AppServices *services();
+    std::shared_ptr<QNetworkAccessManager> network() const;
+
+    QPointer<AppServices> m_services;
+    QPointer<AccountSession> m_session;
 };

@@ -19,8 +19,6 @@
 
 namespace {
 
-double g_timeoutScale = 1.0;
-
 using E = ChatwootApi::Endpoint;
 constexpr unsigned Ok = ChatwootApi::Ok;
 constexpr unsigned OkCreated = ChatwootApi::Ok | ChatwootApi::Created;
@@ -119,7 +117,11 @@ QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonCo
 // One HTTP exchange bounded by `timeoutSeconds` from issue to the complete answer. TLS errors
 // are left unhandled, so a bad certificate ends the exchange like any connection failure.
 QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
-                             QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds) {
+                             QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds, double scale) {
+    if (!nam) {
+        delete multipart;
+        throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("client closed"), false);
+    }
     QNetworkReply *raw =
         multipart ? nam->sendCustomRequest(req, verb, multipart) : nam->sendCustomRequest(req, verb, body);
     std::unique_ptr<QNetworkReply> reply(raw);
@@ -132,7 +134,7 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QB
         timedOut = true;
         raw->abort();
     });
-    timer.start(std::max(1, int(std::lround(timeoutSeconds * 1000 * g_timeoutScale))));
+    timer.start(std::max(1, int(std::lround(timeoutSeconds * 1000 * scale))));
     if (!raw->isFinished())
         co_await qCoro(raw).waitForFinished();
     timer.stop();
@@ -277,10 +279,15 @@ QByteArray multipartFileName(const QString &name) {
 } // namespace
 
 ChatwootApi::ChatwootApi(const QString &baseUrl, const QString &token, qint64 accountId)
+    : ChatwootApi(std::make_shared<QNetworkAccessManager>(), baseUrl, token, accountId) {}
+
+ChatwootApi::ChatwootApi(std::shared_ptr<QNetworkAccessManager> network, const QString &baseUrl,
+                         const QString &token, qint64 accountId, double timeoutScale)
     : m_baseUrl(baseUrl)
     , m_token(token.toUtf8())
     , m_accountId(accountId)
-    , m_nam(std::make_unique<QNetworkAccessManager>()) {}
+    , m_nam(std::move(network))
+    , m_timeoutScale(timeoutScale) {}
 
 ChatwootApi::~ChatwootApi() = default;
 
@@ -312,8 +319,8 @@ QString ChatwootApi::contentTypeFor(const QString &path) {
     return {};
 }
 
-void ChatwootApi::setTimeoutScale(double scale) {
-    g_timeoutScale = scale;
+QNetworkAccessManager *ChatwootApi::network() const {
+    return m_closed ? nullptr : m_nam.get();
 }
 
 QString ChatwootApi::acc(const QString &path) const {
@@ -321,8 +328,9 @@ QString ChatwootApi::acc(const QString &path) const {
 }
 
 QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::optional<QByteArray> body) {
-    const Answer a = co_await exchange(m_nam.get(), request(url, m_token, true), QByteArray(e.method),
-                                       body.value_or(QByteArray()), nullptr, e.timeoutSeconds);
+    const Answer a =
+        co_await exchange(network(), request(url, m_token, true), QByteArray(e.method),
+                          body.value_or(QByteArray()), nullptr, e.timeoutSeconds, m_timeoutScale);
     if (!accepts(e, a.status))
         throw ApiException(failureText(e.failure, a.status), a.status);
     co_return a.body;
@@ -330,13 +338,18 @@ QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::o
 
 // ---- Profile ----
 
-QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token) {
-    QNetworkAccessManager nam;
+QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token, QNetworkAccessManager *network,
+                                                 double timeoutScale) {
+    std::unique_ptr<QNetworkAccessManager> own;
+    if (!network) {
+        own = std::make_unique<QNetworkAccessManager>();
+        network = own.get();
+    }
     const QString address = normalize(url) + QLatin1String("/api/v1/profile");
     Answer a;
     try {
-        a = co_await exchange(&nam, request(address, token.toUtf8(), false), QByteArrayLiteral("GET"), {},
-                              nullptr, ep::profile.timeoutSeconds);
+        a = co_await exchange(network, request(address, token.toUtf8(), false), QByteArrayLiteral("GET"), {},
+                              nullptr, ep::profile.timeoutSeconds, timeoutScale);
     } catch (const NetworkError &) {
         throw ApiException(QStringLiteral("Falha de conexão com o servidor."));
     }
@@ -349,8 +362,8 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token) {
 
 QCoro::Task<QString> ChatwootApi::myAvailability() {
     const Answer a =
-        co_await exchange(m_nam.get(), request(m_baseUrl + QLatin1String("/api/v1/profile"), m_token, true),
-                          QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds);
+        co_await exchange(network(), request(m_baseUrl + QLatin1String("/api/v1/profile"), m_token, true),
+                          QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds, m_timeoutScale);
     // A refused or unreadable answer shows the agent online rather than failing the workspace.
     const QString fallback = QStringLiteral("online");
     if (a.status != 200)
@@ -448,8 +461,8 @@ QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivat
     form->append(part);
 
     const Answer a = co_await exchange(
-        m_nam.get(), request(acc(QStringLiteral("/conversations/%1/messages").arg(id)), m_token, false),
-        QByteArrayLiteral("POST"), {}, form, ep::sendAttachment.timeoutSeconds);
+        network(), request(acc(QStringLiteral("/conversations/%1/messages").arg(id)), m_token, false),
+        QByteArrayLiteral("POST"), {}, form, ep::sendAttachment.timeoutSeconds, m_timeoutScale);
     if (!accepts(ep::sendAttachment, a.status))
         throw ApiException(failureText(ep::sendAttachment.failure, a.status), a.status);
 }
@@ -578,9 +591,9 @@ QCoro::Task<QJsonArray> ChatwootApi::filterContactsByLabel(QString label) {
 
 QCoro::Task<qint64> ChatwootApi::countContactsByLabel(QString label) {
     const Answer a = co_await exchange(
-        m_nam.get(), request(acc(QStringLiteral("/contacts/filter")), m_token, true),
-        QByteArrayLiteral("POST"), equalsFilter(QStringLiteral("labels"), OrderedJson(label)), nullptr,
-        ep::countContacts.timeoutSeconds);
+        network(), request(acc(QStringLiteral("/contacts/filter")), m_token, true), QByteArrayLiteral("POST"),
+        equalsFilter(QStringLiteral("labels"), OrderedJson(label)), nullptr, ep::countContacts.timeoutSeconds,
+        m_timeoutScale);
     if (a.status != 200)
         co_return 0;
     const QJsonValue count =
@@ -670,9 +683,9 @@ QCoro::Task<> ChatwootApi::createAgent(QString name, QString email, QString role
                                                  {QStringLiteral("email"), email},
                                                  {QStringLiteral("role"), role}})
                                 .toJson();
-    const Answer a =
-        co_await exchange(m_nam.get(), request(acc(QStringLiteral("/agents")), m_token, true),
-                          QByteArrayLiteral("POST"), body, nullptr, ep::createAgent.timeoutSeconds);
+    const Answer a = co_await exchange(network(), request(acc(QStringLiteral("/agents")), m_token, true),
+                                       QByteArrayLiteral("POST"), body, nullptr,
+                                       ep::createAgent.timeoutSeconds, m_timeoutScale);
     if (accepts(ep::createAgent, a.status))
         co_return;
     // The server's own explanation (e.g. a validation message) is more useful than the fixed text.

@@ -28,7 +28,12 @@ class QNetworkAccessManager;
 // Server records are handed on as they came.
 class ChatwootApi {
 public:
+    // With a network manager of its own.
     ChatwootApi(const QString &baseUrl, const QString &token, qint64 accountId);
+    // Over the network manager of the account's session; `timeoutScale` multiplies every time-out
+    // (tests and benchmarks shorten the waits with it).
+    ChatwootApi(std::shared_ptr<QNetworkAccessManager> network, const QString &baseUrl, const QString &token,
+                qint64 accountId, double timeoutScale = 1.0);
     ~ChatwootApi();
     ChatwootApi(const ChatwootApi &) = delete;
     ChatwootApi &operator=(const ChatwootApi &) = delete;
@@ -40,11 +45,15 @@ public:
     static QString normalize(const QString &url);
     // The upload type for a file by its extension (any case); empty for unknown types.
     static QString contentTypeFor(const QString &path);
-    // Multiplies every time-out; tests and benchmarks shorten the waits with it.
-    static void setTimeoutScale(double scale);
+    double timeoutScale() const { return m_timeoutScale; }
+    // From now on every request fails at once as abandoned, without being sent.
+    void close() { m_closed = true; }
+    bool isClosed() const { return m_closed; }
 
     // Profile
-    static QCoro::Task<ProfileResult> validate(QString url, QString token);
+    // Over `network` when given, else over a manager of its own.
+    static QCoro::Task<ProfileResult>
+    validate(QString url, QString token, QNetworkAccessManager *network = nullptr, double timeoutScale = 1.0);
     QCoro::Task<QString> myAvailability();
     QCoro::Task<> setAvailability(QString availability);
 
@@ -117,6 +126,8 @@ public:
 
 private:
     QString acc(const QString &path) const;
+    // Null once closed, which makes the exchange fail before sending.
+    QNetworkAccessManager *network() const;
     // Sends one request under the frame's rules and gives the body of an accepted answer.
     QCoro::Task<QByteArray> call(const Endpoint &endpoint, QString url,
                                  std::optional<QByteArray> body = std::nullopt);
@@ -124,5 +135,7 @@ private:
     QString m_baseUrl;
     QByteArray m_token;
     qint64 m_accountId;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::shared_ptr<QNetworkAccessManager> m_nam;
+    double m_timeoutScale = 1.0;
+    bool m_closed = false;
 };

@@ -202,6 +202,11 @@ void ChatwootCable::handleFrame(const QJsonObject &frame) {
     CableEvent event{eventName(body.value(QLatin1String("event"))), data.toObject()};
     if (event.event.isEmpty())
         return;
+    // The server streams everything of the user's token to every subscription of it, whatever
+    // its account: another account's events are not ours.
+    const QJsonValue account = event.data.value(QLatin1String("account_id"));
+    if (account.isDouble() && account.toInteger() != m_accountId)
+        return;
     Q_EMIT eventArrived(event);
 }
 

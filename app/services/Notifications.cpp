@@ -2,19 +2,10 @@
 #include "core/Logging.h"
 
 #include <QJsonValue>
+#include <QPointer>
 #include <exception>
 
 namespace {
-struct State {
-    std::shared_ptr<Notifier> notifier;
-    bool initialised = false;
-};
-
-State &state() {
-    static State s;
-    return s;
-}
-
 qint64 idOf(const QJsonValue &value) {
     if (value.isDouble())
         return value.toInteger();
@@ -27,29 +18,20 @@ qint64 idOf(const QJsonValue &value) {
 }
 } // namespace
 
-Notifications *Notifications::instance() {
-    static auto *self = new Notifications; // outlives every notifier's last signal
-    return self;
-}
-
-void Notifications::setNotifier(std::shared_ptr<Notifier> notifier) {
-    State &s = state();
-    if (s.notifier)
-        QObject::disconnect(s.notifier.get(), nullptr, instance(), nullptr);
-    s.notifier = std::move(notifier);
-    s.initialised = false;
-    if (s.notifier)
-        connect(s.notifier.get(), &Notifier::activated, instance(), &Notifications::conversationActivated);
+Notifications::Notifications(std::shared_ptr<Notifier> notifier, QObject *parent)
+    : QObject(parent) {
+    if (notifier) {
+        m_notifier = std::move(notifier);
+        connect(m_notifier.get(), &Notifier::activated, this, &Notifications::conversationActivated);
+    }
 }
 
 std::shared_ptr<Notifier> Notifications::notifier() {
-    if (!state().notifier)
-        setNotifier(makePlatformNotifier());
-    return state().notifier;
-}
-
-bool Notifications::isInitialised() {
-    return state().initialised;
+    if (!m_notifier) {
+        m_notifier = makePlatformNotifier();
+        connect(m_notifier.get(), &Notifier::activated, this, &Notifications::conversationActivated);
+    }
+    return m_notifier;
 }
 
 Notifications::Notice Notifications::noticeFor(const QJsonObject &message) {
@@ -69,20 +51,21 @@ Notifications::Notice Notifications::noticeFor(const QJsonObject &message) {
 }
 
 QCoro::Task<> Notifications::init() {
-    if (state().initialised)
+    if (m_initialised)
         co_return;
+    QPointer<Notifications> self(this);
     const auto n = notifier(); // kept alive across the await
     try {
         co_await n->init();
-        if (n == state().notifier)
-            state().initialised = true;
+        if (self)
+            m_initialised = true;
     } catch (const std::exception &e) {
         qCWarning(lcApp) << "notifications not initialised:" << e.what();
     }
 }
 
 QCoro::Task<> Notifications::showMessage(QString title, QString body, qint64 conversationId) {
-    if (!state().initialised)
+    if (!m_initialised)
         co_await init();
     const auto n = notifier();
     co_await n->show(std::move(title), std::move(body), conversationId);

@@ -7,8 +7,7 @@
 #include <QString>
 #include <memory>
 
-// The application's desktop notifications, one facade for the whole process. Used on the UI
-// thread only.
+// The application's desktop notifications over one platform notifier. Used on the UI thread only.
 class Notifications : public QObject {
     Q_OBJECT
 public:
@@ -23,24 +22,24 @@ public:
     static Notice noticeFor(const QJsonObject &message);
 
     // Safe to call again; a failure is logged and leaves the next call to try again.
-    static QCoro::Task<> init();
+    QCoro::Task<> init();
     // Initialises first when needed; a failure of the platform reaches the caller.
-    static QCoro::Task<> showMessage(QString title, QString body, qint64 conversationId);
-    static QCoro::Task<> showMessage(Notice notice);
+    QCoro::Task<> showMessage(QString title, QString body, qint64 conversationId);
+    QCoro::Task<> showMessage(Notice notice);
     // Withdraws what was shown; never initialises.
-    static QCoro::Task<> clear();
+    QCoro::Task<> clear();
 
-    static bool isInitialised();
-    // Where clicks are reported; lives as long as the process.
-    static Notifications *instance();
+    bool isInitialised() const { return m_initialised; }
 
-    // Tests: replaces the platform facility and clears the initialised flag.
-    static void setNotifier(std::shared_ptr<Notifier> notifier);
+    // Over `notifier`; null stands for the platform's, made at first use.
+    explicit Notifications(std::shared_ptr<Notifier> notifier = nullptr, QObject *parent = nullptr);
 
 signals:
     void conversationActivated(qint64 conversationId);
 
 private:
-    using QObject::QObject;
-    static std::shared_ptr<Notifier> notifier();
+    std::shared_ptr<Notifier> notifier();
+
+    std::shared_ptr<Notifier> m_notifier;
+    bool m_initialised = false;
 };

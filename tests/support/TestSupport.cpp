@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootCable.h"
 #include "services/Storage.h"
 
@@ -100,14 +101,25 @@ QList<QQuickItem *> TestSupport::visibleItems(QQuickItem *root, const QString &n
     return out;
 }
 
-ConversationScreen::Params TestSupport::conversationParams(ChatwootSim &sim, std::shared_ptr<ChatwootApi> api,
-                                                           qint64 conv) {
+std::unique_ptr<AccountSession> TestSupport::session(ChatwootSim &sim, bool pubsub, double timeoutScale) {
+    ServerConfig server;
+    server.id = QStringLiteral("1700000000001");
+    server.url = sim.baseUrl().toString();
+    server.token = SeedData::agentToken();
+    server.agentId = SeedData::kAgentId;
+    if (pubsub)
+        server.pubsubToken = SeedData::agentPubsubToken();
+    VozuAccount account{SeedData::kAdminAccountId, QStringLiteral("QAV Atendimento"),
+                        QStringLiteral("administrator")};
+    server.accounts.append(account);
+    AccountSession::Options options;
+    options.timeoutScale = timeoutScale;
+    return std::make_unique<AccountSession>(server, account, options);
+}
+
+ConversationScreen::Params TestSupport::conversationParams(AccountSession *session, qint64 conv) {
     ConversationScreen::Params p;
-    p.api = std::move(api);
-    p.server.url = sim.baseUrl().toString();
-    p.server.token = SeedData::agentToken();
-    p.server.agentId = SeedData::kAgentId;
-    p.accountId = SeedData::kAdminAccountId;
+    p.session = session;
     p.conversationId = conv;
     p.contactName = QStringLiteral("Contato");
     return p;

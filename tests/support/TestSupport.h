@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AccountSession;
 class ChatwootCable;
 class ChatwootSim;
 class QQuickItem;
@@ -24,9 +25,12 @@ std::unique_ptr<ChatwootSim> startSeededSim();
 // A live channel of the seed's agent to the simulator, connected; null when it does not connect.
 std::unique_ptr<ChatwootCable> connectedCable(ChatwootSim &sim);
 
-// What opens conversation `conv` of the seed's administrator account as the seed's agent.
-ConversationScreen::Params conversationParams(ChatwootSim &sim, std::shared_ptr<ChatwootApi> api,
-                                              qint64 conv);
+// A session of the seed's agent on the seed's administrator account; with `pubsub`, its record
+// has the agent's pubsub token, so a live channel can be made from it.
+std::unique_ptr<AccountSession> session(ChatwootSim &sim, bool pubsub = false, double timeoutScale = 1.0);
+
+// What opens conversation `conv` of the session's account.
+ConversationScreen::Params conversationParams(AccountSession *session, qint64 conv);
 
 // A timeline message with a fixed time, for tests that build timelines by hand.
 VozuMessage message(qint64 id, const QString &content, int type = VozuMessage::Incoming);

@@ -6,6 +6,7 @@
 #include "core/Navigator.h"
 #include "screens/conversation/Composer.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
 #include <QCoreApplication>
@@ -63,13 +64,8 @@ int renderComposerScene(const QString &scene, QSize size, const QString &out) {
         return 1;
     TestSupport::await(AppStartup::applyStoredPreferences());
 
-    ConversationScreen::Params p;
-    p.api = std::make_shared<ChatwootApi>(sim.baseUrl().toString(), SeedData::agentToken(),
-                                          SeedData::kAdminAccountId);
-    p.server.url = sim.baseUrl().toString();
-    p.server.token = SeedData::agentToken();
-    p.server.agentId = SeedData::kAgentId;
-    p.accountId = SeedData::kAdminAccountId;
+    const auto session = TestSupport::session(sim);
+    ConversationScreen::Params p = TestSupport::conversationParams(session.get(), 0);
     for (const SimConversation &c : sim.state().conversations)
         if (c.accountId == SeedData::kAdminAccountId && p.conversationId == 0)
             p.conversationId = c.displayId;
@@ -110,7 +106,7 @@ int renderComposerScene(const QString &scene, QSize size, const QString &out) {
             // An upload the server holds back: the spinner and the disabled buttons show.
             sim.script(QStringLiteral("POST"),
                        QStringLiteral("/api/v1/accounts/%1/conversations/%2/messages")
-                           .arg(p.accountId)
+                           .arg(SeedData::kAdminAccountId)
                            .arg(p.conversationId),
                        SimFault::delay(5000));
             const QString path = QDir::temp().filePath(QStringLiteral("composer-scene.png"));

@@ -20,6 +20,7 @@
 #include "screens/conversation/MessageSelection.h"
 #include "screens/servers/ServersScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
+#include "services/AppServices.h"
 #include "services/Storage.h"
 #include "services/platform/Biometric.h"
 
@@ -129,10 +130,8 @@ QCoro::Task<> prepareScene(bool withServer, bool locked, bool twoServers) {
     list.append(s);
     co_await Storage::saveServers(list);
     co_await Storage::setLast(s.id, 1);
-    if (locked) {
+    if (locked)
         co_await Storage::setBiometric(true);
-        Biometric::setBackend(std::make_shared<ShowcaseBiometric>());
-    }
 }
 
 // A built bubble of the timeline by message id; the viewer scenes open their popups from one.
@@ -258,10 +257,13 @@ int main(int argc, char *argv[]) {
         if (!sim.start())
             return 1;
     }
-    if (workspace) {
+    if (workspace)
         TestSupport::await(prepareWorkspace(simServer(sim.baseUrl())));
-        ConversationsScreen::setMaximiseEnabled(false); // the scene keeps the size it was given
-    }
+    AppServices::Config config;
+    config.maximiseWorkspace = false; // the scene keeps the size it was given
+    if (scene == QLatin1String("unlock"))
+        config.biometric = std::make_shared<ShowcaseBiometric>();
+    AppServices services(config);
     TestSupport::await(AppStartup::applyStoredPreferences());
     if (scene.contains(QLatin1String("-dark")))
         QavVozuApp::instance()->setVozuDark(true);
@@ -273,6 +275,7 @@ int main(int argc, char *argv[]) {
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.setColor(Qt::white);
     QQmlEngine engine;
+    services.install(&engine);
     if (!AppStartup::createRoot(&engine, &window))
         return 1;
     window.show();
@@ -295,14 +298,22 @@ int main(int argc, char *argv[]) {
             });
         }
         // The workspace menu, the availability sheet, and the pane alone with the list collapsed.
-        const QString opened = scene == QLatin1String("workspace-menu") ? QStringLiteral("workspaceMenu")
-                               : scene == QLatin1String("workspace-status")
-                                   ? QStringLiteral("availabilitySheet")
-                                   : QString();
+        const QString opened =
+            scene == QLatin1String("workspace-menu")                ? QStringLiteral("workspaceMenu")
+            : scene == QLatin1String("workspace-status")            ? QStringLiteral("availabilitySheet")
+            : scene.startsWith(QLatin1String("workspace-accounts")) ? QStringLiteral("accountSwitcher")
+                                                                    : QString();
         if (!opened.isEmpty()) {
             QTimer::singleShot(1800, &app, [&window, opened] {
                 if (QObject *popup = findNamed(window.contentItem(), opened))
                     QMetaObject::invokeMethod(popup, "open");
+            });
+        }
+        // The account switcher searched for a name no account has.
+        if (scene == QLatin1String("workspace-accounts-empty")) {
+            QTimer::singleShot(2100, &app, [&window] {
+                if (QObject *search = findNamed(window.contentItem(), QStringLiteral("accountSearch")))
+                    search->setProperty("text", QStringLiteral("financeiro"));
             });
         }
         // The stored account is gone (removed on another start, say): the workspace's error.

@@ -7,6 +7,7 @@
 #include "core/Navigator.h"
 #include "screens/conversation/Composer.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
 #include <QQmlComponent>
@@ -40,6 +41,7 @@ class TestComposerBar : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
     std::unique_ptr<ChatwootSim> m_sim;
+    std::unique_ptr<AccountSession> m_session;
     std::unique_ptr<ConversationScreen> m_screen;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -81,16 +83,9 @@ private Q_SLOTS:
                 m_conv = c.displayId;
     }
     void init() {
-        Composer::clearDrafts();
         m_sim->clearRequests();
-        ConversationScreen::Params p;
-        p.api = std::make_shared<ChatwootApi>(m_sim->baseUrl().toString(), SeedData::agentToken(),
-                                              SeedData::kAdminAccountId);
-        p.server.url = m_sim->baseUrl().toString();
-        p.server.token = SeedData::agentToken();
-        p.server.agentId = SeedData::kAgentId;
-        p.accountId = SeedData::kAdminAccountId;
-        p.conversationId = m_conv;
+        m_session = TestSupport::session(*m_sim); // no drafts carried over from the last test
+        ConversationScreen::Params p = TestSupport::conversationParams(m_session.get(), m_conv);
         m_screen = std::make_unique<ConversationScreen>();
         m_screen->open(p);
 
@@ -118,6 +113,7 @@ private Q_SLOTS:
         TestSupport::closeWindow(m_window);
         m_engine.reset();
         m_screen.reset();
+        m_session.reset();
     }
     void cleanupTestCase() {
         m_sim.reset();

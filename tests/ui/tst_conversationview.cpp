@@ -7,6 +7,7 @@
 #include "core/OpenConversation.h"
 #include "models/MessageListModel.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
 #include <QClipboard>
@@ -32,7 +33,7 @@ class TestConversationView : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
     std::unique_ptr<ChatwootSim> m_sim;
-    std::shared_ptr<ChatwootApi> m_api;
+    std::unique_ptr<AccountSession> m_session;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_view = nullptr;
@@ -48,7 +49,7 @@ class TestConversationView : public QObject {
     // The view over a freshly opened conversation; the previous one is destroyed first.
     void openView(qint64 conv) {
         closeView();
-        ConversationScreen::Params p = TestSupport::conversationParams(*m_sim, m_api, conv);
+        ConversationScreen::Params p = TestSupport::conversationParams(m_session.get(), conv);
         p.contactName = QStringLiteral("maria clara");
         QQmlComponent component(
             m_engine.get(),
@@ -95,8 +96,7 @@ private Q_SLOTS:
         AppStartup::prepareRuntime();
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);
-        m_api = std::make_shared<ChatwootApi>(m_sim->baseUrl().toString(), SeedData::agentToken(),
-                                              SeedData::kAdminAccountId);
+        m_session = TestSupport::session(*m_sim);
         // The account's longest history: more than one page.
         QHash<qint64, int> sizes;
         for (const SimMessage &m : m_sim->state().messages)
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void init() {
-        ConversationScreen::clearCache();
+        m_session->pages().clear();
         OpenConversation::reset();
         m_sim->clearScripts();
     }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         closeView();
         TestSupport::closeWindow(m_window);
         m_engine.reset();
-        m_api.reset();
+        m_session.reset();
         m_sim.reset();
         m_stores.reset();
     }

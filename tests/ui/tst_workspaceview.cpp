@@ -6,6 +6,7 @@
 #include "core/Navigator.h"
 #include "core/OpenConversation.h"
 #include "screens/workspace/ConversationsScreen.h"
+#include "services/AppServices.h"
 #include "services/Notifications.h"
 #include "services/Storage.h"
 
@@ -33,6 +34,7 @@ class TestWorkspaceView : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
     std::unique_ptr<ChatwootSim> m_sim;
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 
@@ -105,7 +107,9 @@ private Q_SLOTS:
     void initTestCase() {
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
         AppStartup::prepareRuntime();
-        ConversationsScreen::setMaximiseEnabled(false); // the test sets the widths itself
+        AppServices::Config config;
+        config.maximiseWorkspace = false; // the test sets the widths itself
+        m_services = std::make_unique<AppServices>(config);
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);
         ServerConfig s;
@@ -120,6 +124,7 @@ private Q_SLOTS:
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(1100, 700);
         m_engine = std::make_unique<QQmlEngine>();
+        m_services->install(m_engine.get());
         QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -127,6 +132,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         TestSupport::closeWindow(m_window);
         m_engine.reset();
+        m_services.reset();
         m_sim.reset();
         m_stores.reset();
     }
@@ -179,13 +185,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
         const qint64 conv =
             workspace()->list(ConversationsScreen::kAll).first()[QLatin1String("id")].toInteger();
-        Q_EMIT Notifications::instance()->conversationActivated(conv);
+        Q_EMIT m_services->notifications()->conversationActivated(conv);
         QTRY_COMPARE(workspace()->openConversationId(), conv);
         QCOMPARE(stack()->property("depth").toInt(), 1);
         workspace()->setOpenConversationId(0);
 
         setWidth(820);
-        Q_EMIT Notifications::instance()->conversationActivated(conv);
+        Q_EMIT m_services->notifications()->conversationActivated(conv);
         QTRY_COMPARE(stack()->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
         QTRY_COMPARE(OpenConversation::id(), std::optional<qint64>(conv));
@@ -206,7 +212,7 @@ private Q_SLOTS:
         QTRY_VERIFY(one(QStringLiteral("menuSearch"))->hasActiveFocus());
         // The sections' list builds its rows once the opening dialog has its size.
         QTRY_COMPARE(sectionTitles(), (QStringList{QStringLiteral("ATENDIMENTO"), QStringLiteral("CONTA")}));
-        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 2);
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 3);
 
         type(QStringLiteral("xyz"));
         QTRY_VERIFY(one(QStringLiteral("menuNothingFound")));
@@ -219,7 +225,7 @@ private Q_SLOTS:
 
         // "Conversas" only closes the menu; Escape closes it as well.
         one(QStringLiteral("menuSearch"))->setProperty("text", QString());
-        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 2);
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 3);
         click(card(QStringLiteral("Conversas")));
         QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
         QCOMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),
@@ -228,6 +234,41 @@ private Q_SLOTS:
         QTRY_VERIFY(one(QStringLiteral("menuSearch")));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
+    }
+
+    // A tap on the account's name opens the switcher: the accounts the profile lists, a search
+    // that can find nothing, and the current account, which only closes it.
+    void accountSwitcherFromTheTitle() {
+        setWidth(1100);
+        QTRY_VERIFY(one(QStringLiteral("accountTitle")));
+        click(one(QStringLiteral("accountTitle")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+        QCOMPARE(one(QStringLiteral("switcherHost"))->property("text").toString(),
+                 m_sim->baseUrl().authority());
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
+
+        type(QStringLiteral("xyz"));
+        QTRY_VERIFY(one(QStringLiteral("noAccountFound")));
+        QVERIFY(all(QStringLiteral("accountRow")).isEmpty());
+        one(QStringLiteral("accountSearch"))->setProperty("text", QString());
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
+
+        AccountSession *session = workspace()->session();
+        QQuickItem *current = nullptr;
+        for (QQuickItem *row : all(QStringLiteral("accountRow")))
+            if (row->property("current").toBool())
+                current = row;
+        QVERIFY(current);
+        QCOMPARE(current->property("name").toString(), QStringLiteral("QAV Atendimento"));
+        click(current);
+        QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
+        QCOMPARE(workspace()->session(), session);
+
+        click(one(QStringLiteral("accountTitle")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch")));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
     }
 
     void availabilityChangesAndComesBackOnFailure() {
@@ -344,7 +385,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page());
         QTRY_VERIFY(!stack()->property("busy").toBool());
         click(one(QStringLiteral("menuButton")));
-        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 2);
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 3);
         click(card(QStringLiteral("Trocar servidor")));
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
         QTRY_COMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),

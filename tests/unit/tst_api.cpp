@@ -7,6 +7,7 @@
 #include "services/ChatwootApi.h"
 
 #include <QEventLoop>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -367,7 +368,6 @@ class TestApi : public QObject {
 
 private Q_SLOTS:
     void init() {
-        ChatwootApi::setTimeoutScale(1.0);
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);
         m_api = std::make_unique<ChatwootApi>(base(), SeedData::agentToken(), SeedData::kAdminAccountId);
@@ -523,7 +523,9 @@ private Q_SLOTS:
     }
     void networkFailuresReachTheCallerUnconverted() {
         QFETCH(SimFault, fault);
-        ChatwootApi::setTimeoutScale(0.01); // 20-25 s become 200-250 ms
+        // 20-25 s become 200-250 ms
+        m_api = std::make_unique<ChatwootApi>(std::make_shared<QNetworkAccessManager>(), base(),
+                                              SeedData::agentToken(), SeedData::kAdminAccountId, 0.01);
         m_sim->script(QStringLiteral("GET"), QStringLiteral(".*"), fault);
         m_sim->script(QStringLiteral("POST"), QStringLiteral(".*"), fault);
         const Outcome read = run(drop(m_api->conversations(QStringLiteral("me"), QStringLiteral("open"))));
@@ -665,10 +667,9 @@ private Q_SLOTS:
     void validate() {
         QFETCH(SimFault, fault);
         QFETCH(QString, text);
-        ChatwootApi::setTimeoutScale(0.01);
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), fault);
         ProfileResult p;
-        const Outcome out = run(ChatwootApi::validate(base(), SeedData::agentToken()), &p);
+        const Outcome out = run(ChatwootApi::validate(base(), SeedData::agentToken(), nullptr, 0.01), &p);
         if (text.isEmpty()) {
             QVERIFY(out.format); // the add-server screen reports it as an unexpected error
         } else {

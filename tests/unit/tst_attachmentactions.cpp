@@ -3,6 +3,7 @@
 // one argument, and what a saved file records as its origin.
 #include "ChatwootSim.h"
 #include "TestSupport.h"
+#include "services/AppServices.h"
 #include "services/AttachmentActions.h"
 #include "services/platform/AttachmentOpenerWin.h"
 
@@ -54,6 +55,13 @@ class TestAttachmentActions : public QObject {
         return m_sim->baseUrl().toString() + QStringLiteral("/files/") + encodedName;
     }
 
+    std::unique_ptr<AppServices> m_services;
+    void useOpener(const QString &program) {
+        AppServices::Config config;
+        config.openerProgram = program;
+        m_services = std::make_unique<AppServices>(config);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
@@ -72,7 +80,7 @@ private Q_SLOTS:
         m_files.clear();
         m_sim->clearScripts();
         m_sim->clearRequests();
-        AttachmentActions::setOpenerProgram(QStringLiteral("xdg-open"));
+        useOpener(QStringLiteral("xdg-open"));
     }
     void cleanupTestCase() {
         m_sim.reset();
@@ -175,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, name);
         QFETCH(QString, type);
-        AttachmentActions actions;
+        AttachmentActions actions(m_services.get());
         const QVariantMap details = actions.fileDetails(url);
         QCOMPARE(details.value(QStringLiteral("name")).toString(), name);
         QCOMPARE(details.value(QStringLiteral("type")).toString(), type);
@@ -272,7 +280,7 @@ private Q_SLOTS:
     }
 
     void saveToDownloadsToasts() {
-        AttachmentActions actions;
+        AttachmentActions actions(m_services.get());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         const QString name = QStringLiteral("recibo %1.pdf").arg(QDateTime::currentMSecsSinceEpoch());
         m_files.insert(name, "recibo");
@@ -300,11 +308,11 @@ private Q_SLOTS:
         const QString record = m_dir.filePath(QStringLiteral("args.txt"));
         const QString opener = recorder(m_dir.path(), record, 0);
         QVERIFY(!opener.isEmpty());
-        AttachmentActions::setOpenerProgram(opener);
+        useOpener(opener);
         // Spaces, quotes, a semicolon and a dollar sign: a shell would split or expand them.
         const QString name = QStringLiteral("o'que \"eu\" disse; $(rm x).pdf");
         m_files.insert(name, "conteudo");
-        AttachmentActions actions;
+        AttachmentActions actions(m_services.get());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         await(actions.openExternallyTask(url(QString::fromLatin1(QUrl::toPercentEncoding(name)))));
         QCOMPARE(toasts.size(), 0);
@@ -330,10 +338,10 @@ private Q_SLOTS:
             program = recorder(m_dir.path(), record, 3);
         else if (program == QLatin1String("record"))
             program = recorder(m_dir.path(), record, 0);
-        AttachmentActions::setOpenerProgram(program);
+        useOpener(program);
         if (fileServed)
             m_files.insert(QStringLiteral("planilha.xlsx"), "dados");
-        AttachmentActions actions;
+        AttachmentActions actions(m_services.get());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         await(actions.openExternallyTask(url(QStringLiteral("planilha.xlsx"))));
         QCOMPARE(toasts.size(), 1);
@@ -346,9 +354,8 @@ private Q_SLOTS:
     void resultsAfterTheViewHasGoneAreDropped() {
         m_files.insert(QStringLiteral("tarde.pdf"), "tarde");
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/files/.*"), SimFault::delay(300));
-        AttachmentActions::setOpenerProgram(
-            recorder(m_dir.path(), m_dir.filePath(QStringLiteral("late.txt")), 0));
-        auto *actions = new AttachmentActions;
+        useOpener(recorder(m_dir.path(), m_dir.filePath(QStringLiteral("late.txt")), 0));
+        auto *actions = new AttachmentActions(m_services.get());
         int toasts = 0;
         connect(actions, &AttachmentActions::toast, this, [&toasts] { ++toasts; });
         actions->saveToDownloads(url(QStringLiteral("tarde.pdf")));

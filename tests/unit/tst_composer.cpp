@@ -8,6 +8,7 @@
 #include "models/MessageListModel.h"
 #include "screens/conversation/Composer.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 #include "services/Storage.h"
 
@@ -66,7 +67,7 @@ class TestComposer : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
     std::unique_ptr<ChatwootSim> m_sim;
-    std::shared_ptr<ChatwootApi> m_api;
+    std::unique_ptr<AccountSession> m_session;
     std::unique_ptr<ChatwootCable> m_idleCable;
 
     QString messagesPath(qint64 conv) const {
@@ -94,7 +95,7 @@ class TestComposer : public QObject {
     // echo ever arrives, so what the send's answer alone does stays visible.
     std::unique_ptr<ConversationScreen> open(qint64 conv, Live live = Live::No,
                                              ChatwootCable *connected = nullptr) {
-        ConversationScreen::Params p = TestSupport::conversationParams(*m_sim, m_api, conv);
+        ConversationScreen::Params p = TestSupport::conversationParams(m_session.get(), conv);
         if (live == Live::Idle) {
             m_idleCable =
                 std::make_unique<ChatwootCable>(m_sim->cableUrl().toString(), SeedData::agentPubsubToken(),
@@ -119,17 +120,14 @@ class TestComposer : public QObject {
 private Q_SLOTS:
     void init() {
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        ConversationScreen::clearCache();
-        Composer::clearDrafts();
         OpenConversation::reset();
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);
-        m_api = std::make_shared<ChatwootApi>(m_sim->baseUrl().toString(), SeedData::agentToken(),
-                                              SeedData::kAdminAccountId);
+        m_session = TestSupport::session(*m_sim);
     }
     void cleanup() {
         m_idleCable.reset();
-        m_api.reset();
+        m_session.reset();
         m_sim.reset();
         m_stores.reset();
     }
@@ -284,9 +282,6 @@ private Q_SLOTS:
         const qint64 a = convs.at(0);
         const qint64 b = convs.at(1);
         const QString typed = QStringLiteral("  Vou verificar e já retorno ");
-        ServerConfig server;
-        server.url = m_sim->baseUrl().toString();
-        const QString baseUrl = server.baseUrl();
         {
             auto screen = open(a);
             Composer c;
@@ -308,10 +303,11 @@ private Q_SLOTS:
             QCOMPARE(cursor.last().at(0).toInt(), typed.size());
             c.setText(QString());
         }
-        QCOMPARE(Composer::draftFor(baseUrl, SeedData::kAdminAccountId, a), QString());
-        QCOMPARE(Composer::draftFor(baseUrl, SeedData::kAdminAccountId, b), QStringLiteral("outro"));
-        // Conversation ids repeat across accounts: another account's conversation has its own.
-        QCOMPARE(Composer::draftFor(baseUrl, SeedData::kAdminAccountId + 1, b), QString());
+        QCOMPARE(m_session->drafts().value(a), QString());
+        QCOMPARE(m_session->drafts().value(b), QStringLiteral("outro"));
+        // Conversation ids repeat across accounts: another account's session has its own drafts.
+        const auto otherAccount = TestSupport::session(*m_sim);
+        QCOMPARE(otherAccount->drafts().value(b), QString());
     }
 
     // While live, the answer marks the placeholder sent and the echo then replaces it in place.
@@ -336,7 +332,7 @@ private Q_SLOTS:
         }
         auto cable = connectedCable();
         QVERIFY(cable);
-        ConversationScreen::clearCache(); // the page must hold the first send, not be reloaded
+        m_session->pages().clear(); // the page must hold the first send, not be reloaded
         auto screen = open(conv, Live::Connected, cable.get());
         QTRY_VERIFY(!screen->loading());
         Composer c;

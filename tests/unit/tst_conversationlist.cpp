@@ -59,14 +59,13 @@ private Q_SLOTS:
 
     void modelUsesPinnedClock() {
         const QDateTime now(QDate(2026, 3, 10), QTime(15, 30));
-        ConversationListModel::setClock([now] { return now; });
         ConversationListModel model;
+        model.setClock([now] { return now; });
         QJsonObject c = conv(1, QStringLiteral("Ana"), {}, 0);
         c.insert(QStringLiteral("timestamp"), QDateTime(QDate(2026, 3, 10), QTime(8, 15)).toSecsSinceEpoch());
         model.setConversations(QJsonArray{c});
         QCOMPARE(model.index(0).data(ConversationListModel::TimeTextRole).toString(),
                  QStringLiteral("08:15"));
-        ConversationListModel::setClock({});
     }
 
     void initial_data() {

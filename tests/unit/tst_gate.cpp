@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/EntryGate.h"
+#include "services/AppServices.h"
 #include "services/Storage.h"
 #include "services/platform/Biometric.h"
 
@@ -48,15 +49,18 @@ class TestGate : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
     std::shared_ptr<FakeBiometric> m_bio;
+    std::unique_ptr<AppServices> m_services;
 
 private Q_SLOTS:
     void init() {
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
         m_bio = std::make_shared<FakeBiometric>();
-        Biometric::setBackend(m_bio);
+        AppServices::Config config;
+        config.biometric = m_bio;
+        m_services = std::make_unique<AppServices>(config);
     }
     void cleanup() {
-        Biometric::setBackend(nullptr);
+        m_services.reset();
         m_stores.reset();
     }
 
@@ -90,7 +94,7 @@ private Q_SLOTS:
         await(Storage::saveServers(servers));
         if (!last.isEmpty())
             Storage::writePreference(Storage::kLast, last);
-        EntryGate gate;
+        EntryGate gate(m_services.get());
         bootAndWait(gate);
         QTEST(gate.destination(), "destination");
         QTEST(gate.accountId(), "account");
@@ -121,7 +125,7 @@ private Q_SLOTS:
         if (withServer)
             await(Storage::saveServers({server(QStringLiteral("1"), {{1, QStringLiteral("A"), {}}})}));
         await(Storage::setBiometric(enabled));
-        EntryGate gate;
+        EntryGate gate(m_services.get());
         bootAndWait(gate);
         QTEST(gate.locked(), "locked");
         // A locked gate asks for verification at once, with the product's reason text.
@@ -133,7 +137,7 @@ private Q_SLOTS:
     void unlockOnlyOnSuccess() {
         await(Storage::saveServers({server(QStringLiteral("1"), {{1, QStringLiteral("A"), {}}})}));
         await(Storage::setBiometric(true));
-        EntryGate gate;
+        EntryGate gate(m_services.get());
         bootAndWait(gate);
         QVERIFY(gate.locked());
         await(gate.unlockTask()); // the agent taps again; still refused
@@ -144,7 +148,7 @@ private Q_SLOTS:
     }
 
     void updateCheckRunsTwoSecondsAfterBootWhenUnlocked() {
-        EntryGate gate;
+        EntryGate gate(m_services.get());
         QSignalSpy due(&gate, &EntryGate::updateCheckDue);
         QElapsedTimer clock;
         clock.start();
@@ -156,7 +160,7 @@ private Q_SLOTS:
     void lockedGateSkipsTheUpdateCheck() {
         await(Storage::saveServers({server(QStringLiteral("1"), {{1, QStringLiteral("A"), {}}})}));
         await(Storage::setBiometric(true));
-        EntryGate gate;
+        EntryGate gate(m_services.get());
         QSignalSpy due(&gate, &EntryGate::updateCheckDue);
         bootAndWait(gate);
         QVERIFY(gate.locked());
@@ -168,7 +172,7 @@ private Q_SLOTS:
 
     void unreadableStoreLeadsToServersScreen() {
         m_stores->secure->failReads = true;
-        EntryGate gate;
+        EntryGate gate(m_services.get());
         bootAndWait(gate);
         QCOMPARE(gate.destination(), EntryGate::Destination::Servers);
         QVERIFY(!gate.locked());

@@ -95,9 +95,15 @@ class TestNotifications : public QObject {
                               "scripts/headless-session.sh");
     }
 
+    std::unique_ptr<Notifications> m_notifications;
+    Notifications &use(std::shared_ptr<Notifier> notifier) {
+        m_notifications = std::make_unique<Notifications>(std::move(notifier));
+        return *m_notifications;
+    }
+
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void cleanup() { Notifications::setNotifier(nullptr); }
+    void cleanup() { m_notifications.reset(); }
 
     void noticeFromMessage_data() {
         QTest::addColumn<QByteArray>("json");
@@ -138,57 +144,58 @@ private Q_SLOTS:
     void failedInitIsRetriedByTheFirstShow() {
         auto fake = std::make_shared<FakeNotifier>();
         fake->initFailuresLeft = 1;
-        Notifications::setNotifier(fake);
-        await(Notifications::init()); // the failure stays inside
-        QVERIFY(!Notifications::isInitialised());
-        await(Notifications::showMessage(QStringLiteral("Maria"), QStringLiteral("Oi"), 42));
+        use(fake);
+        await(m_notifications->init()); // the failure stays inside
+        QVERIFY(!m_notifications->isInitialised());
+        await(m_notifications->showMessage(QStringLiteral("Maria"), QStringLiteral("Oi"), 42));
         QCOMPARE(fake->initCalls, 2);
-        QVERIFY(Notifications::isInitialised());
+        QVERIFY(m_notifications->isInitialised());
         QCOMPARE(fake->shown.size(), 1);
         QCOMPARE(fake->shown.constFirst().conversationId, qint64(42));
-        await(Notifications::init());
-        await(Notifications::showMessage(QStringLiteral("Maria"), QStringLiteral("De novo"), 42));
+        await(m_notifications->init());
+        await(m_notifications->showMessage(QStringLiteral("Maria"), QStringLiteral("De novo"), 42));
         QCOMPARE(fake->initCalls, 2); // once it worked, never again
     }
 
     void showFailureReachesTheCallerAndClearNeverInitialises() {
         auto fake = std::make_shared<FakeNotifier>();
         fake->failShow = true;
-        Notifications::setNotifier(fake);
+        use(fake);
         QVERIFY_THROWS_EXCEPTION(
-            NotifierError, await(Notifications::showMessage(QStringLiteral("a"), QStringLiteral("b"), 1)));
-        Notifications::setNotifier(fake);
+            NotifierError, await(m_notifications->showMessage(QStringLiteral("a"), QStringLiteral("b"), 1)));
+        use(fake);
         fake->initCalls = 0;
-        await(Notifications::clear());
+        await(m_notifications->clear());
         QCOMPARE(fake->clearCalls, 1);
         QCOMPARE(fake->initCalls, 0);
-        QVERIFY(!Notifications::isInitialised());
+        QVERIFY(!m_notifications->isInitialised());
     }
 
     void clickIsReportedWithTheConversation() {
         auto fake = std::make_shared<FakeNotifier>();
-        Notifications::setNotifier(fake);
-        QSignalSpy spy(Notifications::instance(), &Notifications::conversationActivated);
+        use(fake);
+        QSignalSpy spy(m_notifications.get(), &Notifications::conversationActivated);
         fake->click(42);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.constFirst().constFirst().toLongLong(), qint64(42));
-        Notifications::setNotifier(std::make_shared<FakeNotifier>());
-        fake->click(7); // a replaced notifier no longer speaks for the application
+        auto other = std::make_shared<FakeNotifier>();
+        Notifications second(other);
+        other->click(7); // another facade's notifier does not speak for this one
         QCOMPARE(spy.size(), 1);
     }
 
     void daemonReceivesNotifyAndClose() {
         if (const QString why = missingDaemon(); !why.isEmpty())
             QSKIP(qPrintable(why));
-        Notifications::setNotifier(std::make_shared<FreedesktopNotifier>());
-        await(Notifications::init());
-        QVERIFY(Notifications::isInitialised());
+        use(std::make_shared<FreedesktopNotifier>());
+        await(m_notifications->init());
+        QVERIFY(m_notifications->isInitialised());
 
-        await(Notifications::showMessage(QStringLiteral("Maria Souza"), QStringLiteral("Preço <b> & prazo"),
-                                         42));
-        await(Notifications::showMessage(QStringLiteral("Maria Souza"), QStringLiteral("Ainda aí?"), 42));
-        await(Notifications::showMessage(QStringLiteral("João"), QStringLiteral("📎 Anexo"), 7));
-        await(Notifications::showMessage(QStringLiteral("Nova mensagem"), QStringLiteral("x"), 0));
+        await(m_notifications->showMessage(QStringLiteral("Maria Souza"), QStringLiteral("Preço <b> & prazo"),
+                                           42));
+        await(m_notifications->showMessage(QStringLiteral("Maria Souza"), QStringLiteral("Ainda aí?"), 42));
+        await(m_notifications->showMessage(QStringLiteral("João"), QStringLiteral("📎 Anexo"), 7));
+        await(m_notifications->showMessage(QStringLiteral("Nova mensagem"), QStringLiteral("x"), 0));
 
         // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout)
         const auto notify = receivedCalls(QStringLiteral("Notify"));
@@ -213,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(notify.at(3).at(5).toStringList(), QStringList()); // nothing to open
 
         const uint first = notify.at(1).at(1).toUInt(); // the id the daemon gave the first one
-        QSignalSpy clicks(Notifications::instance(), &Notifications::conversationActivated);
+        QSignalSpy clicks(m_notifications.get(), &Notifications::conversationActivated);
         const auto click = [](uint id, const QString &action) {
             const QDBusMessage reply =
                 mockCall(QStringLiteral("EmitSignal"),
@@ -227,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(clicks.size(), 1);
         QCOMPARE(clicks.constFirst().constFirst().toLongLong(), qint64(42));
 
-        await(Notifications::clear());
+        await(m_notifications->clear());
         QList<uint> closed;
         for (const auto &call : receivedCalls(QStringLiteral("CloseNotification")))
             closed.append(call.constFirst().toUInt());
@@ -235,30 +242,30 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 3);
         QCOMPARE(QSet<uint>(closed.cbegin(), closed.cend()).size(), 3);
         QVERIFY(closed.contains(first));
-        await(Notifications::clear()); // nothing left to withdraw
+        await(m_notifications->clear()); // nothing left to withdraw
         QCOMPARE(receivedCalls(QStringLiteral("CloseNotification")).size(), 3);
     }
 
     void missingDaemonIsLoggedWithoutTheMessage() {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("no D-Bus session: run through scripts/headless-session.sh");
-        Notifications::setNotifier(std::make_shared<FreedesktopNotifier>(
-            QDBusConnection::sessionBus(), QStringLiteral("org.qavvozu.test.NoNotifications")));
+        use(std::make_shared<FreedesktopNotifier>(QDBusConnection::sessionBus(),
+                                                  QStringLiteral("org.qavvozu.test.NoNotifications")));
         capturedLog.clear();
         const auto previous = qInstallMessageHandler(captureLog);
-        await(Notifications::init());
-        const bool initialised = Notifications::isInitialised();
+        await(m_notifications->init());
+        const bool initialised = m_notifications->isInitialised();
         bool thrown = false;
         try {
-            await(Notifications::showMessage(QStringLiteral("Cliente Secreto"), QStringLiteral("senha 12345"),
-                                             5));
+            await(m_notifications->showMessage(QStringLiteral("Cliente Secreto"),
+                                               QStringLiteral("senha 12345"), 5));
         } catch (const NotifierError &) {
             thrown = true;
         }
         qInstallMessageHandler(previous);
         QVERIFY(!initialised);
         QVERIFY(thrown);
-        QVERIFY(!Notifications::isInitialised());
+        QVERIFY(!m_notifications->isInitialised());
         const QString log = capturedLog.join(u'\n');
         QVERIFY2(log.contains(QStringLiteral("ServiceUnknown")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("senha")) && !log.contains(QStringLiteral("Secreto")),

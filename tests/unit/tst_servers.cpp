@@ -57,7 +57,6 @@ class TestServers : public QObject {
 
 private Q_SLOTS:
     void init() {
-        ChatwootApi::setTimeoutScale(1.0);
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);

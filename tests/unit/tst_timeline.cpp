@@ -7,6 +7,7 @@
 #include "core/OpenConversation.h"
 #include "models/MessageListModel.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
 #include <QAbstractItemModelTester>
@@ -47,6 +48,8 @@ QJsonArray records(qint64 from, qint64 to) {
 class TestTimeline : public QObject {
     Q_OBJECT
     std::unique_ptr<ChatwootSim> m_sim;
+    std::unique_ptr<AccountSession> m_session;
+    std::unique_ptr<AccountSession> m_liveSession; // its record has the pubsub token
     std::shared_ptr<ChatwootApi> m_api;
 
     // The account's conversation with the longest displayable history, and that history's ids.
@@ -75,9 +78,8 @@ class TestTimeline : public QObject {
     }
 
     ConversationScreen::Params params(qint64 conv, ChatwootCable *cable = nullptr, bool pubsub = false) {
-        ConversationScreen::Params p = TestSupport::conversationParams(*m_sim, m_api, conv);
-        if (pubsub)
-            p.server.pubsubToken = SeedData::agentPubsubToken();
+        ConversationScreen::Params p =
+            TestSupport::conversationParams(pubsub ? m_liveSession.get() : m_session.get(), conv);
         p.cable = cable;
         return p;
     }
@@ -97,15 +99,17 @@ class TestTimeline : public QObject {
 
 private Q_SLOTS:
     void init() {
-        ConversationScreen::clearCache();
         OpenConversation::reset();
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);
-        m_api = std::make_shared<ChatwootApi>(m_sim->baseUrl().toString(), SeedData::agentToken(),
-                                              SeedData::kAdminAccountId);
+        m_session = TestSupport::session(*m_sim);
+        m_liveSession = TestSupport::session(*m_sim, true);
+        m_api = m_session->api();
     }
     void cleanup() {
         m_api.reset();
+        m_liveSession.reset();
+        m_session.reset();
         m_sim.reset();
     }
 

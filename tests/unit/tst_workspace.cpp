@@ -5,8 +5,11 @@
 #include "SeedData.h"
 #include "TestSupport.h"
 #include "core/OpenConversation.h"
+#include "models/AccountSwitcherModel.h"
 #include "models/ConversationListModel.h"
 #include "screens/workspace/ConversationsScreen.h"
+#include "services/AccountSession.h"
+#include "services/AppServices.h"
 #include "services/ChatwootApi.h"
 #include "services/Notifications.h"
 #include "services/Storage.h"
@@ -82,8 +85,9 @@ class TestWorkspace : public QObject {
     }
     // The page the server gives for a tab, read straight from the API.
     ConversationsPage page(const QString &tab, const QString &status = QStringLiteral("open"),
-                           std::optional<qint64> team = std::nullopt) {
-        ChatwootApi api(m_sim->baseUrl().toString(), SeedData::agentToken(), SeedData::kAdminAccountId);
+                           std::optional<qint64> team = std::nullopt,
+                           qint64 account = SeedData::kAdminAccountId) {
+        ChatwootApi api(m_sim->baseUrl().toString(), SeedData::agentToken(), account);
         return await(api.conversations(tab, status, QString(), team));
     }
     qsizetype conversationRequests() const {
@@ -92,7 +96,6 @@ class TestWorkspace : public QObject {
 
 private Q_SLOTS:
     void init() {
-        ChatwootApi::setTimeoutScale(1.0);
         OpenConversation::reset();
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
         m_sim = TestSupport::startSeededSim();
@@ -354,7 +357,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("admin");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("shown"); // "SECTION:Title,Title;SECTION:..."
-        const QString everything = QStringLiteral("ATENDIMENTO:Conversas;CONTA:Trocar servidor");
+        const QString everything = QStringLiteral("ATENDIMENTO:Conversas;CONTA:Trocar conta,Trocar servidor");
         QTest::newRow("empty, administrator") << true << QString() << everything;
         QTest::newRow("empty, agent") << false << QString() << everything;
         QTest::newRow("blanks only") << false << QStringLiteral("   ") << everything;
@@ -364,7 +367,8 @@ private Q_SLOTS:
             << false << QStringLiteral("versa") << QStringLiteral("ATENDIMENTO:Conversas");
         QTest::newRow("a section title is not searched")
             << true << QStringLiteral("atendimento") << QString();
-        QTest::newRow("nor is the account section") << true << QStringLiteral("conta") << QString();
+        QTest::newRow("an entry, not the account section")
+            << true << QStringLiteral("conta") << QStringLiteral("CONTA:Trocar conta");
         QTest::newRow("no match") << true << QStringLiteral("xyz") << QString();
     }
     void menuSearch() {
@@ -381,6 +385,104 @@ private Q_SLOTS:
                             titles.join(QLatin1Char(',')));
         }
         QCOMPARE(sections.join(QLatin1Char(';')), shown);
+    }
+
+    // ---- the account switcher ----
+
+    void switcherRows_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows"); // "name|detail"
+        const QString admin = QStringLiteral("QAV Atendimento|Conta #1 · administrator");
+        const QString agent = QStringLiteral("Loja Vozu|Conta #2 · agent");
+        const QString noRole = QStringLiteral("Filial Sul|Conta #7");
+        QTest::newRow("everything, stored order") << QString() << QStringList{admin, agent, noRole};
+        QTest::newRow("trimmed, any case") << QStringLiteral("  LOJA ") << QStringList{agent};
+        QTest::newRow("part of a name") << QStringLiteral("su") << QStringList{noRole};
+        QTest::newRow("the detail is not searched") << QStringLiteral("conta") << QStringList();
+        QTest::newRow("nothing") << QStringLiteral("xyz") << QStringList();
+    }
+    void switcherRows() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        const auto account = [](qint64 id, const char *name, const char *role) {
+            return QVariantMap{{QStringLiteral("id"), double(id)},
+                               {QStringLiteral("name"), QString::fromUtf8(name)},
+                               {QStringLiteral("role"), QString::fromUtf8(role)}};
+        };
+        AccountSwitcherModel model;
+        model.setAccounts({account(1, "QAV Atendimento", "administrator"), account(2, "Loja Vozu", "agent"),
+                           account(7, "Filial Sul", "")});
+        model.setQuery(query);
+        model.setCurrentValue(2);
+        QStringList shown;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const QModelIndex at = model.index(i);
+            shown.append(at.data(AccountSwitcherModel::NameRole).toString() + QLatin1Char('|') +
+                         at.data(AccountSwitcherModel::DetailRole).toString());
+            QCOMPARE(at.data(AccountSwitcherModel::CurrentRole).toBool(),
+                     at.data(AccountSwitcherModel::AccountIdRole).toDouble() == 2);
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(model.count(), rows.size());
+    }
+
+    void switchingToTheCurrentAccountChangesNothing() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        AccountSession *session = screen->session();
+        QVERIFY(session);
+        const qsizetype before = conversationRequests();
+        screen->switchAccount(SeedData::kAdminAccountId);
+        QTest::qWait(200);
+        QCOMPARE(screen->session(), session);
+        QCOMPARE(conversationRequests(), before);
+        QVERIFY(!screen->list(QStringLiteral("all")).isEmpty());
+    }
+
+    // The profile refresh fails, so the stored list is used; the switch empties the lists at
+    // once, drops what the old account still had on its way, and loads the new account in a
+    // session of its own.
+    void switchingAccountsStartsAFreshSession() {
+        ServerConfig s = simServer();
+        s.accounts.append({SeedData::kAgentAccountId, QStringLiteral("Loja Vozu"), QStringLiteral("agent")});
+        await(Storage::upsertServer(s));
+        auto screen = std::make_unique<ConversationsScreen>();
+        screen->start(s, s.accounts.first());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QVERIFY(!screen->list(QStringLiteral("all")).isEmpty());
+
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500, "{}"));
+        QSignalSpy serverChanged(screen.get(), &ConversationsScreen::serverChanged);
+        screen->refreshAccounts();
+        QTest::qWait(300);
+        QCOMPARE(serverChanged.size(), 0);
+        QCOMPARE(screen->accountsList().size(), 2);
+
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/conversations.*"),
+                      SimFault::delay(400));
+        screen->load(QStringLiteral("all"));
+        QTRY_COMPARE(conversationRequests(), 4);
+        AccountSession *old = screen->session();
+        screen->switchAccount(SeedData::kAgentAccountId);
+        QVERIFY(screen->session() && screen->session() != old);
+        QCOMPARE(screen->accountName(), QStringLiteral("Loja Vozu"));
+        QCOMPARE(screen->accountIdValue(), double(SeedData::kAgentAccountId));
+        for (const QString &tab : kTabs)
+            QVERIFY(screen->list(tab).isEmpty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QTest::qWait(600); // the old account's answer would have landed by now
+        QJsonArray expected;
+        for (const QJsonValue &v :
+             page(QStringLiteral("all"), QStringLiteral("open"), std::nullopt, SeedData::kAgentAccountId)
+                 .payload)
+            if (!conversation::hasTeam(v.toObject()))
+                expected.append(v);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(ids(screen->list(QStringLiteral("all"))), ids(expected));
+        const auto last = await(Storage::getLast());
+        QVERIFY(last);
+        QCOMPARE(last->second, SeedData::kAgentAccountId);
     }
 
     void availabilityShowsAtOnceAndComesBackOnFailure() {
@@ -687,14 +789,15 @@ private Q_SLOTS:
 
     // A click on a notification asks for that conversation; a replaced workspace stays quiet.
     void notificationClickAsksForTheConversation() {
-        ConversationsScreen screen;
+        AppServices services;
+        ConversationsScreen screen(&services);
         QSignalSpy requested(&screen, &ConversationsScreen::conversationRequested);
-        Q_EMIT Notifications::instance()->conversationActivated(42);
-        Q_EMIT Notifications::instance()->conversationActivated(0);
+        Q_EMIT services.notifications()->conversationActivated(42);
+        Q_EMIT services.notifications()->conversationActivated(0);
         QCOMPARE(requested.size(), 1);
         QCOMPARE(requested.first().first().toLongLong(), 42);
         screen.dispose();
-        Q_EMIT Notifications::instance()->conversationActivated(43);
+        Q_EMIT services.notifications()->conversationActivated(43);
         QCOMPARE(requested.size(), 1);
     }
 

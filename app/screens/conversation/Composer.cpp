@@ -39,8 +39,6 @@ QVariantList matching(const QJsonArray &canned, const QString &query, int limit)
 }
 } // namespace
 
-QHash<QString, QString> Composer::s_drafts;
-
 Composer::Composer(QObject *parent)
     : QObject(parent) {}
 
@@ -68,22 +66,14 @@ void Composer::setScreen(ConversationScreen *screen) {
     Q_EMIT cannedSuggestionsChanged();
 }
 
-// Conversation ids repeat across accounts and servers, so all three make the key.
-QString Composer::draftKey() const {
-    if (!m_screen || m_screen->conversationId() == 0)
-        return {};
-    return QStringLiteral("%1|%2|%3")
-        .arg(m_screen->server().baseUrl())
-        .arg(m_screen->accountId())
-        .arg(m_screen->conversationId());
-}
-
 void Composer::restoreDraft() {
-    const QString key = draftKey();
-    if (key == m_draftKey)
+    AccountSession *session = m_screen ? m_screen->session() : nullptr;
+    const qint64 conversation = session && m_screen ? m_screen->conversationId() : 0;
+    if (session == m_draftSession && conversation == m_draftConversation)
         return;
-    m_draftKey = key;
-    const QString draft = s_drafts.value(key);
+    m_draftSession = session;
+    m_draftConversation = conversation;
+    const QString draft = conversation != 0 ? session->drafts().value(conversation) : QString();
     if (draft != m_text) {
         m_text = draft;
         Q_EMIT textChanged();
@@ -92,23 +82,15 @@ void Composer::restoreDraft() {
     }
 }
 
-QString Composer::draftFor(const QString &baseUrl, qint64 accountId, qint64 conversationId) {
-    return s_drafts.value(QStringLiteral("%1|%2|%3").arg(baseUrl).arg(accountId).arg(conversationId));
-}
-
-void Composer::clearDrafts() {
-    s_drafts.clear();
-}
-
 void Composer::setText(const QString &text) {
     if (text == m_text)
         return;
     m_text = text;
-    if (!m_draftKey.isEmpty()) {
+    if (m_draftSession && m_draftConversation != 0) {
         if (text.isEmpty())
-            s_drafts.remove(m_draftKey);
+            m_draftSession->drafts().remove(m_draftConversation);
         else
-            s_drafts.insert(m_draftKey, text);
+            m_draftSession->drafts().insert(m_draftConversation, text);
     }
     Q_EMIT textChanged();
     Q_EMIT cannedSuggestionsChanged();

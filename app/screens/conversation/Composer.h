@@ -97,9 +97,6 @@ public:
     // The dialog's search: trimmed and lower-cased, every match; all for an empty query.
     static QVariantList dialogMatches(const QJsonArray &canned, const QString &query);
 
-    static void clearDrafts();
-    static QString draftFor(const QString &baseUrl, qint64 accountId, qint64 conversationId);
-
 Q_SIGNALS:
     void screenChanged();
     void textChanged();
@@ -120,7 +117,6 @@ private:
     void beginUpload();
     void endUpload();
     void toast(const QString &text) { Q_EMIT toastRequested(text, kFailure); }
-    QString draftKey() const;
     void restoreDraft();
     QCoro::Task<> deliverText(qint64 placeholderId, QString text, bool isPrivate);
     QCoro::Task<> deliverFile(qint64 placeholderId, QString path, bool isPrivate);
@@ -132,7 +128,9 @@ private:
     };
 
     QPointer<ConversationScreen> m_screen;
-    QString m_draftKey;
+    // Whose draft the text is: the session's, by conversation id (ids repeat across accounts).
+    QPointer<AccountSession> m_draftSession;
+    qint64 m_draftConversation = 0;
     QString m_text;
     bool m_privateNote = false;
     int m_uploads = 0;
@@ -141,6 +139,4 @@ private:
     bool m_autoAssigned = false;
     // What each file placeholder uploads, so a failed one can be sent again.
     QHash<qint64, PendingFile> m_files;
-
-    static QHash<QString, QString> s_drafts;
 };

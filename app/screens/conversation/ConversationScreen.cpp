@@ -2,6 +2,8 @@
 #include "core/Assign.h"
 #include "core/OpenConversation.h"
 #include "models/ConversationListModel.h"
+#include "services/AccountSession.h"
+#include "services/AppServices.h"
 #include "services/ChatwootApi.h"
 #include "services/Notifications.h"
 
@@ -12,9 +14,11 @@
 namespace {
 Q_LOGGING_CATEGORY(lcConversation, "qav.screens.conversation")
 
-QCoro::Task<> clearNotifications() {
+QCoro::Task<> clearNotifications(QPointer<Notifications> notifications) {
+    if (!notifications)
+        co_return;
     try {
-        co_await Notifications::clear();
+        co_await notifications->clear();
     } catch (const std::exception &e) {
         qCInfo(lcConversation) << "notifications not cleared:" << e.what();
     }
@@ -31,8 +35,6 @@ std::optional<qint64> eventConversation(const QJsonObject &data) {
 }
 } // namespace
 
-QHash<QString, QList<VozuMessage>> ConversationScreen::s_msgCache;
-
 ConversationScreen::ConversationScreen(QObject *parent)
     : QObject(parent)
     , m_model(new MessageListModel(this)) {}
@@ -45,31 +47,26 @@ ConversationScreen::~ConversationScreen() {
     close();
 }
 
-QString ConversationScreen::cacheKey() const {
-    return QStringLiteral("%1|%2|%3").arg(m_p.server.baseUrl()).arg(m_p.accountId).arg(m_p.conversationId);
-}
-
-QList<VozuMessage> ConversationScreen::cachedPage(const QString &baseUrl, qint64 accountId,
-                                                  qint64 conversationId) {
-    return s_msgCache.value(QStringLiteral("%1|%2|%3").arg(baseUrl).arg(accountId).arg(conversationId));
-}
-
-void ConversationScreen::clearCache() {
-    s_msgCache.clear();
-}
-
 void ConversationScreen::open(const Params &params) {
     if (m_open)
         return;
     m_open = true;
     m_p = params;
+    if (AccountSession *session = m_p.session) {
+        m_api = session->api();
+        m_server = session->server();
+        m_accountId = session->account().id;
+        if (!m_p.cable)
+            m_p.cable = session->cable();
+    }
     Q_EMIT paramsChanged();
     m_convStatus = params.initialStatus.isEmpty() ? QStringLiteral("open") : params.initialStatus;
     m_assigneeId = params.assigneeId;
     OpenConversation::set(m_p.conversationId);
-    clearNotifications();
+    clearNotifications(AppServices::orDefault(this)->notifications());
 
-    const QList<VozuMessage> cached = s_msgCache.value(cacheKey());
+    const QList<VozuMessage> cached =
+        m_p.session ? m_p.session->pages().value(m_p.conversationId) : QList<VozuMessage>();
     if (!cached.isEmpty()) {
         m_model->setMessages(cached);
         setLoading(false);
@@ -108,7 +105,7 @@ void ConversationScreen::reload() {
 
 QCoro::Task<> ConversationScreen::loadTask() {
     QPointer<ConversationScreen> self(this);
-    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
     const quint64 seq = ++m_loadsIssued;
@@ -133,7 +130,8 @@ QCoro::Task<> ConversationScreen::loadTask() {
     }
 
     const QList<VozuMessage> page = VozuMessage::parse(records);
-    s_msgCache.insert(cacheKey(), page);
+    if (m_p.session)
+        m_p.session->pages().insert(conversationId, page);
     m_model->setMessages(page);
     setLoading(false);
     setLoadFailed(false, QString());
@@ -153,7 +151,7 @@ void ConversationScreen::loadOlder() {
 }
 
 QCoro::Task<> ConversationScreen::loadOlderTask() {
-    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api || m_loadingOlder || m_model->count() == 0)
         co_return;
     const qint64 oldest = m_model->message(0).id;
@@ -208,11 +206,11 @@ void ConversationScreen::connectCable() {
         m_ownsCable = false;
         // Opened during an outage of the shared channel: its return is a comeback too.
         m_reloadOnConnect = !m_cable->isConnected();
-    } else if (m_p.server.pubsubToken.isEmpty()) {
+    } else if (m_server.pubsubToken.isEmpty()) {
         return;
     } else {
-        auto *cable = new ChatwootCable(m_p.server.cableUrl(), m_p.server.pubsubToken, m_p.accountId,
-                                        m_p.server.agentId, this);
+        auto *cable =
+            new ChatwootCable(m_server.cableUrl(), m_server.pubsubToken, m_accountId, m_server.agentId, this);
         cable->setIntervals(m_cableIntervals);
         m_cable = cable;
         m_ownsCable = true;
@@ -344,7 +342,7 @@ void ConversationScreen::removePlaceholder(qint64 placeholderId) {
 // ---- side loads ----
 
 QCoro::Task<> ConversationScreen::markReadTask() {
-    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
     try {
@@ -359,7 +357,7 @@ QCoro::Task<> ConversationScreen::loadSideListTask(QCoro::Task<QJsonArray> (Chat
                                                    QJsonArray ConversationScreen::*into,
                                                    void (ConversationScreen::*changed)(), const char *what) {
     QPointer<ConversationScreen> self(this);
-    const std::shared_ptr<ChatwootApi> api = m_p.api;
+    const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
     QJsonArray list;

@@ -2,6 +2,7 @@
 #include "models/MessageListModel.h"
 #include "models/ServerConfig.h"
 #include "models/VozuMessage.h"
+#include "services/AccountSession.h"
 #include "services/CableEvent.h"
 #include "services/ChatwootCable.h"
 
@@ -20,7 +21,7 @@ class ChatwootApi;
 // The logic of one open conversation: the timeline (first page, older pages on demand, live
 // messages, the per-conversation cache for an instant reopen), mark-read, the account's canned
 // responses and macros, and the placeholders the composer shows while a send is in flight.
-// One instance per conversation opened; nothing carries over except the process-wide cache and
+// One instance per conversation opened; nothing carries over except the session's page cache and
 // the open conversation id.
 class ConversationScreen : public QObject {
     Q_OBJECT
@@ -51,17 +52,18 @@ class ConversationScreen : public QObject {
     Q_PROPERTY(qint64 assigneeId READ assigneeId WRITE setAssigneeId NOTIFY assigneeIdChanged)
     Q_PROPERTY(QVariantList canned READ cannedList NOTIFY cannedChanged)
     Q_PROPERTY(QVariantList macros READ macrosList NOTIFY macrosChanged)
+    Q_PROPERTY(AccountSession *session READ session NOTIFY paramsChanged)
 public:
     // What the opener hands over; fixed for the screen's life.
     struct Params {
-        std::shared_ptr<ChatwootApi> api;
-        ServerConfig server; // cableUrl, pubsub token and agent id
-        qint64 accountId = 0;
+        // The account's session: its client, server record, live channel and caches.
+        QPointer<AccountSession> session;
         qint64 conversationId = 0;
         qint64 contactId = 0;
         QString contactName;
         QString contactThumbnail;
-        ChatwootCable *cable = nullptr; // the workspace's channel, shared; none for an own one
+        // A channel to listen on instead of the session's; with neither, an own one is made.
+        ChatwootCable *cable = nullptr;
         QString initialStatus = QStringLiteral("open");
         qint64 assigneeId = 0; // 0: none known
     };
@@ -108,15 +110,15 @@ public:
 
     MessageListModel *messages() const { return m_model; }
     // The client and server the composer sends with.
-    std::shared_ptr<ChatwootApi> api() const { return m_p.api; }
-    ServerConfig server() const { return m_p.server; }
+    std::shared_ptr<ChatwootApi> api() const { return m_api; }
+    ServerConfig server() const { return m_server; }
     qint64 conversationId() const { return m_p.conversationId; }
-    qint64 accountId() const { return m_p.accountId; }
+    qint64 accountId() const { return m_accountId; }
     qint64 contactId() const { return m_p.contactId; }
     QString contactName() const { return m_p.contactName; }
     QString contactInitial() const;
     QString contactThumbnail() const { return m_p.contactThumbnail; }
-    qint64 agentId() const { return m_p.server.agentId; }
+    qint64 agentId() const { return m_server.agentId; }
     bool loading() const { return m_loading; }
     bool loadingOlder() const { return m_loadingOlder; }
     bool hasMore() const { return m_hasMore; }
@@ -140,10 +142,7 @@ public:
     QVariantList cannedList() const { return m_canned.toVariantList(); }
     QVariantList macrosList() const { return m_macros.toVariantList(); }
 
-    // The process-wide cache of first pages. Keyed by server, account and conversation:
-    // conversation ids are only unique within an account.
-    static QList<VozuMessage> cachedPage(const QString &baseUrl, qint64 accountId, qint64 conversationId);
-    static void clearCache();
+    AccountSession *session() const { return m_p.session; }
     // Tests shorten the own channel's waits.
     void setCableIntervals(const ChatwootCable::Intervals &intervals) { m_cableIntervals = intervals; }
 
@@ -178,9 +177,12 @@ private:
     void setHasMore(bool hasMore);
     void setLoadFailed(bool failed, const QString &error);
     void setPlaceholderStatus(qint64 placeholderId, const QString &status);
-    QString cacheKey() const;
 
     Params m_p;
+    // Taken from the session when opened.
+    std::shared_ptr<ChatwootApi> m_api;
+    ServerConfig m_server; // cableUrl, pubsub token and agent id
+    qint64 m_accountId = 0;
     MessageListModel *m_model = nullptr;
     bool m_open = false;
     bool m_loading = true;
@@ -203,6 +205,4 @@ private:
     QJsonArray m_canned;
     QJsonArray m_macros;
     qint64 m_lastPlaceholderId = 0;
-
-    static QHash<QString, QList<VozuMessage>> s_msgCache;
 };

@@ -81,6 +81,7 @@ FocusScope {
     }
     AttachmentActions {
         id: attachmentActions
+        session: view.screen ? view.screen.session : null
         onToast: (text, fill) => view.showToast(text, fill)
     }
 

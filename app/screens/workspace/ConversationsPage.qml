@@ -95,6 +95,9 @@ Page {
 
     function menuAction(key: string) {
         switch (key) {
+        case "switchAccount":
+            page.openAccountSwitcher();
+            break;
         case "switchServer":
             workspace.dispose();
             Navigator.replaceAll(Qt.resolvedUrl("../servers/ServersPage.qml"));
@@ -102,6 +105,10 @@ Page {
         default: // "conversations": the lists are already here
             break;
         }
+    }
+
+    function openAccountSwitcher() {
+        accountSwitcher.open();
     }
 
     function openConversation(conversationId: var) {
@@ -156,6 +163,14 @@ Page {
                             visible: !page.searching
                             Layout.fillWidth: true
                             spacing: 1
+                            // A tap on the account's name switches accounts, as the menu entry does.
+                            TapHandler {
+                                objectName: "accountTitleTap"
+                                onTapped: page.openAccountSwitcher()
+                            }
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
                             Label {
                                 objectName: "accountTitle"
                                 Layout.fillWidth: true
@@ -469,6 +484,11 @@ Page {
 
     TeamPickerDialog {
         id: teamPicker
+        screen: workspace
+    }
+
+    AccountSwitcherDialog {
+        id: accountSwitcher
         screen: workspace
     }
 }

@@ -1,6 +1,8 @@
 #include "ConversationsScreen.h"
 #include "core/OpenConversation.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "services/AccountSession.h"
+#include "services/AppServices.h"
 #include "services/ChatwootApi.h"
 #include "services/Notifications.h"
 #include "services/Storage.h"
@@ -45,6 +47,12 @@ QCoro::Task<> storeLast(QString serverId, qint64 accountId) {
 }
 } // namespace
 
+ConversationsScreen::ConversationsScreen(AppServices *services, QObject *parent)
+    : ConversationsScreen(parent) {
+    m_services = services;
+    this->services();
+}
+
 ConversationsScreen::ConversationsScreen(QObject *parent)
     : QObject(parent) {
     for (const QString &tab : {kMe, kUnassigned, kAll}) {
@@ -55,16 +63,27 @@ ConversationsScreen::ConversationsScreen(QObject *parent)
     }
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(kReloadDelay);
-    // A click on one of our notifications: the agent wants that conversation in front.
-    QObject::connect(Notifications::instance(), &Notifications::conversationActivated, this,
-                     [this](qint64 id) {
-                         if (!m_disposed && id > 0)
-                             Q_EMIT conversationRequested(id);
-                     });
     m_reloadCeiling.setSingleShot(true);
     m_reloadCeiling.setInterval(kReloadCeiling);
     QObject::connect(&m_reloadTimer, &QTimer::timeout, this, &ConversationsScreen::reloadNow);
     QObject::connect(&m_reloadCeiling, &QTimer::timeout, this, &ConversationsScreen::reloadNow);
+}
+
+AppServices *ConversationsScreen::services() {
+    if (m_servicesReady)
+        return m_services;
+    if (!m_services)
+        m_services = AppServices::orDefault(this);
+    m_servicesReady = true;
+    for (ConversationListModel *model : std::as_const(m_models))
+        model->setClock(m_services->config().clock);
+    // A click on one of our notifications: the agent wants that conversation in front.
+    QObject::connect(m_services->notifications(), &Notifications::conversationActivated, this,
+                     [this](qint64 id) {
+                         if (!m_disposed && id > 0)
+                             Q_EMIT conversationRequested(id);
+                     });
+    return m_services;
 }
 
 void ConversationsScreen::stopPendingReload() {
@@ -80,6 +99,17 @@ void ConversationsScreen::reloadNow() {
 ConversationsScreen::~ConversationsScreen() {
     stopPendingReload();
     disposeCable();
+    endSession();
+}
+
+void ConversationsScreen::endSession() {
+    if (!m_session)
+        return;
+    AccountSession *session = m_session;
+    m_session = nullptr;
+    m_api.reset();
+    session->dispose();
+    session->deleteLater();
 }
 
 void ConversationsScreen::setReloadDelay(std::chrono::milliseconds delay, std::chrono::milliseconds ceiling) {
@@ -105,6 +135,34 @@ void ConversationsScreen::start(const ServerConfig &server, const VozuAccount &a
     Q_EMIT accountChanged();
     Q_EMIT serverChanged();
     bindTask();
+}
+
+QVariantList ConversationsScreen::accountsList() const {
+    QVariantList out;
+    for (const VozuAccount &a : m_server.accounts)
+        out.append(QVariantMap{{QStringLiteral("id"), double(a.id)},
+                               {QStringLiteral("name"), a.name},
+                               {QStringLiteral("role"), a.role}});
+    return out;
+}
+
+void ConversationsScreen::refreshAccounts() {
+    if (!m_disposed)
+        ensurePubsubTask();
+}
+
+void ConversationsScreen::switchAccount(double accountId) {
+    const qint64 id = qint64(accountId);
+    if (m_disposed || id == m_account.id)
+        return;
+    for (const VozuAccount &a : std::as_const(m_server.accounts)) {
+        if (a.id == id) {
+            // Conversation ids are per account: the one in the pane is not the new account's.
+            setOpenConversationId(0);
+            start(m_server, a);
+            return;
+        }
+    }
 }
 
 void ConversationsScreen::open(const QString &serverId, qint64 accountId) {
@@ -162,7 +220,14 @@ QCoro::Task<> ConversationsScreen::bindTask() {
     QPointer<ConversationsScreen> self(this);
     const quint64 generation = ++m_generation;
     storeLast(m_server.id, m_account.id);
-    m_api = std::make_shared<ChatwootApi>(m_server.baseUrl(), m_server.token, m_account.id);
+    disposeCable();
+    endSession();
+    AccountSession::Options options;
+    options.timeoutScale = services()->config().timeoutScale;
+    options.clock = services()->config().clock;
+    m_session = new AccountSession(m_server, m_account, options, this);
+    m_api = m_session->api();
+    Q_EMIT sessionChanged();
     for (const QString &tab : {kMe, kUnassigned, kAll})
         setLoading(tab, true);
 
@@ -180,28 +245,19 @@ QCoro::Task<> ConversationsScreen::bindTask() {
 
 QCoro::Task<> ConversationsScreen::ensurePubsubTask() {
     QPointer<ConversationsScreen> self(this);
-    const quint64 generation = m_generation;
-    ProfileResult profile;
+    QPointer<AccountSession> session = m_session;
+    if (!session)
+        co_return;
+    ServerConfig record;
     try {
-        profile = co_await ChatwootApi::validate(m_server.baseUrl(), m_server.token);
+        record = co_await session->refreshProfile();
     } catch (const std::exception &e) {
         qCInfo(lcWorkspace) << "profile not refreshed:" << e.what();
         co_return;
     }
-    if (!self || generation != m_generation)
+    if (!self || !session || session != m_session)
         co_return;
-
-    // A field the profile left out keeps what the record had.
-    if (!profile.pubsubToken.isEmpty())
-        m_server.pubsubToken = profile.pubsubToken;
-    if (profile.agentId != 0)
-        m_server.agentId = profile.agentId;
-    if (!profile.name.isEmpty())
-        m_server.agentName = profile.name;
-    if (!profile.email.isEmpty())
-        m_server.agentEmail = profile.email;
-    if (!profile.accounts.isEmpty())
-        m_server.accounts = profile.accounts;
+    m_server = record;
     // The tabs need only the fresh token; the keychain write goes on beside their loads.
     storeServerTask(m_server);
     Q_EMIT serverChanged();
@@ -221,6 +277,7 @@ void ConversationsScreen::dispose() {
     m_disposed = true;
     stopPendingReload();
     disposeCable();
+    endSession();
     setLive(false);
 }
 
@@ -529,6 +586,8 @@ constexpr const char *kMenuSections[] = {QT_TRANSLATE_NOOP("ConversationsScreen"
 constexpr MenuEntry kMenuEntries[] = {
     {kMenuSections[0], "conversations", QT_TRANSLATE_NOOP("ConversationsScreen", "Conversas"), "forum",
      false},
+    {kMenuSections[2], "switchAccount", QT_TRANSLATE_NOOP("ConversationsScreen", "Trocar conta"),
+     "swap_horiz", false},
     {kMenuSections[2], "switchServer", QT_TRANSLATE_NOOP("ConversationsScreen", "Trocar servidor"), "server",
      false},
 };
@@ -570,24 +629,19 @@ void ConversationsScreen::disposeCable() {
     if (!m_cable)
         return;
     m_cable->disconnect(this);
-    m_cable->dispose();
-    m_cable->deleteLater();
     m_cable = nullptr;
+    if (m_session)
+        m_session->stopLive();
 }
 
 void ConversationsScreen::connectCable() {
     stopPendingReload();
     disposeCable();
     m_confirmedSinceBind = false;
-    if (m_server.pubsubToken.isEmpty()) {
-        // No live updates: the lists still refresh on the agent's own triggers.
-        setLive(false);
-        return;
-    }
     setLive(false);
-    auto *cable =
-        new ChatwootCable(m_server.cableUrl(), m_server.pubsubToken, m_account.id, m_server.agentId, this);
-    cable->setIntervals(m_cableIntervals);
+    ChatwootCable *cable = m_session ? m_session->startLive(m_cableIntervals) : nullptr;
+    if (!cable)
+        return; // no live updates: the lists still refresh on the agent's own triggers
     QPointer<ConversationsScreen> self(this);
     cable->setOnConnectionChanged([self, cable](bool connected) {
         if (self && self->m_cable == cable)
@@ -655,14 +709,12 @@ QCoro::Task<> ConversationsScreen::notifyTask(QJsonObject data) {
 }
 
 namespace {
-bool &maximiseEnabled() {
-    static bool enabled = true;
-    return enabled;
-}
-
-QCoro::Task<> showAlert(QString title, QString body, qint64 conversationId) {
+QCoro::Task<> showAlert(QPointer<Notifications> notifications, QString title, QString body,
+                        qint64 conversationId) {
+    if (!notifications)
+        co_return;
     try {
-        co_await Notifications::showMessage(std::move(title), std::move(body), conversationId);
+        co_await notifications->showMessage(std::move(title), std::move(body), conversationId);
     } catch (const std::exception &e) {
         qCInfo(lcWorkspace) << "desktop alert not shown:" << e.what();
     }
@@ -681,20 +733,20 @@ void ConversationsScreen::setDesktopAlerts(bool on) {
         return;
     m_desktopAlerts = on;
     QObject::disconnect(m_alertConnection);
-    if (on)
-        m_alertConnection = QObject::connect(
-            this, &ConversationsScreen::notificationRequested, this,
-            [](const QString &title, const QString &body, qint64 id) { showAlert(title, body, id); });
+    if (on) {
+        QPointer<Notifications> notifications = services()->notifications();
+        m_alertConnection =
+            QObject::connect(this, &ConversationsScreen::notificationRequested, this,
+                             [notifications](const QString &title, const QString &body, qint64 id) {
+                                 showAlert(notifications, title, body, id);
+                             });
+    }
     Q_EMIT desktopAlertsChanged();
 }
 
 void ConversationsScreen::pickTeamFilter(double filter) {
     if (qint64(filter) != m_teamFilter)
         setTeamFilter(qint64(filter));
-}
-
-void ConversationsScreen::setMaximiseEnabled(bool enabled) {
-    maximiseEnabled() = enabled;
 }
 
 void ConversationsScreen::bringToFront(QQuickItem *item) {
@@ -711,7 +763,7 @@ void ConversationsScreen::bringToFront(QQuickItem *item) {
 }
 
 void ConversationsScreen::maximiseAfterFirstFrame(QQuickItem *item) {
-    if (!item || !maximiseEnabled())
+    if (!item || !services()->config().maximiseWorkspace)
         return;
     const auto whenShown = [](QQuickWindow *window) {
         if (!window)
@@ -749,14 +801,11 @@ QJsonObject ConversationsScreen::conversationRecord(qint64 conversationId) const
 ConversationScreen *ConversationsScreen::createConversation(double conversationId, QObject *owner) {
     const QJsonObject record = conversationRecord(qint64(conversationId));
     ConversationScreen::Params params;
-    params.api = m_api;
-    params.server = m_server;
-    params.accountId = m_account.id;
+    params.session = m_session;
     params.conversationId = qint64(conversationId);
     params.contactId = conversation::contactId(record);
     params.contactName = conversation::contactName(record);
     params.contactThumbnail = conversation::thumbnail(record);
-    params.cable = m_cable;
     params.initialStatus = record.value(QLatin1String("status")).toString(QStringLiteral("open"));
     params.assigneeId = conversation::assigneeId(record);
     auto *screen = new ConversationScreen(owner);

@@ -1,7 +1,9 @@
 #pragma once
 #include "models/ConversationListModel.h"
 #include "models/ServerConfig.h"
+#include "models/TeamFilter.h"
 #include "models/VozuAccount.h"
+#include "services/AccountSession.h"
 #include "services/CableEvent.h"
 #include "services/ChatwootCable.h"
 
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class AppServices;
 class ChatwootApi;
 class QQuickItem;
 
@@ -57,6 +60,9 @@ class ConversationsScreen : public QObject {
     Q_PROPERTY(QString openError READ openError NOTIFY openErrorChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accountChanged)
     Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
+    Q_PROPERTY(double accountId READ accountIdValue NOTIFY accountChanged)
+    // The server record's accounts as [{id, name, role}], for the account switcher.
+    Q_PROPERTY(QVariantList accounts READ accountsList NOTIFY serverChanged)
     Q_PROPERTY(QString serverHost READ serverHost NOTIFY serverChanged)
     // Ids reach QML as doubles: it has no 64-bit integer type, and ids stay far below 2^53.
     Q_PROPERTY(double agentId READ agentIdValue NOTIFY serverChanged)
@@ -68,14 +74,17 @@ class ConversationsScreen : public QObject {
                    openConversationIdChanged)
     // Whether notificationRequested reaches the desktop; the view turns it on, tests leave it off.
     Q_PROPERTY(bool desktopAlerts READ desktopAlerts WRITE setDesktopAlerts NOTIFY desktopAlertsChanged)
+    // The open account's session; a new one after each bind.
+    Q_PROPERTY(AccountSession *session READ session NOTIFY sessionChanged)
 public:
     // Team filter values besides a team id: every team, and conversations without one.
-    static constexpr qint64 kAllTeams = 0;
-    static constexpr qint64 kWithoutTeam = -1;
+    static constexpr qint64 kAllTeams = TeamFilter::kAllTeams;
+    static constexpr qint64 kWithoutTeam = TeamFilter::kWithoutTeam;
     // From this width on the list and the conversation share the window.
     static constexpr qreal kWideWidth = 900;
 
-    explicit ConversationsScreen(QObject *parent = nullptr);
+    explicit ConversationsScreen(QObject *parent = nullptr); // made by QML: the engine's services
+    explicit ConversationsScreen(AppServices *services, QObject *parent = nullptr);
     ~ConversationsScreen() override;
 
     // Binds to the account and starts every load; again after an account switch.
@@ -146,11 +155,20 @@ public:
     bool live() const { return m_live; }
     bool isAdmin() const { return isAdminRole(m_account.role); }
     QString accountName() const { return m_account.name; }
+    double accountIdValue() const { return double(m_account.id); }
+    QVariantList accountsList() const;
+    // The switcher was opened: the account list is refreshed from the profile; the stored one
+    // stays when that fails.
+    Q_INVOKABLE void refreshAccounts();
+    // The switcher's choice: the current account changes nothing; another one is bound in its
+    // own new session, with the lists emptied and everything reloaded.
+    Q_INVOKABLE void switchAccount(double accountId);
     QString serverHost() const { return m_server.host(); }
     ServerConfig server() const { return m_server; }
     VozuAccount account() const { return m_account; }
     // Shared with the conversation views the workspace opens; none without a pubsub token.
     ChatwootCable *cable() const { return m_cable; }
+    AccountSession *session() const { return m_session; }
 
     qint64 agentId() const { return m_server.agentId; }
     double agentIdValue() const { return double(m_server.agentId); }
@@ -177,10 +195,9 @@ public:
     // Raises the item's window above the others and gives it the keyboard, restoring it when
     // minimised.
     Q_INVOKABLE static void bringToFront(QQuickItem *item);
-    // Asks the window manager to maximise the item's window once it has shown a frame.
+    // Asks the window manager to maximise the item's window once it has shown a frame, unless
+    // the services say the window keeps its size.
     Q_INVOKABLE void maximiseAfterFirstFrame(QQuickItem *item);
-    // Off for renders and tests that need the window at the size they gave it.
-    static void setMaximiseEnabled(bool enabled);
 
     static bool isAdminRole(const QString &role);
 
@@ -218,12 +235,15 @@ Q_SIGNALS:
     void serverChanged();
     void openConversationIdChanged();
     void desktopAlertsChanged();
+    void sessionChanged();
     // The agent clicked the desktop notification of this conversation.
     void conversationRequested(qint64 conversationId);
     // A new incoming message for which the agent wants a desktop alert.
     void notificationRequested(const QString &title, const QString &body, qint64 conversationId);
 
 private:
+    AppServices *services();
+    void endSession();
     void reloadNow();
     void stopPendingReload();
     void connectCable();
@@ -238,6 +258,9 @@ private:
     void setLive(bool live);
     void showList(const QString &tab);
 
+    QPointer<AppServices> m_services;
+    bool m_servicesReady = false;
+    AccountSession *m_session = nullptr;
     QString m_openServerId;
     qint64 m_openAccountId = 0;
     QString m_openError;

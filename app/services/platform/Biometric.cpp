@@ -3,27 +3,7 @@
 
 #include <exception>
 
-std::unique_ptr<BiometricBackend> makePlatformBiometric(); // one definition per OS
-
-namespace {
-std::shared_ptr<BiometricBackend> &slot() {
-    static std::shared_ptr<BiometricBackend> backend;
-    return backend;
-}
-} // namespace
-
-void Biometric::setBackend(std::shared_ptr<BiometricBackend> backend) {
-    slot() = std::move(backend);
-}
-
-std::shared_ptr<BiometricBackend> Biometric::backend() {
-    if (!slot())
-        slot() = makePlatformBiometric();
-    return slot();
-}
-
-QCoro::Task<bool> Biometric::available() {
-    const auto b = backend(); // kept alive across the await
+QCoro::Task<bool> Biometric::available(std::shared_ptr<BiometricBackend> b) {
     try {
         co_return co_await b->available();
     } catch (const std::exception &e) {
@@ -32,8 +12,7 @@ QCoro::Task<bool> Biometric::available() {
     }
 }
 
-QCoro::Task<bool> Biometric::authenticate() {
-    const auto b = backend();
+QCoro::Task<bool> Biometric::authenticate(std::shared_ptr<BiometricBackend> b) {
     try {
         co_return co_await b->authenticate(kReason);
     } catch (const std::exception &e) {

@@ -16,9 +16,7 @@ public:
     Biometric() = delete;
     static inline const QString kReason = QStringLiteral("Use sua digital para entrar no QAV VOZU");
 
-    static QCoro::Task<bool> available();
-    static QCoro::Task<bool> authenticate();
-
-    static void setBackend(std::shared_ptr<BiometricBackend> backend); // tests
-    static std::shared_ptr<BiometricBackend> backend();
+    // Over the backend the application's services hold.
+    static QCoro::Task<bool> available(std::shared_ptr<BiometricBackend> backend);
+    static QCoro::Task<bool> authenticate(std::shared_ptr<BiometricBackend> backend);
 };
