@@ -323,7 +323,7 @@ int main(int argc, char *argv[]) {
         settle = 4400;
         // Which conversation is chosen once the tiles are there; the scene steps read it later.
         static qint64 showcaseConv = 0;
-        QTimer::singleShot(1800, &app, [&window, &engine, &sim, &scene] {
+        QTimer::singleShot(1800, &app, [&window, &sim, &scene] {
             QSet<qint64> shown;
             QList<QQuickItem *> pending{window.contentItem()};
             while (!pending.isEmpty()) {
@@ -348,14 +348,11 @@ int main(int argc, char *argv[]) {
                 return;
             }
             // A conversation of its own on a narrow window, as a tap on its tile pushes it.
-            auto *pane = new QQmlComponent(
-                &engine, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/screens/workspace/ConversationPane.qml")),
-                page);
             QVariantMap props{{QStringLiteral("pushed"), true},
                               {QStringLiteral("conversationId"), double(showcaseConv)},
                               {QStringLiteral("workspace"),
                                QVariant::fromValue(findScreen<ConversationsScreen>(window.contentItem()))}};
-            Navigator::instance()->push(pane, props);
+            Navigator::instance()->open(QStringLiteral("conversation"), props);
         });
         QTimer::singleShot(3000, &app, [&window, &sim, &scene] {
             auto *screen = findScreen<ConversationScreen>(window.contentItem());
