@@ -1,6 +1,7 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
-//   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu|workspace-status|
+//   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu[-agent[-search]][-dark]|
+//   workspace-unavailable[-dark]|workspace-status|
 //   workspace-collapsed|workspace-open-error|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
@@ -110,7 +111,7 @@ QCoro::Task<> prepareWorkspace(ServerConfig s) {
     QList<ServerConfig> list;
     list.append(s);
     co_await Storage::saveServers(list);
-    co_await Storage::setLast(s.id, SeedData::kAdminAccountId);
+    co_await Storage::setLast(s.id, s.accounts.first().id);
 }
 
 // GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
@@ -259,7 +260,11 @@ int main(int argc, char *argv[]) {
             return 1;
     }
     if (workspace) {
-        TestSupport::await(prepareWorkspace(simServer(sim.baseUrl())));
+        ServerConfig s = simServer(sim.baseUrl());
+        // An agent who is not an administrator, in the account where the token has that role.
+        if (scene.contains(QLatin1String("-agent")))
+            s.accounts = {{SeedData::kAgentAccountId, QStringLiteral("Loja Vozu"), QStringLiteral("agent")}};
+        TestSupport::await(prepareWorkspace(s));
         ConversationsScreen::setMaximiseEnabled(false); // the scene keeps the size it was given
     }
     TestSupport::await(AppStartup::applyStoredPreferences());
@@ -295,16 +300,26 @@ int main(int argc, char *argv[]) {
             });
         }
         // The workspace menu, the availability sheet, and the pane alone with the list collapsed.
-        const QString opened = scene == QLatin1String("workspace-menu") ? QStringLiteral("workspaceMenu")
-                               : scene == QLatin1String("workspace-status")
-                                   ? QStringLiteral("availabilitySheet")
-                                   : QString();
+        const QString opened =
+            scene.startsWith(QLatin1String("workspace-menu")) ? QStringLiteral("workspaceMenu")
+            : scene == QLatin1String("workspace-status")      ? QStringLiteral("availabilitySheet")
+                                                              : QString();
         if (!opened.isEmpty()) {
             QTimer::singleShot(1800, &app, [&window, opened] {
                 if (QObject *popup = findNamed(window.contentItem(), opened))
                     QMetaObject::invokeMethod(popup, "open");
             });
         }
+        // A search that finds nothing for the agent ("Filas" is for administrators only).
+        if (scene.startsWith(QLatin1String("workspace-menu-agent-search"))) {
+            QTimer::singleShot(2100, &app, [&window] {
+                if (QObject *search = findNamed(window.contentItem(), QStringLiteral("menuSearch")))
+                    search->setProperty("text", QStringLiteral("fil"));
+            });
+        }
+        // A menu entry whose screen this version does not have yet.
+        if (scene.startsWith(QLatin1String("workspace-unavailable")))
+            QTimer::singleShot(1800, &app, [] { Navigator::instance()->open(QStringLiteral("contacts")); });
         // The stored account is gone (removed on another start, say): the workspace's error.
         if (scene == QLatin1String("workspace-open-error")) {
             QTimer::singleShot(1800, &app, [&window] {

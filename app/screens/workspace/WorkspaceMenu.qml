@@ -182,8 +182,11 @@ QavDialog {
             objectName: "menuNothingFound"
             Layout.fillWidth: true
             Layout.topMargin: 48
+            // Takes the room of the hidden sections, so the search field stays at the top.
+            Layout.fillHeight: true
             visible: dialog.sections.length === 0
             horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignTop
             text: qsTr("Nada encontrado")
             color: QavColors.grey
         }
