@@ -15,18 +15,14 @@ Control {
         color: QavColors.background
     }
 
-    Component {
-        id: gateScreen
-        Gate {}
-    }
-
     StackView {
         id: stack
         objectName: "rootStack"
         anchors.fill: parent
         focus: true
-        // A component, so that replacing the whole stack destroys the gate and what it shows.
-        initialItem: gateScreen
+        // Made by the stack itself, so that replacing the whole stack destroys the gate and what
+        // it shows.
+        initialItem: Routes.page("gate")
         Component.onCompleted: Navigator.stack = stack
 
         Connections {
@@ -34,11 +30,11 @@ Control {
             function onPopRequested() {
                 stack.pop();
             }
-            function onPushRequested(screen: Component, properties: var) {
-                stack.push(screen, properties);
+            function onPushRequested(page: url, properties: var) {
+                stack.push(page, properties);
             }
-            function onReplaceAllRequested(screen: url, properties: var) {
-                stack.replace(null, screen, properties);
+            function onReplaceAllRequested(page: url, properties: var) {
+                stack.replace(null, page, properties);
             }
         }
     }

@@ -1,5 +1,8 @@
 #include "Navigator.h"
 
+#include "Logging.h"
+#include "Routes.h"
+
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -19,6 +22,9 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *) {
 void Navigator::setStack(QQuickItem *stack) {
     if (stack == m_stack)
         return;
+    if (m_stack)
+        disconnect(m_stack, nullptr, this, nullptr);
+    m_closeWatches.clear();
     m_stack = stack;
     // Escape works wherever the stack is shown, whoever made the window.
     if (stack) {
@@ -28,6 +34,10 @@ void Navigator::setStack(QQuickItem *stack) {
             if (w)
                 attachWindow(w);
         });
+        // A StackView; its depth says when a pushed screen has left.
+        connect(stack, SIGNAL(depthChanged()), this, SLOT(onDepthChanged()));
+        // A stack torn down with its engine leaves no opener to call.
+        connect(stack, &QObject::destroyed, this, [this] { m_closeWatches.clear(); });
     }
     Q_EMIT stackChanged();
 }
@@ -113,14 +123,39 @@ bool Navigator::closeTopmost() {
     return true;
 }
 
-void Navigator::push(QQmlComponent *screen, const QVariantMap &properties) {
-    if (screen)
-        Q_EMIT pushRequested(screen, properties);
+bool Navigator::open(const QString &route, const QVariantMap &params, const QJSValue &then) {
+    const QUrl page = Routes::pageOf(route);
+    if (!page.isValid()) {
+        qCWarning(lcApp) << "no page for route" << route;
+        return false;
+    }
+    const int before = m_stack ? m_stack->property("depth").toInt() : 0;
+    Q_EMIT pushRequested(page, Routes::propertiesOf(route, params));
+    const int after = m_stack ? m_stack->property("depth").toInt() : 0;
+    if (then.isCallable() && after > before)
+        m_closeWatches.append({after, then});
+    return true;
 }
 
-void Navigator::replaceAll(const QUrl &screen, const QVariantMap &properties) {
-    if (screen.isValid())
-        Q_EMIT replaceAllRequested(screen, properties);
+bool Navigator::replaceAll(const QString &route, const QVariantMap &params) {
+    const QUrl page = Routes::pageOf(route);
+    if (!page.isValid()) {
+        qCWarning(lcApp) << "no page for route" << route;
+        return false;
+    }
+    // The openers go with their screens: nothing is left to reload.
+    m_closeWatches.clear();
+    Q_EMIT replaceAllRequested(page, Routes::propertiesOf(route, params));
+    return true;
+}
+
+void Navigator::onDepthChanged() {
+    const int depth = m_stack ? m_stack->property("depth").toInt() : 0;
+    QList<QJSValue> due;
+    while (!m_closeWatches.isEmpty() && m_closeWatches.last().depth > depth)
+        due.append(m_closeWatches.takeLast().then);
+    for (QJSValue &then : due)
+        then.call();
 }
 
 void Navigator::attachWindow(QQuickWindow *window) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QJSValue>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -33,13 +34,14 @@ public:
     // `canClose: false` stay. Returns whether something closed.
     Q_INVOKABLE bool closeTopmost();
 
-    // Pushes a screen on the root stack; screens inside the gate have no StackView of their own.
-    Q_INVOKABLE void push(QQmlComponent *screen, const QVariantMap &properties = {});
-    // Replaces every screen on the root stack (the gate included) by this one; the replaced
-    // screens are destroyed.
-    // A URL rather than a component, so screens can lead to one another without their types
-    // depending on each other.
-    Q_INVOKABLE void replaceAll(const QUrl &screen, const QVariantMap &properties = {});
+    // Pushes a route's page (see Routes) on the root stack with these properties; screens inside
+    // the gate have no StackView of their own. `then`, when a function, runs once that screen has
+    // closed, so its opener can reload what the screen may have changed. Returns whether a page
+    // was pushed: actions and unknown routes push nothing.
+    Q_INVOKABLE bool open(const QString &route, const QVariantMap &params = {}, const QJSValue &then = {});
+    // Replaces every screen on the root stack (the gate included) by the route's page; the
+    // replaced screens are destroyed, and their openers are told nothing.
+    Q_INVOKABLE bool replaceAll(const QString &route, const QVariantMap &params = {});
 
     // Escape (no modifiers, repeats included) on this window runs closeTopmost.
     void attachWindow(QQuickWindow *window);
@@ -48,11 +50,15 @@ Q_SIGNALS:
     void stackChanged();
     // StackView.pop is not callable from C++; the root view pops on this signal.
     void popRequested();
-    void pushRequested(QQmlComponent *screen, const QVariantMap &properties);
-    void replaceAllRequested(const QUrl &screen, const QVariantMap &properties);
+    void pushRequested(const QUrl &page, const QVariantMap &properties);
+    void replaceAllRequested(const QUrl &page, const QVariantMap &properties);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private Q_SLOTS:
+    // Runs the `then` of every screen that has left the stack, the last pushed first.
+    void onDepthChanged();
 
 private:
     explicit Navigator(QObject *parent = nullptr);
@@ -62,4 +68,9 @@ private:
     QPointer<QQuickItem> m_stack;
     QPointer<QQuickWindow> m_window;
     QList<QPointer<QObject>> m_popups;
+    struct CloseWatch {
+        int depth; // the stack's depth while the screen is on top
+        QJSValue then;
+    };
+    QList<CloseWatch> m_closeWatches;
 };

@@ -1,6 +1,7 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
-//   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu|workspace-status|
+//   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu[-agent[-search]][-dark]|
+//   workspace-unavailable[-dark]|workspace-status|
 //   workspace-collapsed|workspace-open-error|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
@@ -111,7 +112,7 @@ QCoro::Task<> prepareWorkspace(ServerConfig s) {
     QList<ServerConfig> list;
     list.append(s);
     co_await Storage::saveServers(list);
-    co_await Storage::setLast(s.id, SeedData::kAdminAccountId);
+    co_await Storage::setLast(s.id, s.accounts.first().id);
 }
 
 // GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
@@ -257,8 +258,13 @@ int main(int argc, char *argv[]) {
         if (!sim.start())
             return 1;
     }
-    if (workspace)
-        TestSupport::await(prepareWorkspace(simServer(sim.baseUrl())));
+    if (workspace) {
+        ServerConfig s = simServer(sim.baseUrl());
+        // An agent who is not an administrator, in the account where the token has that role.
+        if (scene.contains(QLatin1String("-agent")))
+            s.accounts = {{SeedData::kAgentAccountId, QStringLiteral("Loja Vozu"), QStringLiteral("agent")}};
+        TestSupport::await(prepareWorkspace(s));
+    }
     AppServices::Config config;
     config.maximiseWorkspace = false; // the scene keeps the size it was given
     if (scene == QLatin1String("unlock"))
@@ -299,7 +305,7 @@ int main(int argc, char *argv[]) {
         }
         // The workspace menu, the availability sheet, and the pane alone with the list collapsed.
         const QString opened =
-            scene == QLatin1String("workspace-menu")                ? QStringLiteral("workspaceMenu")
+            scene.startsWith(QLatin1String("workspace-menu"))       ? QStringLiteral("workspaceMenu")
             : scene == QLatin1String("workspace-status")            ? QStringLiteral("availabilitySheet")
             : scene.startsWith(QLatin1String("workspace-accounts")) ? QStringLiteral("accountSwitcher")
                                                                     : QString();
@@ -316,6 +322,16 @@ int main(int argc, char *argv[]) {
                     search->setProperty("text", QStringLiteral("financeiro"));
             });
         }
+        // A search that finds nothing for the agent ("Filas" is for administrators only).
+        if (scene.startsWith(QLatin1String("workspace-menu-agent-search"))) {
+            QTimer::singleShot(2100, &app, [&window] {
+                if (QObject *search = findNamed(window.contentItem(), QStringLiteral("menuSearch")))
+                    search->setProperty("text", QStringLiteral("fil"));
+            });
+        }
+        // A menu entry whose screen this version does not have yet.
+        if (scene.startsWith(QLatin1String("workspace-unavailable")))
+            QTimer::singleShot(1800, &app, [] { Navigator::instance()->open(QStringLiteral("contacts")); });
         // The stored account is gone (removed on another start, say): the workspace's error.
         if (scene == QLatin1String("workspace-open-error")) {
             QTimer::singleShot(1800, &app, [&window] {
@@ -334,7 +350,7 @@ int main(int argc, char *argv[]) {
         settle = 4400;
         // Which conversation is chosen once the tiles are there; the scene steps read it later.
         static qint64 showcaseConv = 0;
-        QTimer::singleShot(1800, &app, [&window, &engine, &sim, &scene] {
+        QTimer::singleShot(1800, &app, [&window, &sim, &scene] {
             QSet<qint64> shown;
             QList<QQuickItem *> pending{window.contentItem()};
             while (!pending.isEmpty()) {
@@ -359,14 +375,11 @@ int main(int argc, char *argv[]) {
                 return;
             }
             // A conversation of its own on a narrow window, as a tap on its tile pushes it.
-            auto *pane = new QQmlComponent(
-                &engine, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/screens/workspace/ConversationPane.qml")),
-                page);
             QVariantMap props{{QStringLiteral("pushed"), true},
                               {QStringLiteral("conversationId"), double(showcaseConv)},
                               {QStringLiteral("workspace"),
                                QVariant::fromValue(findScreen<ConversationsScreen>(window.contentItem()))}};
-            Navigator::instance()->push(pane, props);
+            Navigator::instance()->open(QStringLiteral("conversation"), props);
         });
         QTimer::singleShot(3000, &app, [&window, &sim, &scene] {
             auto *screen = findScreen<ConversationScreen>(window.contentItem());

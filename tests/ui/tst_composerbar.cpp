@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -118,6 +119,38 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_sim.reset();
         m_stores.reset();
+    }
+
+    // A pause in typing stops the caret's blink and with it every redraw, the caret still shown;
+    // a key, or the focus going elsewhere, gives the blink back.
+    void caretRestsAfterAPause() {
+        QObject *rest = m_bar->findChild<QObject *>(QStringLiteral("composerCaretRest"));
+        QVERIFY(rest);
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int flash = hints->cursorFlashTime();
+        QVERIFY(flash > 0);
+        rest->setProperty("timeout", 300);
+        QTest::keyClick(m_window.get(), Qt::Key_A);
+        QTRY_VERIFY(rest->property("resting").toBool());
+        QCOMPARE(hints->cursorFlashTime(), 0);
+        QVERIFY(field()->property("cursorVisible").toBool());
+        QTest::qWait(100); // the frame that showed the caret solid
+        QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
+        QTest::qWait(flash * 3 / 2);
+        QCOMPARE(frames.size(), 0);
+
+        QTest::keyClick(m_window.get(), Qt::Key_B);
+        QVERIFY(!rest->property("resting").toBool());
+        QCOMPARE(hints->cursorFlashTime(), flash);
+        QCOMPARE(fieldText(), QStringLiteral("ab"));
+        frames.clear();
+        QTRY_VERIFY(frames.size() >= 2); // it blinks
+
+        QTRY_VERIFY(rest->property("resting").toBool());
+        field()->setFocus(false);
+        QVERIFY(!field()->hasActiveFocus());
+        QVERIFY(!rest->property("resting").toBool());
+        QCOMPARE(hints->cursorFlashTime(), flash);
     }
 
     // Typing shows the send button in place of the microphone; Enter sends and empties the

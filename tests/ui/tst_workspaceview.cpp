@@ -211,8 +211,9 @@ private Q_SLOTS:
                  m_sim->baseUrl().authority());
         QTRY_VERIFY(one(QStringLiteral("menuSearch"))->hasActiveFocus());
         // The sections' list builds its rows once the opening dialog has its size.
-        QTRY_COMPARE(sectionTitles(), (QStringList{QStringLiteral("ATENDIMENTO"), QStringLiteral("CONTA")}));
-        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 3);
+        QTRY_COMPARE(sectionTitles(), (QStringList{QStringLiteral("ATENDIMENTO"), QStringLiteral("GESTÃO"),
+                                                   QStringLiteral("CONTA")}));
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 10);
 
         type(QStringLiteral("xyz"));
         QTRY_VERIFY(one(QStringLiteral("menuNothingFound")));
@@ -225,7 +226,7 @@ private Q_SLOTS:
 
         // "Conversas" only closes the menu; Escape closes it as well.
         one(QStringLiteral("menuSearch"))->setProperty("text", QString());
-        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 3);
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 10);
         click(card(QStringLiteral("Conversas")));
         QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
         QCOMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),
@@ -266,6 +267,55 @@ private Q_SLOTS:
         QCOMPARE(workspace()->session(), session);
 
         click(one(QStringLiteral("accountTitle")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch")));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
+    }
+
+    // A screen this version does not have yet opens the stand-in page under its own title; the
+    // back button and Escape both lead back to the workspace.
+    void menuEntriesWithoutTheirScreenYet_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Contatos, back button") << "Contatos" << false;
+        QTest::newRow("Respostas, Escape") << "Respostas" << true;
+    }
+    void menuEntriesWithoutTheirScreenYet() {
+        QFETCH(QString, entry);
+        QFETCH(bool, escape);
+        setWidth(1100);
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        type(entry.left(4).toLower());
+        QTRY_VERIFY(card(entry));
+        click(card(entry));
+        QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 2);
+        QTRY_VERIFY(one(QStringLiteral("unavailablePage")));
+        QCOMPARE(one(QStringLiteral("unavailableTitle"))->property("text").toString(), entry);
+        QCOMPARE(one(QStringLiteral("unavailableText"))->property("text").toString(),
+                 QStringLiteral("Esta tela ainda não está disponível nesta versão do QAV VOZU."));
+        if (escape)
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        else
+            click(one(QStringLiteral("backButton")));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_VERIFY(!one(QStringLiteral("unavailablePage")));
+        QTRY_VERIFY(page());
+    }
+
+    // "Trocar conta" is the workspace's own: the menu closes, no screen is pushed.
+    void switchingAccountPushesNothing() {
+        setWidth(1100);
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        type(QStringLiteral("trocar c"));
+        QTRY_VERIFY(card(QStringLiteral("Trocar conta")));
+        click(card(QStringLiteral("Trocar conta")));
+        QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
+        QCOMPARE(stack()->property("depth").toInt(), 1);
+        QVERIFY(page());
+        // It opens the account switcher over the workspace.
         QTRY_VERIFY(one(QStringLiteral("accountSearch")));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
@@ -370,8 +420,7 @@ private Q_SLOTS:
         QTRY_COMPARE(stack()->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
         m_sim->clearRequests();
-        Navigator::instance()->replaceAll(
-            QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/screens/servers/ServersPage.qml")));
+        Navigator::instance()->replaceAll(QStringLiteral("servers"));
         QTRY_COMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),
                      QStringLiteral("serversPage"));
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
@@ -385,7 +434,10 @@ private Q_SLOTS:
         QTRY_VERIFY(page());
         QTRY_VERIFY(!stack()->property("busy").toBool());
         click(one(QStringLiteral("menuButton")));
-        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 3);
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 10);
+        // The account section sits below the fold of the full menu.
+        type(QStringLiteral("serv"));
+        QTRY_COMPARE(all(QStringLiteral("menuCard")).size(), 1);
         click(card(QStringLiteral("Trocar servidor")));
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
         QTRY_COMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),

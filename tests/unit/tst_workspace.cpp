@@ -353,40 +353,6 @@ private Q_SLOTS:
 
     // ---- the stored server record ----
 
-    void menuSearch_data() {
-        QTest::addColumn<bool>("admin");
-        QTest::addColumn<QString>("query");
-        QTest::addColumn<QString>("shown"); // "SECTION:Title,Title;SECTION:..."
-        const QString everything = QStringLiteral("ATENDIMENTO:Conversas;CONTA:Trocar conta,Trocar servidor");
-        QTest::newRow("empty, administrator") << true << QString() << everything;
-        QTest::newRow("empty, agent") << false << QString() << everything;
-        QTest::newRow("blanks only") << false << QStringLiteral("   ") << everything;
-        QTest::newRow("trimmed, any case")
-            << true << QStringLiteral("  SERV ") << QStringLiteral("CONTA:Trocar servidor");
-        QTest::newRow("part of a title")
-            << false << QStringLiteral("versa") << QStringLiteral("ATENDIMENTO:Conversas");
-        QTest::newRow("a section title is not searched")
-            << true << QStringLiteral("atendimento") << QString();
-        QTest::newRow("an entry, not the account section")
-            << true << QStringLiteral("conta") << QStringLiteral("CONTA:Trocar conta");
-        QTest::newRow("no match") << true << QStringLiteral("xyz") << QString();
-    }
-    void menuSearch() {
-        QFETCH(bool, admin);
-        QFETCH(QString, query);
-        QFETCH(QString, shown);
-        QStringList sections;
-        for (const QVariant &v : ConversationsScreen::menuSectionsFor(admin, query)) {
-            const QVariantMap section = v.toMap();
-            QStringList titles;
-            for (const QVariant &e : section.value(QStringLiteral("entries")).toList())
-                titles.append(e.toMap().value(QStringLiteral("title")).toString());
-            sections.append(section.value(QStringLiteral("title")).toString() + QLatin1Char(':') +
-                            titles.join(QLatin1Char(',')));
-        }
-        QCOMPARE(sections.join(QLatin1Char(';')), shown);
-    }
-
     // ---- the account switcher ----
 
     void switcherRows_data() {

@@ -208,6 +208,12 @@ Rectangle {
                     }
                 }
 
+                // After a pause in typing the caret holds still, so an idle window draws nothing.
+                CaretRest {
+                    objectName: "composerCaretRest"
+                    target: field
+                }
+
                 IconButton {
                     id: expandButton
                     objectName: "expandButton"

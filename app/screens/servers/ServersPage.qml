@@ -18,25 +18,16 @@ Page {
     ServersScreen {
         id: screen
         Component.onCompleted: load()
-        onAddServerRequested: Navigator.push(addServerPage, { servers: screen })
+        onAddServerRequested: Navigator.open("addServer", { servers: screen })
         onRemoveRequested: (serverId, host) => {
             removeDialog.serverId = serverId;
             removeDialog.host = host;
             removeDialog.open();
         }
         onWorkspaceRequested: (serverId, accountId, serverHost, accountName) => {
-            Navigator.push(workspacePage, { serverId: serverId, accountId: accountId,
-                                           serverHost: serverHost, accountName: accountName });
+            Navigator.open("workspace", { serverId: serverId, accountId: accountId,
+                                          serverHost: serverHost, accountName: accountName });
         }
-    }
-
-    Component {
-        id: addServerPage
-        AddServerPage {}
-    }
-    Component {
-        id: workspacePage
-        ConversationsPage {}
     }
 
     BusyIndicator {

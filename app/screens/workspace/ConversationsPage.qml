@@ -57,20 +57,6 @@ Page {
         }
     }
 
-    Component {
-        id: conversationScreen
-        ConversationPane {
-            id: pushedPane
-            pushed: true
-            // Back from a conversation of its own: the agent may have answered, resolved or
-            // moved it, so the tabs reload (a disposed workspace ignores this).
-            Component.onDestruction: {
-                if (pushedPane.workspace)
-                    pushedPane.workspace.loadAll();
-            }
-        }
-    }
-
     function toggleFullscreen() {
         const w = page.Window.window;
         if (!w)
@@ -93,16 +79,20 @@ Page {
         }
     }
 
-    function menuAction(key: string) {
-        switch (key) {
+    // A menu entry's route: the workspace's own actions here, every other one a screen on top.
+    function menuAction(route: string) {
+        switch (route) {
+        case "conversations": // the lists are already here
+            break;
         case "switchAccount":
             page.openAccountSwitcher();
             break;
         case "switchServer":
             workspace.dispose();
-            Navigator.replaceAll(Qt.resolvedUrl("../servers/ServersPage.qml"));
+            Navigator.replaceAll("servers");
             break;
-        default: // "conversations": the lists are already here
+        default:
+            Navigator.open(route);
             break;
         }
     }
@@ -112,10 +102,14 @@ Page {
     }
 
     function openConversation(conversationId: var) {
-        if (page.wide)
+        if (page.wide) {
             workspace.openConversationId = conversationId;
-        else
-            Navigator.push(conversationScreen, { conversationId: conversationId, workspace: workspace });
+            return;
+        }
+        // Back from a conversation of its own: the agent may have answered, resolved or moved
+        // it, so the tabs reload (a disposed workspace ignores this).
+        Navigator.open("conversation", { conversationId: conversationId, workspace: workspace, pushed: true },
+                       () => workspace.loadAll());
     }
 
     RowLayout {
@@ -473,7 +467,7 @@ Page {
     WorkspaceMenu {
         id: workspaceMenu
         screen: workspace
-        onEntryChosen: key => page.menuAction(key)
+        onEntryChosen: route => page.menuAction(route)
         onAvailabilityRequested: availabilitySheet.open()
     }
 

@@ -568,57 +568,6 @@ QVariantList ConversationsScreen::availabilityOptions() {
     return out;
 }
 
-namespace {
-// One row per menu entry, in display order. `key` is what the view acts on; an entry whose
-// screen is not part of the app yet has no row.
-struct MenuEntry {
-    const char *section;
-    const char *key;
-    const char *title;
-    const char *icon;
-    bool adminOnly;
-};
-
-constexpr const char *kMenuSections[] = {QT_TRANSLATE_NOOP("ConversationsScreen", "ATENDIMENTO"),
-                                         QT_TRANSLATE_NOOP("ConversationsScreen", "GESTÃO"),
-                                         QT_TRANSLATE_NOOP("ConversationsScreen", "CONTA")};
-
-constexpr MenuEntry kMenuEntries[] = {
-    {kMenuSections[0], "conversations", QT_TRANSLATE_NOOP("ConversationsScreen", "Conversas"), "forum",
-     false},
-    {kMenuSections[2], "switchAccount", QT_TRANSLATE_NOOP("ConversationsScreen", "Trocar conta"),
-     "swap_horiz", false},
-    {kMenuSections[2], "switchServer", QT_TRANSLATE_NOOP("ConversationsScreen", "Trocar servidor"), "server",
-     false},
-};
-
-QString menuText(const char *source) {
-    return QCoreApplication::translate("ConversationsScreen", source);
-}
-} // namespace
-
-QVariantList ConversationsScreen::menuSectionsFor(bool admin, const QString &query) {
-    const QString needle = query.trimmed().toLower();
-    QVariantList sections;
-    for (const char *section : kMenuSections) {
-        QVariantList entries;
-        for (const MenuEntry &e : kMenuEntries) {
-            if (qstrcmp(e.section, section) != 0 || (e.adminOnly && !admin))
-                continue;
-            const QString title = menuText(e.title);
-            if (!needle.isEmpty() && !title.toLower().contains(needle))
-                continue;
-            entries.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(e.key)},
-                                       {QStringLiteral("title"), title},
-                                       {QStringLiteral("icon"), QString::fromLatin1(e.icon)}});
-        }
-        if (!entries.isEmpty())
-            sections.append(QVariantMap{{QStringLiteral("title"), menuText(section)},
-                                        {QStringLiteral("entries"), entries}});
-    }
-    return sections;
-}
-
 bool ConversationsScreen::isAdminRole(const QString &role) {
     return role.isEmpty() || role == QLatin1String("administrator");
 }

@@ -201,11 +201,6 @@ public:
 
     static bool isAdminRole(const QString &role);
 
-    // The menu's sections in their fixed order, each {title, entries: [{key, title, icon}]},
-    // holding only the entries whose title contains the trimmed query (case-insensitive).
-    // Sections without a matching entry are left out; administration entries do not exist for
-    // an agent who is not an administrator, so no search can reveal them.
-    Q_INVOKABLE static QVariantList menuSectionsFor(bool admin, const QString &query);
     // Whether a live event is a message the agent should be alerted to: incoming, not a
     // private note, and not in the conversation already open.
     static bool isAlertable(const CableEvent &event, std::optional<qint64> openConversation);

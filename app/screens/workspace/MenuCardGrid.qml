@@ -2,7 +2,7 @@ import QtQuick
 
 // One section's cards in a wrapping grid; a chosen card reaches its section through this grid.
 GridView {
-    signal chosen(string key)
+    signal chosen(string route)
     interactive: false
     cellWidth: 120
     cellHeight: 124

@@ -10,22 +10,22 @@ QavDialog {
     id: dialog
     objectName: "workspaceMenu"
     required property ConversationsScreen screen
-    // The key of the chosen entry; the menu has already closed.
-    signal entryChosen(string key)
+    // The route of the chosen entry; the menu has already closed.
+    signal entryChosen(string route)
     signal availabilityRequested()
 
     width: Math.min(540, parent ? parent.width - 32 : 540)
     height: Math.min(600, parent ? parent.height - 32 : 600)
     padding: 0
     topPadding: 0
-    readonly property var sections: screen.menuSectionsFor(screen.isAdmin, search.text)
+    readonly property var sections: Routes.menuSections(screen.isAdmin, search.text)
 
     onAboutToShow: search.text = ""
     onOpened: search.forceActiveFocus()
 
-    function choose(key: string) {
+    function choose(route: string) {
         dialog.close();
-        dialog.entryChosen(key);
+        dialog.entryChosen(route);
     }
 
     header: Item {
@@ -71,7 +71,7 @@ QavDialog {
                     sourceSize.width: 56
                     sourceSize.height: 56
                     color: "white"
-                    source: "qrc:/qt/qml/QavVozu/assets/icons/business.svg"
+                    source: Icons.url("business")
                 }
             }
 
@@ -137,7 +137,7 @@ QavDialog {
                             sourceSize.width: 36
                             sourceSize.height: 36
                             color: "white"
-                            source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_drop_down.svg"
+                            source: Icons.url("arrow_drop_down")
                         }
                     }
                     onClicked: {
@@ -153,7 +153,7 @@ QavDialog {
                 Layout.topMargin: 12
                 tint: "white"
                 tip: qsTr("Fechar")
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+                icon.source: Icons.url("close")
                 onClicked: dialog.close()
             }
         }
@@ -174,7 +174,7 @@ QavDialog {
             // Enter takes the first card, so the keyboard reaches any screen in two steps.
             onAccepted: {
                 if (dialog.sections.length > 0)
-                    dialog.choose(dialog.sections[0].entries[0].key);
+                    dialog.choose(dialog.sections[0].entries[0].route);
             }
         }
 
@@ -182,8 +182,11 @@ QavDialog {
             objectName: "menuNothingFound"
             Layout.fillWidth: true
             Layout.topMargin: 48
+            // Takes the room of the hidden sections, so the search field stays at the top.
+            Layout.fillHeight: true
             visible: dialog.sections.length === 0
             horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignTop
             text: qsTr("Nada encontrado")
             color: QavColors.grey
         }
@@ -198,7 +201,7 @@ QavDialog {
             bottomMargin: 20
             clip: true
             model: dialog.sections
-            onChosen: key => dialog.choose(key)
+            onChosen: route => dialog.choose(route)
             ScrollBar.vertical: ScrollBar {}
             delegate: Column {
                 id: section
@@ -219,7 +222,7 @@ QavDialog {
                     width: parent.width
                     height: implicitHeight
                     model: section.modelData.entries
-                    onChosen: key => (section.ListView.view as MenuSectionList).chosen(key)
+                    onChosen: route => (section.ListView.view as MenuSectionList).chosen(route)
                     delegate: AbstractButton {
                         id: card
                         objectName: "menuCard"
@@ -256,7 +259,7 @@ QavDialog {
                                     sourceSize.width: 52
                                     sourceSize.height: 52
                                     color: "white"
-                                    source: "qrc:/qt/qml/QavVozu/assets/icons/" + card.modelData.icon + ".svg"
+                                    source: card.modelData.icon
                                 }
                             }
                             Label {
@@ -271,9 +274,9 @@ QavDialog {
                                 elide: Text.ElideRight
                             }
                         }
-                        onClicked: (card.GridView.view as MenuCardGrid).chosen(card.modelData.key)
-                        Keys.onReturnPressed: (card.GridView.view as MenuCardGrid).chosen(card.modelData.key)
-                        Keys.onEnterPressed: (card.GridView.view as MenuCardGrid).chosen(card.modelData.key)
+                        onClicked: (card.GridView.view as MenuCardGrid).chosen(card.modelData.route)
+                        Keys.onReturnPressed: (card.GridView.view as MenuCardGrid).chosen(card.modelData.route)
+                        Keys.onEnterPressed: (card.GridView.view as MenuCardGrid).chosen(card.modelData.route)
                     }
                 }
             }
