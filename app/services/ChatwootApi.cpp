@@ -2,6 +2,8 @@
 #include "core/Logging.h"
 #include "models/JsonRead.h"
 #include "models/ServerConfig.h"
+#include "services/FailureText.h"
+#include "services/NetworkError.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -97,10 +99,22 @@ bool accepts(const E &e, int status) {
            (status == 204 && (e.accepted & ChatwootApi::NoContent));
 }
 
-QString failureText(const char *text, int status) {
+QString endpointText(const char *text, int status) {
+    if (!text)
+        return {};
     QString t = QString::fromUtf8(text);
     t.replace(QLatin1String("{code}"), QString::number(status));
     return t;
+}
+
+// A status the endpoint does not accept: its own sentence, the status, and for the log where.
+[[noreturn]] void refuse(const E &e, const QUrl &url, int status, QString message = {}) {
+    if (message.isEmpty())
+        message = endpointText(e.failure, status);
+    throw RequestError(
+        RequestError::Kind::Refused,
+        QStringLiteral("%1 %2 answered %3").arg(QLatin1String(e.method), url.path()).arg(status), status,
+        message);
 }
 
 QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonContent) {
@@ -324,7 +338,7 @@ QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::o
     const Answer a = co_await exchange(m_nam.get(), request(url, m_token, true), QByteArray(e.method),
                                        body.value_or(QByteArray()), nullptr, e.timeoutSeconds);
     if (!accepts(e, a.status))
-        throw ApiException(failureText(e.failure, a.status), a.status);
+        refuse(e, QUrl(url), a.status);
     co_return a.body;
 }
 
@@ -337,13 +351,15 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token) {
     try {
         a = co_await exchange(&nam, request(address, token.toUtf8(), false), QByteArrayLiteral("GET"), {},
                               nullptr, ep::profile.timeoutSeconds);
-    } catch (const NetworkError &) {
-        throw ApiException(QStringLiteral("Falha de conexão com o servidor."));
+    } catch (const NetworkError &e) {
+        // The only operation that gives its own sentence to a server it could not reach.
+        throw RequestError(e.kind(), e.detail(), 0, failureText(Operation::ValidateServer, e));
     }
-    if (a.status == 401 || a.status == 403)
-        throw ApiException(QStringLiteral("Token inválido ou sem permissão."), a.status);
-    if (a.status != 200)
-        throw ApiException(failureText("Erro do servidor ({code}).", a.status), a.status);
+    if (a.status != 200) {
+        const RequestError refused(RequestError::Kind::Refused,
+                                   QStringLiteral("profile answered %1").arg(a.status), a.status);
+        refuse(ep::profile, QUrl(address), a.status, failureText(Operation::ValidateServer, refused));
+    }
     co_return ProfileResult::fromJson(bodyObject(a.body));
 }
 
@@ -421,7 +437,8 @@ QCoro::Task<> ChatwootApi::sendText(qint64 id, QString content, bool isPrivate) 
 QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivate) {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the file to upload");
+        throw RequestError(RequestError::Kind::File,
+                           QStringLiteral("cannot read %1: %2").arg(path, file->errorString()));
 
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart type;
@@ -447,11 +464,12 @@ QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivat
     file.release();
     form->append(part);
 
-    const Answer a = co_await exchange(
-        m_nam.get(), request(acc(QStringLiteral("/conversations/%1/messages").arg(id)), m_token, false),
-        QByteArrayLiteral("POST"), {}, form, ep::sendAttachment.timeoutSeconds);
+    const QUrl url(acc(QStringLiteral("/conversations/%1/messages").arg(id)));
+    const Answer a =
+        co_await exchange(m_nam.get(), request(url.toString(), m_token, false), QByteArrayLiteral("POST"), {},
+                          form, ep::sendAttachment.timeoutSeconds);
     if (!accepts(ep::sendAttachment, a.status))
-        throw ApiException(failureText(ep::sendAttachment.failure, a.status), a.status);
+        refuse(ep::sendAttachment, url, a.status);
 }
 
 QCoro::Task<> ChatwootApi::markRead(qint64 id) {
@@ -678,9 +696,10 @@ QCoro::Task<> ChatwootApi::createAgent(QString name, QString email, QString role
     // The server's own explanation (e.g. a validation message) is more useful than the fixed text.
     const QJsonDocument doc = QJsonDocument::fromJson(a.body);
     const QJsonValue message = doc.isObject() ? doc.object().value(QLatin1String("message")) : QJsonValue();
+    const QUrl url(acc(QStringLiteral("/agents")));
     if (!message.isNull() && !message.isUndefined())
-        throw ApiException(json::text(message), a.status);
-    throw ApiException(failureText(ep::createAgent.failure, a.status), a.status);
+        refuse(ep::createAgent, url, a.status, json::text(message));
+    refuse(ep::createAgent, url, a.status);
 }
 
 QCoro::Task<> ChatwootApi::deleteAgent(qint64 id) {

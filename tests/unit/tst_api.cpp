@@ -29,13 +29,12 @@ QCoro::Task<> capture(QCoro::Task<> task, Outcome *out, QEventLoop *loop, bool *
     try {
         co_await std::move(task);
         out->ok = true;
-    } catch (const ApiException &e) {
-        out->api = true;
+    } catch (const RequestError &e) {
+        // "api": the failure carries the client's own sentence for the agent.
+        out->api = !e.message().isEmpty();
         out->message = e.message();
-    } catch (const NetworkError &) {
-        out->network = true;
-    } catch (const JsonFormatError &) {
-        out->format = true;
+        out->network = e.unreachable();
+        out->format = e.kind() == RequestError::Kind::BadAnswer;
     } catch (const std::exception &e) {
         out->message = QString::fromUtf8(e.what());
     }
@@ -423,7 +422,7 @@ private Q_SLOTS:
         m_sim->script(QString::fromLatin1(c.method), QRegularExpression::escape(accountPath(c.path)),
                       SimFault::status(c.status, R"({"error":"Resource could not be found"})"));
         const Outcome out = run(c.call(*m_api));
-        QVERIFY2(out.api, "an ApiException was expected");
+        QVERIFY2(out.api, "a failure with the endpoint's sentence was expected");
         QCOMPARE(out.message, QString::fromUtf8(c.text));
     }
 

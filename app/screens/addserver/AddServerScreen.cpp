@@ -1,6 +1,6 @@
 #include "AddServerScreen.h"
-#include "services/ApiException.h"
 #include "services/ChatwootApi.h"
+#include "services/FailureText.h"
 #include "services/Storage.h"
 
 #include <QDateTime>
@@ -86,11 +86,9 @@ QCoro::Task<> AddServerScreen::validateTask() {
             error = tr("Token válido, mas sem contas vinculadas.");
         else
             profile = std::move(p);
-    } catch (const ApiException &e) {
-        error = e.message();
     } catch (const std::exception &e) {
-        qCWarning(lcAddServer) << "validation failed:" << e.what();
-        error = tr("Erro inesperado ao validar.");
+        qCInfo(lcAddServer) << "validation failed:" << e.what();
+        error = failureText(Operation::ValidateServer, std::current_exception());
     }
     if (!self)
         co_return;

@@ -3,6 +3,7 @@
 #include "core/OpenConversation.h"
 #include "models/ConversationListModel.h"
 #include "services/ChatwootApi.h"
+#include "services/FailureText.h"
 #include "services/Notifications.h"
 
 #include <QDateTime>
@@ -120,13 +121,13 @@ QCoro::Task<> ConversationScreen::loadTask() {
         records = co_await api->messages(conversationId);
         ok = true;
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        qCInfo(lcConversation) << "conversation" << conversationId << "not loaded:" << e.what();
+        error = failureText(Operation::LoadMessages, std::current_exception());
     }
     // A reload issued meanwhile has the newer page; this answer would only take it back.
     if (!self || !self->m_open || seq != self->m_loadsIssued)
         co_return;
     if (!ok) {
-        qCInfo(lcConversation) << "conversation" << conversationId << "not loaded:" << error;
         setLoading(false);
         setLoadFailed(true, error);
         co_return;
