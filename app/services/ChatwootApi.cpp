@@ -6,6 +6,7 @@
 #include "services/NetworkError.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -17,7 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -89,7 +92,27 @@ constexpr E deleteLabel{"DELETE", 20, Any, nullptr};
 struct Answer {
     int status = 0;
     QByteArray body;
+    QByteArray retryAfter;
 };
+
+// Builds a multipart form anew for each sending of a request; the reply owns it.
+using FormBuilder = std::function<QHttpMultiPart *()>;
+
+// The longest a 429 answer may make a request wait before its one repetition.
+constexpr int kRetryAfterCapSeconds = 30;
+
+// Retry-After in seconds or as an HTTP date; an absent or unreadable value waits one second.
+std::chrono::milliseconds retryDelay(const QByteArray &retryAfter) {
+    const QByteArray text = retryAfter.trimmed();
+    bool isNumber = false;
+    qint64 seconds = text.toLongLong(&isNumber);
+    if (!isNumber) {
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+        seconds = when.isValid() ? QDateTime::currentDateTimeUtc().secsTo(when) : 1;
+    }
+    seconds = std::clamp<qint64>(seconds, 0, kRetryAfterCapSeconds);
+    return std::chrono::milliseconds(std::lround(double(seconds) * 1000 * g_timeoutScale));
+}
 
 bool accepts(const E &e, int status) {
     if (e.accepted == Any)
@@ -132,8 +155,8 @@ QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonCo
 
 // One HTTP exchange bounded by `timeoutSeconds` from issue to the complete answer. TLS errors
 // are left unhandled, so a bad certificate ends the exchange like any connection failure.
-QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
-                             QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds) {
+QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
+                                 QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds) {
     QNetworkReply *raw =
         multipart ? nam->sendCustomRequest(req, verb, multipart) : nam->sendCustomRequest(req, verb, body);
     std::unique_ptr<QNetworkReply> reply(raw);
@@ -158,9 +181,21 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QB
         throw NetworkError(timedOut ? QNetworkReply::TimeoutError : raw->error(),
                            timedOut ? QStringLiteral("time-out") : raw->errorString(), timedOut);
     }
-    Answer a{status.toInt(), raw->readAll()};
+    Answer a{status.toInt(), raw->readAll(), raw->rawHeader("Retry-After")};
     qCDebug(lcApi) << verb << req.url().path() << a.status;
     co_return a;
+}
+
+// The exchange, repeated once after the wait a 429 answer asks for; a second 429 is the answer.
+QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
+                             QByteArray body, FormBuilder form, int timeoutSeconds) {
+    Answer a = co_await exchangeOnce(nam, req, verb, body, form ? form() : nullptr, timeoutSeconds);
+    if (a.status != 429)
+        co_return a;
+    const std::chrono::milliseconds wait = retryDelay(a.retryAfter);
+    qCInfo(lcApi) << verb << req.url().path() << "rate-limited, repeated in" << wait.count() << "ms";
+    co_await QCoro::sleepFor(wait);
+    co_return co_await exchangeOnce(nam, req, verb, body, form ? form() : nullptr, timeoutSeconds);
 }
 
 QJsonValue parse(const QByteArray &body) {
@@ -435,34 +470,37 @@ QCoro::Task<> ChatwootApi::sendText(qint64 id, QString content, bool isPrivate) 
 }
 
 QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivate) {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    // Checked before anything is sent; the form opens the file again for each sending.
+    if (QFile file(path); !file.open(QIODevice::ReadOnly))
         throw RequestError(RequestError::Kind::File,
-                           QStringLiteral("cannot read %1: %2").arg(path, file->errorString()));
-
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart type;
-    type.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArrayLiteral("form-data; name=\"message_type\""));
-    type.setBody(QByteArrayLiteral("outgoing"));
-    form->append(type);
-    QHttpPart priv;
-    priv.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArrayLiteral("form-data; name=\"private\""));
-    priv.setBody(isPrivate ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
-    form->append(priv);
-    QHttpPart part;
-    const QByteArray disposition = QByteArrayLiteral("form-data; name=\"attachments[]\"; filename=\"") +
-                                   multipartFileName(QFileInfo(path).fileName()) + '"';
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-    const QString type2 = contentTypeFor(path);
-    part.setHeader(QNetworkRequest::ContentTypeHeader,
-                   type2.isEmpty() ? QByteArrayLiteral("application/octet-stream") : type2.toLatin1());
-    // Streamed from disk; the form reads the length from the file system.
-    part.setBodyDevice(file.get());
-    file->setParent(form);
-    file.release();
-    form->append(part);
+                           QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const FormBuilder form = [path, isPrivate]() -> QHttpMultiPart * {
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart type;
+        type.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArrayLiteral("form-data; name=\"message_type\""));
+        type.setBody(QByteArrayLiteral("outgoing"));
+        form->append(type);
+        QHttpPart priv;
+        priv.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArrayLiteral("form-data; name=\"private\""));
+        priv.setBody(isPrivate ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+        form->append(priv);
+        QHttpPart part;
+        const QByteArray disposition = QByteArrayLiteral("form-data; name=\"attachments[]\"; filename=\"") +
+                                       multipartFileName(QFileInfo(path).fileName()) + '"';
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        const QString type2 = contentTypeFor(path);
+        part.setHeader(QNetworkRequest::ContentTypeHeader,
+                       type2.isEmpty() ? QByteArrayLiteral("application/octet-stream") : type2.toLatin1());
+        // Streamed from disk; the form reads the length from the file system. A file gone since
+        // the check sends an empty part, which the server refuses.
+        auto *file = new QFile(path, form);
+        file->open(QIODevice::ReadOnly);
+        part.setBodyDevice(file);
+        form->append(part);
+        return form;
+    };
 
     const QUrl url(acc(QStringLiteral("/conversations/%1/messages").arg(id)));
     const Answer a =

@@ -533,6 +533,61 @@ private Q_SLOTS:
         QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).network);
     }
 
+    // A 429 is waited out once (Retry-After, scaled like the time-outs) and the request goes
+    // again; a second 429 is a refusal like any other status.
+    void rateLimitIsWaitedOutOnce_data() {
+        QTest::addColumn<int>("limited"); // how many answers in a row are 429
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("once, seconds") << 1 << QByteArray("2") << true;
+        QTest::newRow("once, past the cap") << 1 << QByteArray("86400") << true;
+        QTest::newRow("once, an HTTP date") << 1 << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << true;
+        QTest::newRow("once, unreadable") << 1 << QByteArray("soon") << true;
+        QTest::newRow("twice") << 2 << QByteArray("1") << false;
+    }
+    void rateLimitIsWaitedOutOnce() {
+        QFETCH(int, limited);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(bool, ok);
+        ChatwootApi::setTimeoutScale(0.001); // 30 s of waiting at most become 30 ms
+        const QString path = accountPath("/conversations/4/messages");
+        m_sim->script(QStringLiteral("POST"), QRegularExpression::escape(path),
+                      SimFault::tooManyRequests(retryAfter), limited);
+        m_sim->clearRequests();
+        const Outcome out = run(m_api->sendText(4, QStringLiteral("oi"), false));
+        QCOMPARE(out.ok, ok);
+        if (!ok) {
+            QVERIFY(out.api);
+            QCOMPARE(out.message, QStringLiteral("Falha ao enviar (429)."));
+        }
+        // Never more than one repetition, each the same request.
+        const QList<SimRequest> sent =
+            m_sim->requestsTo(QStringLiteral("POST"), QRegularExpression::escape(path));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
+    }
+
+    // The repeated upload carries the whole file again, not an emptied stream.
+    void rateLimitedUploadSendsTheFileAgain() {
+        ChatwootApi::setTimeoutScale(0.001);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("nota.pdf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray bytes(70000, 'x');
+        f.write(bytes);
+        f.close();
+        const QString path = accountPath("/conversations/4/messages");
+        m_sim->script(QStringLiteral("POST"), QRegularExpression::escape(path),
+                      SimFault::tooManyRequests("1"), 1);
+        m_sim->clearRequests();
+        QVERIFY(run(m_api->sendAttachment(4, f.fileName(), false)).ok);
+        const QList<SimRequest> sent =
+            m_sim->requestsTo(QStringLiteral("POST"), QRegularExpression::escape(path));
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.at(1).body.contains(bytes));
+        QCOMPARE(sent.at(1).body.size(), sent.at(0).body.size());
+    }
+
     void unexpectedShapesFailWithAnotherKind_data() {
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("method");
