@@ -41,15 +41,19 @@ SimResponse SimResponse::json(const QJsonValue &value, int status) {
         body = "null";
     else
         body = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    return SimResponse{status, body, "application/json; charset=utf-8"};
+    return raw(body, status, "application/json; charset=utf-8");
 }
 
 SimResponse SimResponse::raw(const QByteArray &body, int status, const QByteArray &contentType) {
-    return SimResponse{status, body, contentType};
+    SimResponse r;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
 }
 
 SimResponse SimResponse::empty(int status) {
-    return SimResponse{status, {}, {}};
+    return raw({}, status, {});
 }
 
 SimResponse SimResponse::error(int status, const QString &message) {

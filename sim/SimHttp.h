@@ -28,6 +28,7 @@ struct SimResponse {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";
+    QList<QPair<QByteArray, QByteArray>> headers; // sent besides Content-Type and Content-Length
 
     static SimResponse json(const QJsonValue &value, int status = 200);
     static SimResponse raw(const QByteArray &body, int status, const QByteArray &contentType);
@@ -56,6 +57,12 @@ struct SimFault {
     static SimFault delay(int ms) { return {Kind::Delay, {}, ms}; }
     static SimFault drop() { return {Kind::Drop, {}, 0}; }
     static SimFault malformed() { return {Kind::Malformed, {}, 0}; }
+    // 429 with "Retry-After: {retryAfter}", the real server's rate limit.
+    static SimFault tooManyRequests(const QByteArray &retryAfter) {
+        SimResponse r = SimResponse::error(429, QStringLiteral("Too many requests"));
+        r.headers.append({QByteArrayLiteral("Retry-After"), retryAfter});
+        return {Kind::Answer, r, 0};
+    }
 };
 
 Q_DECLARE_METATYPE(SimFault)

@@ -1,12 +1,17 @@
 #pragma once
+#include "services/RequestError.h"
+
 #include <QJsonValue>
 #include <QString>
-#include <stdexcept>
+#include <string>
 
 // A stored or received record whose shape is not the one we can read.
-class JsonFormatError : public std::runtime_error {
+class JsonFormatError : public RequestError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit JsonFormatError(const char *what)
+        : RequestError(Kind::BadAnswer, QString::fromUtf8(what)) {}
+    explicit JsonFormatError(const std::string &what)
+        : JsonFormatError(what.c_str()) {}
 };
 
 namespace json {

@@ -2,8 +2,11 @@
 #include "core/Logging.h"
 #include "models/JsonRead.h"
 #include "models/ServerConfig.h"
+#include "services/FailureText.h"
+#include "services/NetworkError.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -15,7 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -85,7 +90,27 @@ constexpr E deleteLabel{"DELETE", 20, Any, nullptr};
 struct Answer {
     int status = 0;
     QByteArray body;
+    QByteArray retryAfter;
 };
+
+// Builds a multipart form anew for each sending of a request; the reply owns it.
+using FormBuilder = std::function<QHttpMultiPart *()>;
+
+// The longest a 429 answer may make a request wait before its one repetition.
+constexpr int kRetryAfterCapSeconds = 30;
+
+// Retry-After in seconds or as an HTTP date; an absent or unreadable value waits one second.
+std::chrono::milliseconds retryDelay(const QByteArray &retryAfter, double scale) {
+    const QByteArray text = retryAfter.trimmed();
+    bool isNumber = false;
+    qint64 seconds = text.toLongLong(&isNumber);
+    if (!isNumber) {
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+        seconds = when.isValid() ? QDateTime::currentDateTimeUtc().secsTo(when) : 1;
+    }
+    seconds = std::clamp<qint64>(seconds, 0, kRetryAfterCapSeconds);
+    return std::chrono::milliseconds(std::lround(double(seconds) * 1000 * scale));
+}
 
 bool accepts(const E &e, int status) {
     if (e.accepted == Any)
@@ -95,10 +120,22 @@ bool accepts(const E &e, int status) {
            (status == 204 && (e.accepted & ChatwootApi::NoContent));
 }
 
-QString failureText(const char *text, int status) {
+QString endpointText(const char *text, int status) {
+    if (!text)
+        return {};
     QString t = QString::fromUtf8(text);
     t.replace(QLatin1String("{code}"), QString::number(status));
     return t;
+}
+
+// A status the endpoint does not accept: its own sentence, the status, and for the log where.
+[[noreturn]] void refuse(const E &e, const QUrl &url, int status, QString message = {}) {
+    if (message.isEmpty())
+        message = endpointText(e.failure, status);
+    throw RequestError(
+        RequestError::Kind::Refused,
+        QStringLiteral("%1 %2 answered %3").arg(QLatin1String(e.method), url.path()).arg(status), status,
+        message);
 }
 
 QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonContent) {
@@ -116,12 +153,9 @@ QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonCo
 
 // One HTTP exchange bounded by `timeoutSeconds` from issue to the complete answer. TLS errors
 // are left unhandled, so a bad certificate ends the exchange like any connection failure.
-QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
-                             QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds, double scale) {
-    if (!nam) {
-        delete multipart;
-        throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("client closed"), false);
-    }
+QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
+                                 QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds,
+                                 double scale) {
     QNetworkReply *raw =
         multipart ? nam->sendCustomRequest(req, verb, multipart) : nam->sendCustomRequest(req, verb, body);
     std::unique_ptr<QNetworkReply> reply(raw);
@@ -146,9 +180,23 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QB
         throw NetworkError(timedOut ? QNetworkReply::TimeoutError : raw->error(),
                            timedOut ? QStringLiteral("time-out") : raw->errorString(), timedOut);
     }
-    Answer a{status.toInt(), raw->readAll()};
+    Answer a{status.toInt(), raw->readAll(), raw->rawHeader("Retry-After")};
     qCDebug(lcApi) << verb << req.url().path() << a.status;
     co_return a;
+}
+
+// The exchange, repeated once after the wait a 429 answer asks for; a second 429 is the answer.
+QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
+                             QByteArray body, FormBuilder form, int timeoutSeconds, double scale) {
+    if (!nam) // a closed client sends nothing
+        throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("client closed"), false);
+    Answer a = co_await exchangeOnce(nam, req, verb, body, form ? form() : nullptr, timeoutSeconds, scale);
+    if (a.status != 429)
+        co_return a;
+    const std::chrono::milliseconds wait = retryDelay(a.retryAfter, scale);
+    qCInfo(lcApi) << verb << req.url().path() << "rate-limited, repeated in" << wait.count() << "ms";
+    co_await QCoro::sleepFor(wait);
+    co_return co_await exchangeOnce(nam, req, verb, body, form ? form() : nullptr, timeoutSeconds, scale);
 }
 
 QJsonValue parse(const QByteArray &body) {
@@ -332,7 +380,7 @@ QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::o
         co_await exchange(network(), request(url, m_token, true), QByteArray(e.method),
                           body.value_or(QByteArray()), nullptr, e.timeoutSeconds, m_timeoutScale);
     if (!accepts(e, a.status))
-        throw ApiException(failureText(e.failure, a.status), a.status);
+        refuse(e, QUrl(url), a.status);
     co_return a.body;
 }
 
@@ -350,13 +398,15 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token, QNe
     try {
         a = co_await exchange(network, request(address, token.toUtf8(), false), QByteArrayLiteral("GET"), {},
                               nullptr, ep::profile.timeoutSeconds, timeoutScale);
-    } catch (const NetworkError &) {
-        throw ApiException(QStringLiteral("Falha de conexão com o servidor."));
+    } catch (const NetworkError &e) {
+        // The only operation that gives its own sentence to a server it could not reach.
+        throw RequestError(e.kind(), e.detail(), 0, failureText(Operation::ValidateServer, e));
     }
-    if (a.status == 401 || a.status == 403)
-        throw ApiException(QStringLiteral("Token inválido ou sem permissão."), a.status);
-    if (a.status != 200)
-        throw ApiException(failureText("Erro do servidor ({code}).", a.status), a.status);
+    if (a.status != 200) {
+        const RequestError refused(RequestError::Kind::Refused,
+                                   QStringLiteral("profile answered %1").arg(a.status), a.status);
+        refuse(ep::profile, QUrl(address), a.status, failureText(Operation::ValidateServer, refused));
+    }
     co_return ProfileResult::fromJson(bodyObject(a.body));
 }
 
@@ -432,39 +482,44 @@ QCoro::Task<> ChatwootApi::sendText(qint64 id, QString content, bool isPrivate) 
 }
 
 QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivate) {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the file to upload");
+    // Checked before anything is sent; the form opens the file again for each sending.
+    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+        throw RequestError(RequestError::Kind::File,
+                           QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const FormBuilder form = [path, isPrivate]() -> QHttpMultiPart * {
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart type;
+        type.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArrayLiteral("form-data; name=\"message_type\""));
+        type.setBody(QByteArrayLiteral("outgoing"));
+        form->append(type);
+        QHttpPart priv;
+        priv.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArrayLiteral("form-data; name=\"private\""));
+        priv.setBody(isPrivate ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+        form->append(priv);
+        QHttpPart part;
+        const QByteArray disposition = QByteArrayLiteral("form-data; name=\"attachments[]\"; filename=\"") +
+                                       multipartFileName(QFileInfo(path).fileName()) + '"';
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        const QString type2 = contentTypeFor(path);
+        part.setHeader(QNetworkRequest::ContentTypeHeader,
+                       type2.isEmpty() ? QByteArrayLiteral("application/octet-stream") : type2.toLatin1());
+        // Streamed from disk; the form reads the length from the file system. A file gone since
+        // the check sends an empty part, which the server refuses.
+        auto *file = new QFile(path, form);
+        file->open(QIODevice::ReadOnly);
+        part.setBodyDevice(file);
+        form->append(part);
+        return form;
+    };
 
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart type;
-    type.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArrayLiteral("form-data; name=\"message_type\""));
-    type.setBody(QByteArrayLiteral("outgoing"));
-    form->append(type);
-    QHttpPart priv;
-    priv.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArrayLiteral("form-data; name=\"private\""));
-    priv.setBody(isPrivate ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
-    form->append(priv);
-    QHttpPart part;
-    const QByteArray disposition = QByteArrayLiteral("form-data; name=\"attachments[]\"; filename=\"") +
-                                   multipartFileName(QFileInfo(path).fileName()) + '"';
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-    const QString type2 = contentTypeFor(path);
-    part.setHeader(QNetworkRequest::ContentTypeHeader,
-                   type2.isEmpty() ? QByteArrayLiteral("application/octet-stream") : type2.toLatin1());
-    // Streamed from disk; the form reads the length from the file system.
-    part.setBodyDevice(file.get());
-    file->setParent(form);
-    file.release();
-    form->append(part);
-
-    const Answer a = co_await exchange(
-        network(), request(acc(QStringLiteral("/conversations/%1/messages").arg(id)), m_token, false),
-        QByteArrayLiteral("POST"), {}, form, ep::sendAttachment.timeoutSeconds, m_timeoutScale);
+    const QUrl url(acc(QStringLiteral("/conversations/%1/messages").arg(id)));
+    const Answer a =
+        co_await exchange(network(), request(url.toString(), m_token, false), QByteArrayLiteral("POST"), {},
+                          form, ep::sendAttachment.timeoutSeconds, m_timeoutScale);
     if (!accepts(ep::sendAttachment, a.status))
-        throw ApiException(failureText(ep::sendAttachment.failure, a.status), a.status);
+        refuse(ep::sendAttachment, url, a.status);
 }
 
 QCoro::Task<> ChatwootApi::markRead(qint64 id) {
@@ -691,9 +746,10 @@ QCoro::Task<> ChatwootApi::createAgent(QString name, QString email, QString role
     // The server's own explanation (e.g. a validation message) is more useful than the fixed text.
     const QJsonDocument doc = QJsonDocument::fromJson(a.body);
     const QJsonValue message = doc.isObject() ? doc.object().value(QLatin1String("message")) : QJsonValue();
+    const QUrl url(acc(QStringLiteral("/agents")));
     if (!message.isNull() && !message.isUndefined())
-        throw ApiException(json::text(message), a.status);
-    throw ApiException(failureText(ep::createAgent.failure, a.status), a.status);
+        refuse(ep::createAgent, url, a.status, json::text(message));
+    refuse(ep::createAgent, url, a.status);
 }
 
 QCoro::Task<> ChatwootApi::deleteAgent(qint64 id) {

@@ -3,8 +3,7 @@
 #include "models/CustomFieldDef.h"
 #include "models/OrderedJson.h"
 #include "models/ProfileResult.h"
-#include "services/ApiException.h"
-#include "services/NetworkError.h"
+#include "services/RequestError.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -22,9 +21,10 @@ class QNetworkAccessManager;
 //
 // Every operation goes through one frame: the address (account path + endpoint path), the
 // token and JSON content-type headers, the endpoint's time-out over the whole exchange, its
-// accepted statuses, its failure text and the shape of its result. A refused status raises
-// ApiException; a connection failure or an expired time-out raises NetworkError unchanged
-// (only validate converts it); an answer of an unexpected shape raises JsonFormatError.
+// accepted statuses, its failure text and the shape of its result. Every failure is a
+// RequestError: a refused status carries the endpoint's sentence as its message; a connection
+// failure or an expired time-out carries none (only validate gives it one); so does an answer
+// of an unexpected shape.
 // Server records are handed on as they came.
 class ChatwootApi {
 public:

@@ -1,21 +1,18 @@
 #pragma once
+#include "services/RequestError.h"
+
 #include <QNetworkReply>
-#include <QString>
-#include <stdexcept>
 
 // No usable answer arrived: the connection failed (TLS certificate errors included) or the
-// request's time-out expired. Kept apart from ApiException so screens can tell "the server said
-// no" from "the server could not be reached".
-class NetworkError : public std::runtime_error {
+// request's time-out expired.
+class NetworkError : public RequestError {
 public:
     NetworkError(QNetworkReply::NetworkError code, const QString &detail, bool timedOut)
-        : std::runtime_error(detail.toStdString())
-        , m_code(code)
-        , m_timedOut(timedOut) {}
+        : RequestError(timedOut ? Kind::TimedOut : Kind::Network, detail)
+        , m_code(code) {}
     QNetworkReply::NetworkError code() const { return m_code; }
-    bool timedOut() const { return m_timedOut; }
+    bool timedOut() const { return kind() == Kind::TimedOut; }
 
 private:
     QNetworkReply::NetworkError m_code;
-    bool m_timedOut;
 };

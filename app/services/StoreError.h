@@ -1,10 +1,9 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "services/RequestError.h"
 
 // A failure of the preferences store or the secure store itself (not a missing key).
-class StoreError : public std::runtime_error {
+class StoreError : public RequestError {
 public:
     explicit StoreError(const QString &what)
-        : std::runtime_error(what.toStdString()) {}
+        : RequestError(Kind::Store, what) {}
 };

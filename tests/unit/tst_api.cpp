@@ -30,13 +30,12 @@ QCoro::Task<> capture(QCoro::Task<> task, Outcome *out, QEventLoop *loop, bool *
     try {
         co_await std::move(task);
         out->ok = true;
-    } catch (const ApiException &e) {
-        out->api = true;
+    } catch (const RequestError &e) {
+        // "api": the failure carries the client's own sentence for the agent.
+        out->api = !e.message().isEmpty();
         out->message = e.message();
-    } catch (const NetworkError &) {
-        out->network = true;
-    } catch (const JsonFormatError &) {
-        out->format = true;
+        out->network = e.unreachable();
+        out->format = e.kind() == RequestError::Kind::BadAnswer;
     } catch (const std::exception &e) {
         out->message = QString::fromUtf8(e.what());
     }
@@ -366,6 +365,12 @@ class TestApi : public QObject {
                       SimFault::status(status, body));
     }
 
+    // The client of the tests, its every wait multiplied by `scale`.
+    void useTimeoutScale(double scale) {
+        m_api = std::make_unique<ChatwootApi>(std::make_shared<QNetworkAccessManager>(), base(),
+                                              SeedData::agentToken(), SeedData::kAdminAccountId, scale);
+    }
+
 private Q_SLOTS:
     void init() {
         m_sim = TestSupport::startSeededSim();
@@ -423,7 +428,7 @@ private Q_SLOTS:
         m_sim->script(QString::fromLatin1(c.method), QRegularExpression::escape(accountPath(c.path)),
                       SimFault::status(c.status, R"({"error":"Resource could not be found"})"));
         const Outcome out = run(c.call(*m_api));
-        QVERIFY2(out.api, "an ApiException was expected");
+        QVERIFY2(out.api, "a failure with the endpoint's sentence was expected");
         QCOMPARE(out.message, QString::fromUtf8(c.text));
     }
 
@@ -523,9 +528,7 @@ private Q_SLOTS:
     }
     void networkFailuresReachTheCallerUnconverted() {
         QFETCH(SimFault, fault);
-        // 20-25 s become 200-250 ms
-        m_api = std::make_unique<ChatwootApi>(std::make_shared<QNetworkAccessManager>(), base(),
-                                              SeedData::agentToken(), SeedData::kAdminAccountId, 0.01);
+        useTimeoutScale(0.01); // 20-25 s become 200-250 ms
         m_sim->script(QStringLiteral("GET"), QStringLiteral(".*"), fault);
         m_sim->script(QStringLiteral("POST"), QStringLiteral(".*"), fault);
         const Outcome read = run(drop(m_api->conversations(QStringLiteral("me"), QStringLiteral("open"))));
@@ -534,6 +537,61 @@ private Q_SLOTS:
         QVERIFY(run(m_api->sendText(4, QStringLiteral("x"), false)).network);
         qint64 count = 0;
         QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).network);
+    }
+
+    // A 429 is waited out once (Retry-After, scaled like the time-outs) and the request goes
+    // again; a second 429 is a refusal like any other status.
+    void rateLimitIsWaitedOutOnce_data() {
+        QTest::addColumn<int>("limited"); // how many answers in a row are 429
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("once, seconds") << 1 << QByteArray("2") << true;
+        QTest::newRow("once, past the cap") << 1 << QByteArray("86400") << true;
+        QTest::newRow("once, an HTTP date") << 1 << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << true;
+        QTest::newRow("once, unreadable") << 1 << QByteArray("soon") << true;
+        QTest::newRow("twice") << 2 << QByteArray("1") << false;
+    }
+    void rateLimitIsWaitedOutOnce() {
+        QFETCH(int, limited);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(bool, ok);
+        useTimeoutScale(0.001); // 30 s of waiting at most become 30 ms
+        const QString path = accountPath("/conversations/4/messages");
+        m_sim->script(QStringLiteral("POST"), QRegularExpression::escape(path),
+                      SimFault::tooManyRequests(retryAfter), limited);
+        m_sim->clearRequests();
+        const Outcome out = run(m_api->sendText(4, QStringLiteral("oi"), false));
+        QCOMPARE(out.ok, ok);
+        if (!ok) {
+            QVERIFY(out.api);
+            QCOMPARE(out.message, QStringLiteral("Falha ao enviar (429)."));
+        }
+        // Never more than one repetition, each the same request.
+        const QList<SimRequest> sent =
+            m_sim->requestsTo(QStringLiteral("POST"), QRegularExpression::escape(path));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
+    }
+
+    // The repeated upload carries the whole file again, not an emptied stream.
+    void rateLimitedUploadSendsTheFileAgain() {
+        useTimeoutScale(0.001);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("nota.pdf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray bytes(70000, 'x');
+        f.write(bytes);
+        f.close();
+        const QString path = accountPath("/conversations/4/messages");
+        m_sim->script(QStringLiteral("POST"), QRegularExpression::escape(path),
+                      SimFault::tooManyRequests("1"), 1);
+        m_sim->clearRequests();
+        QVERIFY(run(m_api->sendAttachment(4, f.fileName(), false)).ok);
+        const QList<SimRequest> sent =
+            m_sim->requestsTo(QStringLiteral("POST"), QRegularExpression::escape(path));
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.at(1).body.contains(bytes));
+        QCOMPARE(sent.at(1).body.size(), sent.at(0).body.size());
     }
 
     void unexpectedShapesFailWithAnotherKind_data() {

@@ -91,8 +91,16 @@ private Q_SLOTS:
         a->connect();
         b->connect();
         QTRY_VERIFY_WITH_TIMEOUT(a->isConnected() && b->isConnected(), 5000);
-        QSignalSpy heardA(a, &ChatwootCable::eventArrived);
-        QSignalSpy heardB(b, &ChatwootCable::eventArrived);
+        // Presence broadcasts come and go on their own; the messages are what is counted.
+        QList<qint64> heardA, heardB;
+        const auto record = [](QList<qint64> *into) {
+            return [into](const CableEvent &e) {
+                if (e.event == QLatin1String("message.created"))
+                    into->append(e.data.value(QLatin1String("account_id")).toInteger());
+            };
+        };
+        QObject::connect(a, &ChatwootCable::eventArrived, this, record(&heardA));
+        QObject::connect(b, &ChatwootCable::eventArrived, this, record(&heardB));
         for (const qint64 account : {SeedData::kAdminAccountId, SeedData::kAgentAccountId}) {
             m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.created"),
                                      QJsonObject{{QStringLiteral("account_id"), account},
@@ -102,14 +110,8 @@ private Q_SLOTS:
         QTRY_COMPARE(heardA.size(), 1);
         QTRY_COMPARE(heardB.size(), 1);
         QTest::qWait(100);
-        QCOMPARE(heardA.size(), 1);
-        QCOMPARE(heardB.size(), 1);
-        QCOMPARE(
-            heardA.first().first().value<CableEvent>().data.value(QLatin1String("account_id")).toInteger(),
-            SeedData::kAdminAccountId);
-        QCOMPARE(
-            heardB.first().first().value<CableEvent>().data.value(QLatin1String("account_id")).toInteger(),
-            SeedData::kAgentAccountId);
+        QCOMPARE(heardA, QList<qint64>{SeedData::kAdminAccountId});
+        QCOMPARE(heardB, QList<qint64>{SeedData::kAgentAccountId});
         QVERIFY(first->network() != second->network());
     }
 

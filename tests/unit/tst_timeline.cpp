@@ -269,6 +269,27 @@ private Q_SLOTS:
             QCOMPARE(rowIds(screen->messages()), history.mid(history.size() - 20));
     }
 
+    // The error view speaks Portuguese whatever broke: never the client's English detail.
+    void loadErrorIsTheAgentsSentence_data() {
+        QTest::addColumn<SimFault>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not JSON") << SimFault::malformed() << QStringLiteral("Erro ao carregar mensagens.");
+        QTest::newRow("refused") << SimFault::status(500)
+                                 << QStringLiteral("Erro ao carregar mensagens (500).");
+        QTest::newRow("no answer") << SimFault::drop()
+                                   << QString::fromUtf8("Falha de conexão com o servidor.");
+    }
+    void loadErrorIsTheAgentsSentence() {
+        QFETCH(SimFault, fault);
+        QFETCH(QString, text);
+        const qint64 conv = longest();
+        m_sim->script(kGet, messagesPath(conv), fault);
+        auto screen = open(params(conv));
+        QTRY_VERIFY(screen->loadFailed());
+        QVERIFY(screen->showErrorView());
+        QCOMPARE(screen->loadError(), text);
+    }
+
     // Messages of this conversation arrive through the shared channel as one row each; other
     // conversations and ids given as text are ignored; the view is brought down only when near it.
     void liveAppend() {

@@ -1,21 +1,21 @@
 #include "AddServerScreen.h"
-#include "services/ApiException.h"
 #include "services/ChatwootApi.h"
 #include "services/Storage.h"
 
-#include <QDateTime>
-#include <QLoggingCategory>
-#include <QPointer>
-#include <exception>
+#include "core/Assign.h"
 
-namespace {
-Q_LOGGING_CATEGORY(lcAddServer, "qav.screens.addserver")
-} // namespace
+#include <QDateTime>
 
 AddServerScreen::AddServerScreen(QObject *parent)
     : QObject(parent)
     , m_address(defaultAddress())
-    , m_accounts(new VozuAccountsModel(this)) {}
+    , m_requests(new RequestRunner(this))
+    , m_accounts(new VozuAccountsModel(this)) {
+    connect(m_requests, &RequestRunner::busyChanged, this, [this] {
+        if (assignIfChanged(m_busyShown, busy()))
+            Q_EMIT busyChanged();
+    });
+}
 
 QString AddServerScreen::defaultAddress() {
     return QStringLiteral(QAV_DEFAULT_SERVER_URL);
@@ -44,13 +44,6 @@ QString AddServerScreen::saveText() const {
     return tr("Salvar servidor (%1 contas)").arg(n);
 }
 
-void AddServerScreen::setBusy(bool on) {
-    if (on == m_busy)
-        return;
-    m_busy = on;
-    Q_EMIT busyChanged();
-}
-
 void AddServerScreen::setError(const QString &text) {
     if (text == m_error)
         return;
@@ -71,45 +64,41 @@ void AddServerScreen::validate() {
 }
 
 QCoro::Task<> AddServerScreen::validateTask() {
-    if (m_busy)
+    if (busy())
         co_return;
-    QPointer<AddServerScreen> self(this);
-    setBusy(true);
     setError({});
     setProfile(std::nullopt);
-
-    std::optional<ProfileResult> profile;
-    QString error;
-    try {
-        ProfileResult p = co_await ChatwootApi::validate(m_address, m_token.trimmed());
-        if (p.accounts.isEmpty())
-            error = tr("Token válido, mas sem contas vinculadas.");
-        else
-            profile = std::move(p);
-    } catch (const ApiException &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        qCWarning(lcAddServer) << "validation failed:" << e.what();
-        error = tr("Erro inesperado ao validar.");
-    }
-    if (!self)
-        co_return;
-    setProfile(std::move(profile));
-    setError(error);
-    setBusy(false);
+    co_await m_requests->run(
+        kValidate, Operation::ValidateServer, ChatwootApi::validate(m_address, m_token.trimmed()),
+        [this](ProfileResult p) {
+            if (p.accounts.isEmpty())
+                setError(tr("Token válido, mas sem contas vinculadas."));
+            else
+                setProfile(std::move(p));
+        },
+        [this](const QString &text) { setError(text); });
 }
 
 void AddServerScreen::save() {
     saveTask();
 }
 
+// Two saves within one millisecond would share an id and the second would replace the first:
+// the id moves past any stored one it meets.
+QCoro::Task<> AddServerScreen::storeTask(ServerConfig server) {
+    qint64 id = QDateTime::currentMSecsSinceEpoch();
+    const QList<ServerConfig> stored = co_await Storage::loadServers();
+    for (const ServerConfig &s : stored)
+        if (s.id.toLongLong() >= id)
+            id = s.id.toLongLong() + 1;
+    server.id = QString::number(id);
+    co_await Storage::upsertServer(server);
+}
+
 QCoro::Task<> AddServerScreen::saveTask() {
     // A double click must not store the server twice.
-    if (!m_profile || m_saving)
+    if (!m_profile || m_requests->isBusy(kSave))
         co_return;
-    QPointer<AddServerScreen> self(this);
-    m_saving = true;
-
     ServerConfig server;
     server.url = m_address.trimmed();
     server.token = m_token.trimmed();
@@ -118,24 +107,7 @@ QCoro::Task<> AddServerScreen::saveTask() {
     server.agentName = m_profile->name;
     server.agentEmail = m_profile->email;
     server.accounts = m_profile->accounts;
-    bool ok = false;
-    try {
-        // Two saves within one millisecond would share an id and the second would replace the
-        // first: the id moves past any stored one it meets.
-        qint64 id = QDateTime::currentMSecsSinceEpoch();
-        const QList<ServerConfig> stored = co_await Storage::loadServers();
-        for (const ServerConfig &s : stored)
-            if (s.id.toLongLong() >= id)
-                id = s.id.toLongLong() + 1;
-        server.id = QString::number(id);
-        co_await Storage::upsertServer(server);
-        ok = true;
-    } catch (const std::exception &e) {
-        qCWarning(lcAddServer) << "server not stored:" << e.what();
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (ok)
-        Q_EMIT saved();
+    // A refused write leaves the screen open and says nothing.
+    co_await m_requests->run(kSave, Operation::SaveServer, storeTask(std::move(server)),
+                             [this] { Q_EMIT saved(); });
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include "core/RequestRunner.h"
 #include "models/ProfileResult.h"
+#include "models/ServerConfig.h"
 #include "models/VozuAccountsModel.h"
 
 #include <QCoroTask>
@@ -28,7 +30,7 @@ public:
     void setAddress(const QString &text);
     QString token() const { return m_token; }
     void setToken(const QString &text);
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_requests->isBusy(kValidate); }
     QString error() const { return m_error; }
     bool hasProfile() const { return m_profile.has_value(); }
     QString profileName() const { return m_profile ? m_profile->name : QString(); }
@@ -52,14 +54,18 @@ Q_SIGNALS:
     void saved();
 
 private:
-    void setBusy(bool on);
+    static inline const QString kValidate = QStringLiteral("validate");
+    static inline const QString kSave = QStringLiteral("save");
+
     void setError(const QString &text);
     void setProfile(std::optional<ProfileResult> profile);
 
     QString m_address;
     QString m_token;
-    bool m_busy = false;
-    bool m_saving = false;
+    static QCoro::Task<> storeTask(ServerConfig server);
+
+    RequestRunner *m_requests;
+    bool m_busyShown = false;
     QString m_error;
     std::optional<ProfileResult> m_profile;
     VozuAccountsModel *m_accounts;

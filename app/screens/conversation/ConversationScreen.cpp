@@ -37,6 +37,7 @@ std::optional<qint64> eventConversation(const QJsonObject &data) {
 
 ConversationScreen::ConversationScreen(QObject *parent)
     : QObject(parent)
+    , m_requests(new RequestRunner(this))
     , m_model(new MessageListModel(this)) {}
 
 QString ConversationScreen::contactInitial() const {
@@ -75,16 +76,18 @@ void ConversationScreen::open(const Params &params) {
     loadTask();
     markReadTask();
     connectCable();
-    loadSideListTask(&ChatwootApi::cannedResponses, &ConversationScreen::m_canned,
-                     &ConversationScreen::cannedChanged, "canned responses");
-    loadSideListTask(&ChatwootApi::macros, &ConversationScreen::m_macros, &ConversationScreen::macrosChanged,
-                     "macros");
+    loadSideListTask(&ChatwootApi::cannedResponses, Operation::LoadCanned, &ConversationScreen::m_canned,
+                     &ConversationScreen::cannedChanged);
+    loadSideListTask(&ChatwootApi::macros, Operation::LoadMacros, &ConversationScreen::m_macros,
+                     &ConversationScreen::macrosChanged);
 }
 
 void ConversationScreen::close() {
     if (!m_open)
         return;
     m_open = false;
+    // Nothing that was on its way is shown any more.
+    m_requests->dropPending();
     if (m_cable) {
         m_cable->disconnect(this);
         if (m_ownsCable) {
@@ -104,34 +107,23 @@ void ConversationScreen::reload() {
 }
 
 QCoro::Task<> ConversationScreen::loadTask() {
-    QPointer<ConversationScreen> self(this);
     const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
-    const quint64 seq = ++m_loadsIssued;
-    const qint64 conversationId = m_p.conversationId;
-    QJsonArray records;
-    QString error;
-    bool ok = false;
-    try {
-        records = co_await api->messages(conversationId);
-        ok = true;
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    // A reload issued meanwhile has the newer page; this answer would only take it back.
-    if (!self || !self->m_open || seq != self->m_loadsIssued)
-        co_return;
-    if (!ok) {
-        qCInfo(lcConversation) << "conversation" << conversationId << "not loaded:" << error;
-        setLoading(false);
-        setLoadFailed(true, error);
-        co_return;
-    }
+    // A reload issued meanwhile has the newer page; an older answer would only take it back.
+    co_await m_requests->run(
+        QStringLiteral("page"), Operation::LoadMessages, api->messages(m_p.conversationId),
+        [this](const QJsonArray &records) { showPage(records); },
+        [this](const QString &text) {
+            setLoading(false);
+            setLoadFailed(true, text);
+        });
+}
 
+void ConversationScreen::showPage(const QJsonArray &records) {
     const QList<VozuMessage> page = VozuMessage::parse(records);
     if (m_p.session)
-        m_p.session->pages().insert(conversationId, page);
+        m_p.session->pages().insert(m_p.conversationId, page);
     m_model->setMessages(page);
     setLoading(false);
     setLoadFailed(false, QString());
@@ -158,29 +150,24 @@ QCoro::Task<> ConversationScreen::loadOlderTask() {
     // A timeline of placeholders only has no server position to page back from.
     if (oldest <= 0)
         co_return;
-    QPointer<ConversationScreen> self(this);
     setLoadingOlder(true);
-    QJsonArray records;
-    bool ok = false;
-    try {
-        records = co_await api->messages(m_p.conversationId, oldest);
-        ok = true;
-    } catch (const std::exception &e) {
-        qCInfo(lcConversation) << "older page not loaded:" << e.what();
-    }
-    if (!self || !self->m_open)
-        co_return;
-    // A reload meanwhile replaced the timeline: this page would no longer join it without a gap.
-    const bool stillJoins = m_model->count() > 0 && m_model->message(0).id == oldest;
-    if (ok && stillJoins) {
-        QList<VozuMessage> kept;
-        for (const VozuMessage &m : VozuMessage::parse(records))
-            if (m.id < oldest && !m_model->contains(m.id))
-                kept.append(m);
-        m_model->prepend(kept);
-        setHasMore(kept.size() >= kPageSize);
-    }
-    setLoadingOlder(false);
+    // Failures say nothing: the agent scrolls again.
+    co_await m_requests->run(
+        QStringLiteral("older"), Operation::LoadOlderMessages, api->messages(m_p.conversationId, oldest),
+        [this, oldest](const QJsonArray &records) {
+            // A reload meanwhile replaced the timeline: this page would no longer join it without
+            // a gap.
+            if (m_model->count() > 0 && m_model->message(0).id == oldest) {
+                QList<VozuMessage> kept;
+                for (const VozuMessage &m : VozuMessage::parse(records))
+                    if (m.id < oldest && !m_model->contains(m.id))
+                        kept.append(m);
+                m_model->prepend(kept);
+                setHasMore(kept.size() >= kPageSize);
+            }
+            setLoadingOlder(false);
+        },
+        [this](const QString &) { setLoadingOlder(false); });
 }
 
 void ConversationScreen::onScroll(qreal offset, qreal maxExtent) {
@@ -341,36 +328,26 @@ void ConversationScreen::removePlaceholder(qint64 placeholderId) {
 
 // ---- side loads ----
 
+// Mark-read, canned responses and macros fail silently; the side lists stay empty.
 QCoro::Task<> ConversationScreen::markReadTask() {
     const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
-    try {
-        co_await api->markRead(m_p.conversationId);
-    } catch (const std::exception &e) {
-        qCInfo(lcConversation) << "not marked read:" << e.what();
-    }
+    co_await m_requests->run(QStringLiteral("markRead"), Operation::MarkRead,
+                             api->markRead(m_p.conversationId), [] {});
 }
 
-// Canned responses and macros: fetched once at opening; a failure leaves the list empty.
 QCoro::Task<> ConversationScreen::loadSideListTask(QCoro::Task<QJsonArray> (ChatwootApi::*fetch)(),
-                                                   QJsonArray ConversationScreen::*into,
-                                                   void (ConversationScreen::*changed)(), const char *what) {
-    QPointer<ConversationScreen> self(this);
+                                                   Operation operation, QJsonArray ConversationScreen::*into,
+                                                   void (ConversationScreen::*changed)()) {
     const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
-    QJsonArray list;
-    try {
-        list = co_await (api.get()->*fetch)();
-    } catch (const std::exception &e) {
-        qCInfo(lcConversation) << what << "not loaded:" << e.what();
-        co_return;
-    }
-    if (!self || !self->m_open)
-        co_return;
-    this->*into = list;
-    Q_EMIT(this->*changed)();
+    co_await m_requests->run(QStringLiteral("side:%1").arg(int(operation)), operation, (api.get()->*fetch)(),
+                             [this, into, changed](const QJsonArray &list) {
+                                 this->*into = list;
+                                 Q_EMIT(this->*changed)();
+                             });
 }
 
 // ---- state ----

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/RequestRunner.h"
 #include "models/MessageListModel.h"
 #include "models/ServerConfig.h"
 #include "models/VozuMessage.h"
@@ -111,6 +112,9 @@ public:
     MessageListModel *messages() const { return m_model; }
     // The client and server the composer sends with.
     std::shared_ptr<ChatwootApi> api() const { return m_api; }
+    // Runs the requests whose answers concern this conversation's timeline; the composer's
+    // sends too, so that their answers still reach the placeholders after the composer is gone.
+    RequestRunner *requests() const { return m_requests; }
     ServerConfig server() const { return m_server; }
     qint64 conversationId() const { return m_p.conversationId; }
     qint64 accountId() const { return m_accountId; }
@@ -166,9 +170,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> markReadTask();
-    QCoro::Task<> loadSideListTask(QCoro::Task<QJsonArray> (ChatwootApi::*fetch)(),
+    QCoro::Task<> loadSideListTask(QCoro::Task<QJsonArray> (ChatwootApi::*fetch)(), Operation operation,
                                    QJsonArray ConversationScreen::*into,
-                                   void (ConversationScreen::*changed)(), const char *what);
+                                   void (ConversationScreen::*changed)());
+    void showPage(const QJsonArray &records);
     void connectCable();
     void onCableEvent(const CableEvent &event);
     void onConnectionChanged(bool connected);
@@ -183,6 +188,7 @@ private:
     std::shared_ptr<ChatwootApi> m_api;
     ServerConfig m_server; // cableUrl, pubsub token and agent id
     qint64 m_accountId = 0;
+    RequestRunner *m_requests;
     MessageListModel *m_model = nullptr;
     bool m_open = false;
     bool m_loading = true;
@@ -199,7 +205,6 @@ private:
     bool m_reloadOnConnect = false;
     QPointer<ChatwootCable> m_cable;
     ChatwootCable::Intervals m_cableIntervals;
-    quint64 m_loadsIssued = 0;
     QString m_convStatus;
     qint64 m_assigneeId = 0;
     QJsonArray m_canned;

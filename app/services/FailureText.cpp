@@ -1,0 +1,96 @@
+#include "FailureText.h"
+
+namespace {
+
+QString text(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The operation's sentence when nothing more specific applies.
+QString ownText(Operation operation) {
+    switch (operation) {
+    case Operation::ValidateServer:
+        return text("Erro inesperado ao validar.");
+    case Operation::SaveServer:
+    case Operation::StoreServer:
+        return text("Não foi possível salvar o servidor neste computador.");
+    case Operation::LoadServers:
+    case Operation::OpenWorkspace:
+        return text("Não foi possível ler os servidores salvos neste computador.");
+    case Operation::RemoveServer:
+        return text("Não foi possível remover o servidor deste computador.");
+    case Operation::RememberAccount:
+        return text("Não foi possível guardar a conta escolhida neste computador.");
+    case Operation::ReadPreference:
+        return text("Não foi possível ler as preferências deste computador.");
+    case Operation::RefreshProfile:
+        return text("Erro ao atualizar o perfil.");
+    case Operation::LoadTab:
+        return text("Erro ao listar conversas.");
+    case Operation::LoadTeams:
+        return text("Erro ao listar filas.");
+    case Operation::LoadInboxes:
+        return text("Erro ao listar inboxes.");
+    case Operation::LoadAvailability:
+        return text("Erro ao carregar o status.");
+    case Operation::SetAvailability:
+        return text("Falha ao mudar status");
+    case Operation::LoadMessages:
+    case Operation::LoadOlderMessages:
+        return text("Erro ao carregar mensagens.");
+    case Operation::MarkRead:
+        return text("Falha ao marcar como lida.");
+    case Operation::LoadCanned:
+        return text("Erro ao carregar respostas.");
+    case Operation::LoadMacros:
+        return text("Erro ao carregar macros.");
+    case Operation::SendText:
+        return text("Falha ao enviar mensagem");
+    case Operation::SendAttachment:
+        return text("Falha ao enviar anexo");
+    case Operation::AutoAssign:
+        return text("Falha ao atribuir a conversa.");
+    }
+    return {};
+}
+
+} // namespace
+
+QString failureText(Operation operation, const RequestError &failure) {
+    using Kind = RequestError::Kind;
+    switch (operation) {
+    // One sentence whatever went wrong.
+    case Operation::SendText:
+    case Operation::SendAttachment:
+    case Operation::OpenWorkspace:
+        return ownText(operation);
+    case Operation::ValidateServer:
+        if (failure.unreachable())
+            return text("Falha de conexão com o servidor.");
+        if (failure.kind() != Kind::Refused)
+            return ownText(operation);
+        if (failure.status() == 401 || failure.status() == 403)
+            return text("Token inválido ou sem permissão.");
+        return text("Erro do servidor (%1).").arg(failure.status());
+    default:
+        break;
+    }
+    if (failure.kind() == Kind::Refused && !failure.message().isEmpty())
+        return failure.message();
+    if (failure.unreachable())
+        return text("Falha de conexão com o servidor.");
+    return ownText(operation);
+}
+
+QString failureText(Operation operation, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RequestError &e) {
+        return failureText(operation, e);
+    } catch (const std::exception &e) {
+        return failureText(operation,
+                           RequestError(RequestError::Kind::BadAnswer, QString::fromUtf8(e.what())));
+    } catch (...) {
+        return failureText(operation, RequestError(RequestError::Kind::BadAnswer, QStringLiteral("unknown")));
+    }
+}

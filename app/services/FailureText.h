@@ -1,0 +1,40 @@
+#pragma once
+#include "services/RequestError.h"
+
+#include <QString>
+#include <exception>
+
+// What a screen was doing when a request failed; each has its own sentence for the agent.
+enum class Operation {
+    // Servers
+    ValidateServer,
+    SaveServer,
+    LoadServers,
+    RemoveServer,
+    RememberAccount,
+    // Workspace
+    OpenWorkspace,
+    RefreshProfile,
+    StoreServer,
+    LoadTab,
+    LoadTeams,
+    LoadInboxes,
+    LoadAvailability,
+    SetAvailability,
+    ReadPreference,
+    // Conversation
+    LoadMessages,
+    LoadOlderMessages,
+    MarkRead,
+    LoadCanned,
+    LoadMacros,
+    SendText,
+    SendAttachment,
+    AutoAssign,
+};
+
+// The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's
+// English detail.
+QString failureText(Operation operation, const RequestError &failure);
+// Any exception: a RequestError as above, anything else as an unreadable answer.
+QString failureText(Operation operation, std::exception_ptr failure);
