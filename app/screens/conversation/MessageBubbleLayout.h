@@ -162,10 +162,10 @@ private:
 
 // The layouts of the messages a timeline showed last, by message, width and text scale: a bubble
 // that scrolls back into view, or a reused one given a message seen before, is not laid out again.
-// Bounded; the least recently used goes first.
+// Bounded (a layout takes some 6 KiB); the least recently used goes first.
 class BubbleLayoutCache {
 public:
-    explicit BubbleLayoutCache(int capacity = 300)
+    explicit BubbleLayoutCache(int capacity = 100)
         : m_capacity(std::max(1, capacity)) {}
 
     std::shared_ptr<const MessageBubbleLayout> layout(qint64 id, const MessageBubbleLayout::Input &input,
