@@ -5,7 +5,6 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QCursor>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -18,7 +17,6 @@
 #include <QSGRectangleNode>
 #include <QStyleHints>
 #include <QSvgRenderer>
-#include <QTextBoundaryFinder>
 #include <cmath>
 
 // ---- BubbleContext ----
