@@ -1,7 +1,7 @@
 // One timeline bubble under real mouse and keys: what a click or the keyboard reaches (link, tap,
 // "Reenviar", a file chip, a picture, a broken picture), a long press, selecting and copying the
-// displayed text (whole characters and words in any script), the text menu, where the bubble sits,
-// how tall its lines are, its shadow, and what a screen reader finds in it.
+// displayed text (whole characters and words in any script), the text menu, when it is laid out
+// again, its shadow, and what a screen reader finds in it. Where things go is tst_bubble_layout's.
 #include "TestSupport.h"
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
@@ -15,7 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -504,94 +504,31 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("selected \"%1\"").arg(m_bubble->selectedText())));
     }
 
-    // Sides and widths: the other side's bubbles on the left, the agent's on the right, 14 from
-    // the edge; a short text makes a narrow bubble, a long one wraps at the limit.
-    void sidesAndWidths() {
-        show(TestSupport::message(13, QStringLiteral("Oi")));
-        QCOMPARE(m_bubble->bodyRect().left(), 14.0);
-        QVERIFY(m_bubble->bodyRect().width() < 120);
-        show(TestSupport::message(14, QStringLiteral("Oi"), VozuMessage::Outgoing));
-        QCOMPARE(m_bubble->bodyRect().right(), 600.0 - 14);
-        const qreal oneLine = m_bubble->textRect().height();
-        show(TestSupport::message(
-            15, QString(60, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("palavra "))));
-        // Wrapped at the limit, then as wide as its widest line: at most one word short of it.
-        QVERIFY(m_bubble->bodyRect().width() <= 420.0);
-        QVERIFY(m_bubble->bodyRect().width() > 420.0 - 80);
-        QVERIFY(m_bubble->textRect().height() > 3 * oneLine);
-        QCOMPARE(m_bubble->height(), m_bubble->bodyRect().bottom() + 3);
-    }
-
-    // Right-to-left paragraphs start at the right of the text box and left-to-right ones at its
-    // left, each by its own first letter, as a text document lays them out.
-    void paragraphsAlignByTheirDirection_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<QList<int>>("rightAligned"); // the paragraphs that start at the right
-
-        const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
-        const QString arabic = QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
-        QTest::newRow("Hebrew under Portuguese")
-            << QStringLiteral("Pedido confirmado para amanhã\n") + hebrew << 1.0 << QList<int>{1};
-        QTest::newRow("Portuguese under Arabic")
-            << arabic + QStringLiteral("\nPedido confirmado para amanhã") << 1.0 << QList<int>{0};
-        QTest::newRow("Arabic alone at text scale 1.25") << arabic << 1.25 << QList<int>{0};
-        QTest::newRow("Portuguese only")
-            << QStringLiteral("Bom dia\nTudo certo por aqui") << 1.0 << QList<int>{};
-        QTest::newRow("Hebrew word inside Portuguese")
-            << QStringLiteral("Pedido ") + hebrew + QStringLiteral(" confirmado") << 1.0 << QList<int>{};
-    }
-    void paragraphsAlignByTheirDirection() {
-        QFETCH(QString, text);
-        QFETCH(double, scale);
-        QFETCH(QList<int>, rightAligned);
-        m_context->setTextScale(scale);
-        show(TestSupport::message(31, text));
-        const QRectF box = m_bubble->textRect();
-        const QStringList paragraphs = text.split(QLatin1Char('\n'));
-        int start = 0;
-        for (int i = 0; i < paragraphs.size(); ++i) {
-            const qreal x = m_bubble->cursorPoint(start).x();
-            if (rightAligned.contains(i))
-                QVERIFY2(qAbs(x - box.right()) < 1.5,
-                         qPrintable(QStringLiteral("paragraph %1 starts at %2, box %3-%4")
-                                        .arg(i)
-                                        .arg(x)
-                                        .arg(box.left())
-                                        .arg(box.right())));
-            else
-                QVERIFY2(
-                    qAbs(x - box.left()) < 1.5,
-                    qPrintable(
-                        QStringLiteral("paragraph %1 starts at %2, box %3").arg(i).arg(x).arg(box.left())));
-            start += int(paragraphs.at(i).size()) + 1;
-        }
-    }
-
-    // Message text lines stand 1.3 times their natural height apart, at any text scale.
-    void linesAreOnePointThreeHigh_data() {
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<double>("scale");
-        QTest::newRow("one line") << 1 << 1.0;
-        QTest::newRow("three lines") << 3 << 1.0;
-        QTest::newRow("three lines at text scale 1.25") << 3 << 1.25;
-    }
-    void linesAreOnePointThreeHigh() {
-        QFETCH(int, lines);
-        QFETCH(double, scale);
-        m_context->setTextScale(scale);
-        show(TestSupport::message(32, QStringList(lines, QStringLiteral("Linha")).join(QLatin1Char('\n'))));
-        QTextLayout natural(QStringLiteral("Linha"), m_context->fonts().text);
-        natural.beginLayout();
-        QTextLine line = natural.createLine();
-        line.setLineWidth(1000);
-        const qreal lineHeight = line.height();
-        natural.endLayout();
-        QCOMPARE(m_bubble->textRect().height(), lines * 1.3 * lineHeight);
-        // The second line is clicked where it is drawn, not where it would be at 1.0.
-        if (lines > 1)
-            QVERIFY(qAbs(m_bubble->cursorPoint(6).y() - m_bubble->cursorPoint(0).y() - 1.3 * lineHeight) <
-                    0.05);
+    // A bubble lays its message out again only when its width or the text scale changes: a new
+    // colour keeps the layout, and a bubble handed a message shown before (a reused delegate)
+    // takes the one the timeline already has. A changed message is laid out anew.
+    void laysOutOnlyWhenTheSizeChanges() {
+        VozuMessage m = TestSupport::message(40, QStringLiteral("Bom dia, tudo certo?"));
+        show(m);
+        const MessageBubbleLayout *first = m_bubble->layout();
+        QVERIFY(first);
+        m_context->setChatDark(true);
+        QCOMPARE(m_bubble->layout(), first);
+        m_context->setTextScale(1.25);
+        QVERIFY(m_bubble->layout() != first);
+        QVERIFY(m_bubble->bodyRect().width() > first->bodyRect().width());
+        m_context->setWidth(500);
+        m_context->setTextScale(1.0);
+        QVERIFY(m_bubble->layout() != first);
+        m_context->setWidth(600);
+        QCOMPARE(m_bubble->layout(), first);
+        auto *again = make(m, 200);
+        m_others.append(again);
+        QCOMPARE(again->layout(), first);
+        m.content = QStringLiteral("Boa tarde");
+        again->setMessage(QVariant::fromValue(m));
+        QVERIFY(again->layout() != first);
+        QCOMPARE(again->layout()->shownText(), QStringLiteral("Boa tarde"));
     }
 
     // The other side's bubbles cast a faint shadow (black at 4 %, blurred, one pixel down) beside

@@ -5,7 +5,6 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QCursor>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -18,7 +17,6 @@
 #include <QSGRectangleNode>
 #include <QStyleHints>
 #include <QSvgRenderer>
-#include <QTextBoundaryFinder>
 #include <cmath>
 
 // ---- BubbleContext ----
@@ -88,41 +86,17 @@ void BubbleContext::setImageView(QQmlComponent *c) {
 }
 
 const BubbleFonts &BubbleContext::fonts() {
-    if (m_fonts.scale == m_textScale)
-        return m_fonts;
-    const auto sized = [this](double px) {
-        QFont f = QGuiApplication::font();
-        f.setPixelSize(std::max(1, int(std::lround(px * m_textScale))));
-        return f;
-    };
-    m_fonts.text = sized(14.5);
-    m_fonts.monoPixelSize = std::max(1, int(std::lround(14.5 * m_textScale - 0.5)));
-    m_fonts.time = sized(10);
-    m_fonts.resend = sized(11);
-    m_fonts.resend.setBold(true);
-    m_fonts.chip = sized(13);
-    m_fonts.chip.setWeight(QFont::DemiBold);
-    m_fonts.pill = sized(11.5);
-    m_fonts.timeMetrics = QFontMetricsF(m_fonts.time);
-    m_fonts.resendMetrics = QFontMetricsF(m_fonts.resend);
-    m_fonts.chipMetrics = QFontMetricsF(m_fonts.chip);
-    m_fonts.scale = m_textScale;
+    if (m_fonts.scale != m_textScale)
+        m_fonts = BubbleFonts::at(m_textScale);
     return m_fonts;
 }
 
 // ---- MessageBubbleItem ----
 
 namespace {
-constexpr qreal kSideMargin = 14;
-constexpr qreal kPadX = 12;
-constexpr qreal kPadY = 8;
-constexpr qreal kGap = 6;
 constexpr qreal kRadius = 16;
 constexpr qreal kOwnCorner = 4;
 constexpr qreal kMarkSize = 15;
-constexpr qreal kMinContent = 64;
-// Message text lines stand 1.3 times their natural height apart, the extra below each line.
-constexpr qreal kLineHeight = 1.3;
 // The shadow of the other side's bubbles: black at 4 %, blurred by 4, one pixel down. The canvas
 // grows by this much around the bubble to hold it.
 constexpr qreal kShadowAlpha = 0.04;
@@ -227,45 +201,10 @@ QImage shadowPatch(qreal dpr) {
     return patch;
 }
 
-// "HH:mm" in local time; "" for no time. Built by hand: a format string is parsed on every call.
-QString clockTime(qint64 secs) {
-    if (secs <= 0)
-        return {};
-    const QTime t = QDateTime::fromSecsSinceEpoch(secs).time();
-    const int h = t.hour();
-    const int m = t.minute();
-    const QChar out[5] = {QChar(u'0' + h / 10), QChar(u'0' + h % 10), QChar(u':'), QChar(u'0' + m / 10),
-                          QChar(u'0' + m % 10)};
-    return QString(out, 5);
-}
-
-QString toLayoutText(QString s) {
-    // QTextLayout lays out one paragraph: line breaks become line separators, same length.
-    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return s;
-}
-
-// Whether any character is of a right-to-left script. Checked once per text, not per layout.
-bool holdsRightToLeft(QStringView s) {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < 0x0590)
-            continue;
-        char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-            cp = QChar::surrogateToUcs4(c, s[++i].unicode());
-        switch (QChar::direction(cp)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+// What a bubble shows before it has a message.
+const std::shared_ptr<const BubbleText> &emptyText() {
+    static const std::shared_ptr<const BubbleText> empty = BubbleText::make({}, false);
+    return empty;
 }
 } // namespace
 
@@ -287,6 +226,7 @@ private:
 
 MessageBubbleItem::MessageBubbleItem(QQuickItem *parent)
     : QQuickItem(parent)
+    , m_text(emptyText())
     , m_canvas(new BubbleCanvas(this)) {
     setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
@@ -314,28 +254,18 @@ void MessageBubbleItem::setMessage(const QVariant &message) {
         next.attachments.size() == m_message.attachments.size() &&
         std::equal(next.attachments.cbegin(), next.attachments.cend(), m_message.attachments.cbegin(),
                    [](const auto &a, const auto &b) { return a.url == b.url && a.fileType == b.fileType; });
-    // An activity line shows its content as it is; any other message through the renderer.
-    const bool sameText = next.content == m_message.content &&
-                          (next.messageType == VozuMessage::Activity) == activity() && !m_plain.isNull();
+    const bool nextActivity = next.messageType == VozuMessage::Activity;
+    const bool sameText =
+        m_text != emptyText() && next.content == m_text->source && nextActivity == activity();
     const bool sameTargets = sameText && sameAttachments && next.status == m_message.status &&
                              next.id == m_message.id && next.messageType == m_message.messageType;
     m_message = next;
     if (!sameText) {
-        m_spans = activity() ? QList<TextSpan>{} : WhatsAppText::render(m_message.content);
-        m_plain = activity() ? m_message.content : WhatsAppText::spanText(m_spans);
-        m_links.clear();
-        int pos = 0;
-        for (const TextSpan &span : std::as_const(m_spans)) {
-            if (span.kind == TextSpan::Kind::Link && !span.text.isEmpty())
-                m_links.append({pos, int(span.text.size()), span.href});
-            pos += int(span.text.size());
-        }
+        m_text = BubbleText::make(m_message.content, nextActivity);
         m_selStart = m_selEnd = 0;
         m_selAnchor = -1;
         m_wordStart = m_wordEnd = -1;
-        buildBlocks();
     }
-    m_time = clockTime(m_message.createdAt);
     if (QAccessible::isActive())
         exposeToAssistiveTech();
     if (!sameAttachments)
@@ -349,42 +279,12 @@ void MessageBubbleItem::setMessage(const QVariant &message) {
     Q_EMIT messageChanged();
 }
 
-void MessageBubbleItem::buildBlocks() {
-    m_bidi = !activity() && holdsRightToLeft(m_plain);
-    const auto add = [this](int start, int length) {
-        TextBlock block;
-        block.start = start;
-        block.length = length;
-        const QStringView text = QStringView(m_plain).mid(start, length);
-        block.rightToLeft = text.isRightToLeft();
-        block.layout = std::make_unique<QTextLayout>();
-        block.layout->setText(toLayoutText(text.toString()));
-        m_blocks.push_back(std::move(block));
-    };
-    m_blocks.clear();
-    if (m_plain.isEmpty())
-        return;
-    if (!m_bidi) {
-        add(0, int(m_plain.size()));
-        return;
-    }
-    // Each paragraph its own direction and alignment, as a text document gives them.
-    int start = 0;
-    for (;;) {
-        const int end = int(m_plain.indexOf(QLatin1Char('\n'), start));
-        add(start, (end < 0 ? int(m_plain.size()) : end) - start);
-        if (end < 0)
-            break;
-        start = end + 1;
-    }
-}
-
 void MessageBubbleItem::exposeToAssistiveTech() {
     QQmlContext *context = qmlContext(this);
     if (!context)
         return;
     QQmlProperty(this, QStringLiteral("Accessible.role"), context).write(int(QAccessible::ListItem));
-    QQmlProperty(this, QStringLiteral("Accessible.name"), context).write(m_plain);
+    QQmlProperty(this, QStringLiteral("Accessible.name"), context).write(shownText());
 }
 
 void MessageBubbleItem::targetsChanged() {
@@ -501,10 +401,10 @@ void MessageBubbleItem::rebuildAttachments() {
     for (const Attachment &a : std::as_const(m_message.attachments)) {
         Slot slot;
         slot.url = a.url;
-        slot.kind = a.isImage() && !a.url.isEmpty()   ? Slot::Image
-                    : a.isAudio() && !a.url.isEmpty() ? Slot::Audio
-                                                      : Slot::File;
-        if (slot.kind == Slot::Image && m_context->imageView()) {
+        slot.kind = a.isImage() && !a.url.isEmpty()   ? SlotKind::Image
+                    : a.isAudio() && !a.url.isEmpty() ? SlotKind::Audio
+                                                      : SlotKind::File;
+        if (slot.kind == SlotKind::Image && m_context->imageView()) {
             QObject *object = m_context->imageView()->createWithInitialProperties(
                 {{QStringLiteral("url"), a.url},
                  {QStringLiteral("textColor"), textColor()},
@@ -513,7 +413,7 @@ void MessageBubbleItem::rebuildAttachments() {
             slot.view = qobject_cast<QQuickItem *>(object);
             if (!slot.view) {
                 delete object;
-                slot.kind = Slot::BrokenImage;
+                slot.kind = SlotKind::BrokenImage;
             } else {
                 slot.view->setParent(this);
                 slot.view->setParentItem(this);
@@ -541,286 +441,95 @@ void MessageBubbleItem::imageBroken() {
             slot.view->setParentItem(nullptr);
             slot.view->deleteLater();
             slot.view = nullptr;
-            slot.kind = Slot::BrokenImage;
+            slot.kind = SlotKind::BrokenImage;
         }
     }
     relayout();
     targetsChanged();
 }
 
-QSizeF MessageBubbleItem::slotSize(const Slot &slot) const {
-    switch (slot.kind) {
-    case Slot::Image:
-        return slot.view ? QSizeF(slot.view->width(), slot.view->height()) : QSizeF(200, 150);
-    case Slot::Audio:
-        return {220, 30};
-    case Slot::File:
-    case Slot::BrokenImage: {
-        const QFontMetricsF &fm = m_context->fonts().chipMetrics;
-        const qreal icon = slot.kind == Slot::File ? 6 + 16 : 0;
-        return {10 + fm.horizontalAdvance(chipLabel(slot)) + icon + 10,
-                7 + std::max<qreal>(fm.height(), 16) + 7};
-    }
-    }
-    return {};
-}
-
-QString MessageBubbleItem::chipLabel(const Slot &slot) {
-    return slot.kind == Slot::File ? tr("📎 Arquivo") : tr("Imagem");
-}
-
-int MessageBubbleItem::slotAt(const QPointF &pos) const {
-    for (int i = 0; i < m_slots.size(); ++i)
-        if (m_slots.at(i).rect.contains(pos))
-            return i;
-    return -1;
-}
-
-void MessageBubbleItem::paintSlot(QPainter *p, const Slot &slot, bool hovered) const {
+void MessageBubbleItem::paintSlot(QPainter *p, int index, bool hovered) const {
+    const SlotKind kind = m_layout->input().attachments.at(index).kind;
+    const QRectF rect = m_layout->slotRect(index);
     const QColor tint = textColor();
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    if (slot.kind == Slot::Audio) {
+    if (kind == SlotKind::Audio) {
         // The row of an audio message; playing it is not offered here yet.
         QColor icon = tint;
         icon.setAlphaF(0.45f);
-        const QRectF iconRect(slot.rect.left(), slot.rect.top(), 30, 30);
+        const QRectF iconRect(rect.left(), rect.top(), 30, 30);
         p->drawImage(iconRect, markImage(QStringLiteral("play_arrow.svg"), icon, int(std::ceil(30 * dpr))));
         QColor bar = tint;
         bar.setAlphaF(0.3f);
         p->setPen(Qt::NoPen);
         p->setBrush(bar);
         p->drawRoundedRect(
-            QRectF(iconRect.right() + 8, slot.rect.center().y() - 1.5, slot.rect.width() - 30 - 8 - 4 - 8, 3),
-            1.5, 1.5);
+            QRectF(iconRect.right() + 8, rect.center().y() - 1.5, rect.width() - 30 - 8 - 4 - 8, 3), 1.5,
+            1.5);
         return;
     }
-    if (slot.kind == Slot::Image) {
+    if (kind == SlotKind::Image) {
         // Under the view: shows while the picture loads.
         QColor tint = textColor();
         tint.setAlphaF(0.08f);
-        p->fillRect(slot.rect, tint);
+        p->fillRect(rect, tint);
         return;
     }
     // A chip in the text colour over that colour at 12 % (20 % under the pointer); an inert
     // "Imagem" chip stands in for a picture that cannot be loaded.
-    const bool file = slot.kind == Slot::File;
+    const bool file = kind == SlotKind::File;
     QColor back = tint;
     back.setAlphaF(file && hovered ? 0.2f : 0.12f);
     p->setPen(Qt::NoPen);
     p->setBrush(back);
-    p->drawRoundedRect(slot.rect, 8, 8);
+    p->drawRoundedRect(rect, 8, 8);
     p->setFont(m_context->fonts().chip);
     p->setPen(tint);
-    const QRectF inner = slot.rect.adjusted(10, 7, -10, -7);
-    p->drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, chipLabel(slot));
+    const QRectF inner = rect.adjusted(10, 7, -10, -7);
+    p->drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, MessageBubbleLayout::chipLabel(kind));
     if (file) {
         const QRectF icon(inner.right() - 16, inner.center().y() - 8, 16, 16);
         p->drawImage(icon, markImage(QStringLiteral("download.svg"), tint, int(std::ceil(16 * dpr))));
     }
 }
 
-void MessageBubbleItem::layoutBlock(TextBlock &block, qreal width, qreal &y, qreal &widest,
-                                    qreal lineHeight) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(block.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    if (activity())
-        option.setAlignment(Qt::AlignHCenter);
-    else if (block.rightToLeft)
-        option.setAlignment(Qt::AlignRight);
-    QTextLayout &layout = *block.layout;
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(width, 1));
-        line.setPosition({0, y});
-        y += line.height() * lineHeight;
-        widest = std::max(widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
-}
-
-qreal MessageBubbleItem::layoutText(qreal width, qreal lineHeight) {
-    qreal y = 0;
-    qreal widest = 0;
-    for (TextBlock &block : m_blocks)
-        layoutBlock(block, width, y, widest, lineHeight);
-    m_textSize = {widest, y};
-    return widest;
-}
-
 void MessageBubbleItem::relayout() {
     if (!m_context)
         return;
     const qreal rowWidth = m_context->width();
+    const qreal maxBubble = m_context->maxBubbleWidth();
     const BubbleFonts &fonts = m_context->fonts();
     setWidth(rowWidth);
-
-    if (activity()) {
-        m_lineHeight = 1;
-        for (TextBlock &block : m_blocks) {
-            block.layout->setFont(fonts.pill);
-            block.layout->setText(block.layout->text());
-            block.layout->setFormats({});
-        }
-        const qreal room = std::max<qreal>(rowWidth - 48 - 24, 1);
-        layoutText(room, m_lineHeight);
-        const qreal w = std::min(m_textSize.width() + 24, rowWidth - 48);
-        const qreal h = m_textSize.height() + 10;
-        m_body = QRectF((rowWidth - w) / 2, 5, std::max<qreal>(w, 0), h);
-        m_textOrigin = {(rowWidth - room) / 2, m_body.y() + 5};
-        m_timeRect = m_markRect = m_resend = {};
-        setHeight(h + 10);
-        setImplicitHeight(h + 10);
-        updateTabStop();
-        placeCanvas();
-        return;
-    }
-
-    const qreal maxBubble = std::max<qreal>(m_context->maxBubbleWidth(), kMinContent + 2 * kPadX);
-    const qreal innerMax = maxBubble - 2 * kPadX;
-
-    // Text with its markup as character formats.
-    QList<QTextLayout::FormatRange> formats;
-    const QColor link = ownMark() ? QColor(Qt::white) : QColor(QLatin1String(WhatsAppText::kLinkColor));
-    int pos = 0;
-    for (const TextSpan &span : std::as_const(m_spans)) {
-        const int len = int(span.text.size());
-        QTextCharFormat f;
-        switch (span.kind) {
-        case TextSpan::Kind::Plain:
-            break;
-        case TextSpan::Kind::Bold:
-            f.setFontWeight(QFont::Bold);
-            break;
-        case TextSpan::Kind::Italic:
-            f.setFontItalic(true);
-            break;
-        case TextSpan::Kind::Strike:
-            f.setFontStrikeOut(true);
-            break;
-        case TextSpan::Kind::Mono:
-            f.setFontFamilies(QStringList{QStringLiteral("monospace")});
-            f.setFontStyleHint(QFont::Monospace);
-            f.setFontFixedPitch(true);
-            f.setProperty(QTextFormat::FontPixelSize, fonts.monoPixelSize);
-            break;
-        case TextSpan::Kind::Link:
-            f.setForeground(link);
-            f.setFontUnderline(true);
-            break;
-        }
-        if (span.kind != TextSpan::Kind::Plain && len > 0)
-            formats.append({pos, len, f});
-        pos += len;
-    }
-    for (TextBlock &block : m_blocks) {
-        block.layout->setFont(fonts.text);
-        block.layout->setText(block.layout->text());
-        if (m_blocks.size() == 1) {
-            block.layout->setFormats(formats);
-            continue;
-        }
-        QList<QTextLayout::FormatRange> own;
-        for (const QTextLayout::FormatRange &r : std::as_const(formats)) {
-            const int from = std::max(r.start, block.start);
-            const int to = std::min(r.start + r.length, block.start + block.length);
-            if (to > from)
-                own.append({from - block.start, to - from, r.format});
-        }
-        block.layout->setFormats(own);
-    }
-    m_lineHeight = kLineHeight;
-    const bool hasText = !m_plain.isEmpty();
-    const qreal textWidth = hasText ? layoutText(innerMax, m_lineHeight) + 2 : 0;
-    if (!hasText)
-        m_textSize = {};
-
-    // The time row: "HH:mm", the delivery mark and "Reenviar".
-    const QFontMetricsF &timeFm = fonts.timeMetrics;
-    const QFontMetricsF &resendFm = fonts.resendMetrics;
-    const qreal timeW = m_time.isEmpty() ? 0 : timeFm.horizontalAdvance(m_time);
-    const qreal markW = ownMark() ? kMarkSize : 0;
-    const qreal resendW = resendShown() ? resendFm.horizontalAdvance(tr("Reenviar")) : 0;
-    qreal rowW = timeW;
-    for (qreal w : {markW, resendW})
-        if (w > 0)
-            rowW += (rowW > 0 ? 4 : 0) + w;
-    const bool hasRow = rowW > 0;
-    const qreal rowH =
-        hasRow
-            ? std::max({m_time.isEmpty() ? 0 : timeFm.height(), markW, resendW > 0 ? resendFm.height() : 0})
-            : 0;
-
-    QSizeF att;
+    MessageBubbleLayout::Input input;
+    input.text = m_text;
+    input.outgoing = outgoing();
+    input.isPrivate = m_message.isPrivate;
+    input.resend = resendShown();
+    input.createdAt = m_message.createdAt;
     for (const Slot &slot : std::as_const(m_slots)) {
-        const QSizeF size = slotSize(slot);
-        att = {std::max(att.width(), size.width()),
-               att.height() + (att.height() > 0 ? kGap : 0) + size.height()};
+        QSizeF size;
+        if (slot.kind == SlotKind::Image)
+            size = slot.view ? QSizeF(slot.view->width(), slot.view->height()) : QSizeF(200, 150);
+        input.attachments.append({slot.kind, size});
     }
-    const qreal natural = std::max({textWidth, att.width(), rowW});
-    const qreal bodyW = std::min(maxBubble, std::max(natural, kMinContent) + 2 * kPadX);
-    const qreal contentW = bodyW - 2 * kPadX;
-    const qreal bodyX = outgoing() ? rowWidth - bodyW - kSideMargin : kSideMargin;
-    const qreal bodyY = 3;
-    if (hasText) {
-        // Right-to-left paragraphs end at the right of the text box, the content's width: laid
-        // out again at that width, which wraps them as before (no line is wider).
-        if (m_bidi && contentW < innerMax)
-            layoutText(contentW, m_lineHeight);
-        m_textSize.setWidth(contentW);
-    }
-
-    qreal y = bodyY + kPadY;
-    bool first = true;
-    auto advance = [&](qreal h) {
-        if (!first)
-            y += kGap;
-        first = false;
-        const qreal top = y;
-        y += h;
-        return top;
-    };
-    if (!m_slots.isEmpty()) {
-        qreal top = advance(att.height());
-        for (Slot &slot : m_slots) {
-            const QSizeF size = slotSize(slot);
-            slot.rect = QRectF(bodyX + kPadX, top, std::min(size.width(), contentW), size.height());
-            if (slot.view)
-                slot.view->setPosition(slot.rect.topLeft());
-            top += size.height() + kGap;
-        }
-    }
-    if (hasText)
-        m_textOrigin = {bodyX + kPadX, advance(m_textSize.height())};
-    if (hasRow) {
-        const qreal top = advance(rowH);
-        qreal x = bodyX + kPadX + contentW - rowW;
-        m_timeRect = timeW > 0 ? QRectF(x, top, timeW, rowH) : QRectF();
-        x += timeW > 0 ? timeW + 4 : 0;
-        m_markRect = markW > 0 ? QRectF(x, top + (rowH - markW) / 2, markW, markW) : QRectF();
-        x += markW > 0 ? markW + 4 : 0;
-        m_resend = resendW > 0 ? QRectF(x, top, resendW, rowH) : QRectF();
-    } else {
-        m_timeRect = m_markRect = m_resend = {};
-    }
-    m_body = QRectF(bodyX, bodyY, bodyW, y + kPadY - bodyY);
-    setHeight(m_body.bottom() + 3);
-    setImplicitHeight(m_body.bottom() + 3);
+    if (!m_layout || !m_layout->matches(input, rowWidth, maxBubble, fonts.scale))
+        m_layout = m_context->layouts().layout(m_message.id, input, rowWidth, maxBubble, fonts);
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (m_slots.at(i).view)
+            m_slots.at(i).view->setPosition(m_layout->slotRect(i).topLeft());
+    setHeight(m_layout->height());
+    setImplicitHeight(m_layout->height());
     updateTabStop();
     placeCanvas();
 }
 
 void MessageBubbleItem::updateTabStop() {
     // Tab stops only where there is something to press, and not while messages are chosen.
-    const bool pressable =
-        !activity() && (!m_links.isEmpty() || !m_resend.isEmpty() ||
-                        std::any_of(m_slots.cbegin(), m_slots.cend(), [](const Slot &s) {
-                            return s.kind == Slot::File || (s.kind == Slot::Image && s.view);
-                        }));
+    const bool pressable = !activity() && m_layout &&
+                           (!m_text->links.isEmpty() || !m_layout->resendRect().isEmpty() ||
+                            std::any_of(m_slots.cbegin(), m_slots.cend(), [](const Slot &s) {
+                                return s.kind == SlotKind::File || (s.kind == SlotKind::Image && s.view);
+                            }));
     const bool stop = pressable && m_context && !m_context->selecting();
     // The item with the focus cannot leave the Tab order: it does once the focus moves on.
     if (!stop && window() && window()->activeFocusItem() == this)
@@ -830,9 +539,10 @@ void MessageBubbleItem::updateTabStop() {
 
 void MessageBubbleItem::placeCanvas() {
     // The other side's bubbles carry their shadow inside the canvas.
-    const QRectF r = hasShadow() ? m_body.adjusted(-kShadowMargin, kShadowOffset - kShadowMargin,
-                                                   kShadowMargin, kShadowOffset + kShadowMargin)
-                                 : m_body;
+    const QRectF body = m_layout->bodyRect();
+    const QRectF r = hasShadow() ? body.adjusted(-kShadowMargin, kShadowOffset - kShadowMargin, kShadowMargin,
+                                                 kShadowOffset + kShadowMargin)
+                                 : body;
     const QRect aligned = r.toAlignedRect();
     m_canvas->setPosition(aligned.topLeft());
     m_canvas->setSize(aligned.size());
@@ -854,18 +564,10 @@ QSGNode *MessageBubbleItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return node;
 }
 
-QRectF MessageBubbleItem::textRect() const {
-    if (m_plain.isEmpty())
-        return {};
-    if (activity())
-        return m_body;
-    return QRectF(m_textOrigin, m_textSize);
-}
-
 void MessageBubbleItem::paintShadow(QPainter *p) const {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : p->device()->devicePixelRatio();
     const QImage patch = shadowPatch(dpr);
-    const QRectF s = m_body.translated(0, kShadowOffset);
+    const QRectF s = m_layout->bodyRect().translated(0, kShadowOffset);
     const qreal m = kShadowMargin;
     const qreal c = std::min({kRadius, s.width() / 2, s.height() / 2});
     const qreal side = kShadowSide;
@@ -894,17 +596,18 @@ void MessageBubbleItem::paintShadow(QPainter *p) const {
 }
 
 void MessageBubbleItem::paintBody(QPainter *p) {
-    if (!m_context)
+    if (!m_context || !m_layout)
         return;
+    const MessageBubbleLayout &layout = *m_layout;
+    const QRectF body = layout.bodyRect();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
     p->setPen(Qt::NoPen);
-    if (activity()) {
+    if (layout.activity()) {
         p->setBrush(m_context->chatDark() ? QColor(0x1D, 0x2A, 0x32) : QavColors::softTile());
-        p->drawRoundedRect(m_body, 12, 12);
+        p->drawRoundedRect(body, 12, 12);
         p->setPen(QavColors::grey());
-        for (const TextBlock &block : m_blocks)
-            block.layout->draw(p, m_textOrigin);
+        layout.drawText(p, 0, 0, {});
         return;
     }
     if (hasShadow())
@@ -912,45 +615,38 @@ void MessageBubbleItem::paintBody(QPainter *p) {
     // Rounded all round, the lower corner on the message's own side nearly square.
     const QColor fill = fillColor();
     p->setBrush(fill);
-    p->drawRoundedRect(m_body, kRadius, kRadius);
-    const QRectF corner(outgoing() ? m_body.right() - kRadius : m_body.left(), m_body.bottom() - kRadius,
-                        kRadius, kRadius);
+    p->drawRoundedRect(body, kRadius, kRadius);
+    const QRectF corner(outgoing() ? body.right() - kRadius : body.left(), body.bottom() - kRadius, kRadius,
+                        kRadius);
     p->drawRoundedRect(corner, kOwnCorner, kOwnCorner);
 
-    for (int i = 0; i < m_slots.size(); ++i)
-        paintSlot(p, m_slots.at(i), i == m_hoveredSlot);
-    if (!m_plain.isEmpty()) {
+    for (int i = 0; i < layout.slotCount(); ++i)
+        paintSlot(p, i, i == m_hoveredSlot);
+    if (!layout.shownText().isEmpty()) {
         QTextCharFormat selected;
         QColor bg = ownMark() ? QColor(Qt::white) : m_context->primary();
         bg.setAlphaF(0.35f);
         selected.setBackground(bg);
         selected.setForeground(textColor());
         p->setPen(textColor());
-        for (const TextBlock &block : m_blocks) {
-            QList<QTextLayout::FormatRange> selections;
-            const int from = std::max(m_selStart, block.start);
-            const int to = std::min(m_selEnd, block.start + block.length);
-            if (to > from)
-                selections.append({from - block.start, to - from, selected});
-            block.layout->draw(p, m_textOrigin, selections);
-        }
+        layout.drawText(p, m_selStart, m_selEnd, selected);
     }
-    if (!m_timeRect.isEmpty()) {
+    if (!layout.timeRect().isEmpty()) {
         p->setFont(m_context->fonts().time);
         p->setPen(timeColor());
-        p->drawText(m_timeRect, Qt::AlignVCenter | Qt::AlignLeft, m_time);
+        p->drawText(layout.timeRect(), Qt::AlignVCenter | Qt::AlignLeft, layout.time());
     }
-    if (!m_markRect.isEmpty()) {
+    if (!layout.markRect().isEmpty()) {
         const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
         const QImage mark = markImage(markIcon(), markColor(), int(std::ceil(kMarkSize * dpr)));
-        p->drawImage(m_markRect, mark);
+        p->drawImage(layout.markRect(), mark);
     }
-    if (!m_resend.isEmpty()) {
+    if (!layout.resendRect().isEmpty()) {
         QFont f = m_context->fonts().resend;
         f.setUnderline(m_resendHovered);
         p->setFont(f);
         p->setPen(Qt::white);
-        p->drawText(m_resend, Qt::AlignVCenter | Qt::AlignLeft, tr("Reenviar"));
+        p->drawText(layout.resendRect(), Qt::AlignVCenter | Qt::AlignLeft, tr("Reenviar"));
     }
     paintFocusRing(p);
 }
@@ -972,116 +668,26 @@ void MessageBubbleItem::paintFocusRing(QPainter *p) const {
         p->drawRoundedRect(r.adjusted(-3, -2, 3, 2), box ? 10 : 5, box ? 10 : 5);
 }
 
-std::pair<const MessageBubbleItem::TextBlock *, QTextLine> MessageBubbleItem::lineAt(qreal y) const {
-    const TextBlock *lastBlock = nullptr;
-    QTextLine last;
-    for (const TextBlock &block : m_blocks) {
-        for (int i = 0; i < block.layout->lineCount(); ++i) {
-            const QTextLine line = block.layout->lineAt(i);
-            if (y < line.y() + line.height() * m_lineHeight)
-                return {&block, line};
-            lastBlock = &block;
-            last = line;
-        }
-    }
-    return {lastBlock, last};
-}
-
-std::pair<const MessageBubbleItem::TextBlock *, QTextLine> MessageBubbleItem::lineOf(int position) const {
-    for (const TextBlock &block : m_blocks) {
-        if (position <= block.start + block.length) {
-            const int local = std::max(0, position - block.start);
-            return {&block, block.layout->lineForTextPosition(local)};
-        }
-    }
-    if (m_blocks.empty())
-        return {nullptr, {}};
-    const TextBlock &last = m_blocks.back();
-    return {&last, last.layout->lineForTextPosition(last.length)};
-}
-
 QPointF MessageBubbleItem::cursorPoint(int position) const {
-    const auto [block, line] = lineOf(std::clamp(position, 0, int(m_plain.size())));
-    if (!block || !line.isValid())
-        return m_textOrigin;
-    const qreal x = line.cursorToX(std::clamp(position - block->start, 0, block->length));
-    return m_textOrigin + QPointF(x, line.y() + line.height() / 2);
+    return m_layout ? m_layout->cursorPoint(position) : QPointF();
 }
 
 int MessageBubbleItem::cursorAt(const QPointF &pos, bool onCharacter) const {
-    if (m_plain.isEmpty() || activity() || m_blocks.empty())
-        return -1;
-    const QPointF local = pos - m_textOrigin;
-    if (onCharacter && !QRectF(QPointF(0, 0), m_textSize).contains(local))
-        return -1;
-    const auto [block, line] = lineAt(local.y());
-    if (!block || !line.isValid())
-        return -1;
-    if (onCharacter) {
-        const QRectF natural = line.naturalTextRect();
-        if (local.x() < natural.left() || local.x() > natural.right())
-            return -1;
-    }
-    const int at = block->start + line.xToCursor(local.x(), onCharacter ? QTextLine::CursorOnCharacter
-                                                                        : QTextLine::CursorBetweenCharacters);
-    // Never inside a character as the reader sees it (an emoji sequence, a flag, a letter with
-    // its accents): the start of the one under the pointer, or the nearer edge between them.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, m_plain);
-    graphemes.setPosition(at);
-    if (graphemes.isAtBoundary())
-        return at;
-    const int before = int(graphemes.toPreviousBoundary());
-    if (onCharacter)
-        return before;
-    graphemes.setPosition(at);
-    const int after = int(graphemes.toNextBoundary());
-    const auto xOf = [&](int p) {
-        return line.cursorToX(
-            std::clamp(p - block->start, line.textStart(), line.textStart() + line.textLength()));
-    };
-    return std::abs(xOf(before) - local.x()) <= std::abs(xOf(after) - local.x()) ? before : after;
+    return m_layout ? m_layout->cursorAt(pos, onCharacter) : -1;
 }
 
-std::pair<int, int> MessageBubbleItem::wordAt(int position) const {
-    const int size = int(m_plain.size());
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_plain);
-    words.setPosition(position);
-    int from = words.isAtBoundary() ? position : int(words.toPreviousBoundary());
-    words.setPosition(position);
-    int to = int(words.toNextBoundary());
-    if (from < 0)
-        from = 0;
-    if (to < 0 || to > size)
-        to = size;
-    // Word segments keep emoji sequences and flags whole, but the selection must in any case.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, m_plain);
-    graphemes.setPosition(from);
-    if (!graphemes.isAtBoundary())
-        from = int(graphemes.toPreviousBoundary());
-    graphemes.setPosition(to);
-    if (!graphemes.isAtBoundary() || to <= from) {
-        graphemes.setPosition(std::max(to, from));
-        const int next = int(graphemes.toNextBoundary());
-        to = next < 0 ? size : next;
-    }
-    return {std::max(0, from), std::min(size, to)};
+int MessageBubbleItem::slotAt(const QPointF &pos) const {
+    // The layout's attachments are these, in the same order.
+    return m_layout && m_layout->slotCount() == m_slots.size() ? m_layout->slotAt(pos) : -1;
 }
 
-QString MessageBubbleItem::linkAt(const QPointF &pos) const {
-    if (m_links.isEmpty())
-        return {};
-    const int c = cursorAt(pos, true);
-    if (c < 0)
-        return {};
-    for (const LinkRange &l : m_links)
-        if (c >= l.start && c < l.start + l.length)
-            return l.href;
-    return {};
+int MessageBubbleItem::linkAt(const QPointF &pos) const {
+    return m_layout ? m_layout->linkAt(pos) : -1;
 }
 
 void MessageBubbleItem::setTextSelection(int from, int to) {
-    const int a = std::clamp(std::min(from, to), 0, int(m_plain.size()));
-    const int b = std::clamp(std::max(from, to), 0, int(m_plain.size()));
+    const int a = std::clamp(std::min(from, to), 0, int(shownText().size()));
+    const int b = std::clamp(std::max(from, to), 0, int(shownText().size()));
     if (a == m_selStart && b == m_selEnd)
         return;
     m_selStart = a;
@@ -1091,7 +697,7 @@ void MessageBubbleItem::setTextSelection(int from, int to) {
 }
 
 QString MessageBubbleItem::selectedText() const {
-    return m_plain.mid(m_selStart, m_selEnd - m_selStart);
+    return shownText().mid(m_selStart, m_selEnd - m_selStart);
 }
 
 void MessageBubbleItem::copySelection() const {
@@ -1100,10 +706,10 @@ void MessageBubbleItem::copySelection() const {
 }
 
 void MessageBubbleItem::selectAll() {
-    if (activity() || m_plain.isEmpty())
+    if (activity() || shownText().isEmpty())
         return;
     m_selAnchor = 0;
-    setTextSelection(0, int(m_plain.size()));
+    setTextSelection(0, int(shownText().size()));
 }
 
 void MessageBubbleItem::requestTextMenu(const QPointF &pos) {
@@ -1177,9 +783,9 @@ void MessageBubbleItem::mouseMoveEvent(QMouseEvent *event) {
     if (m_wordStart >= 0 && at >= 0) {
         // After a double click the selection grows by whole words, keeping the first one.
         if (at < m_wordStart)
-            setTextSelection(wordAt(at).first, m_wordEnd);
+            setTextSelection(m_layout->wordAt(at).first, m_wordEnd);
         else if (at > m_wordEnd)
-            setTextSelection(m_wordStart, wordAt(at - 1).second);
+            setTextSelection(m_wordStart, m_layout->wordAt(at - 1).second);
         else
             setTextSelection(m_wordStart, m_wordEnd);
         return;
@@ -1211,25 +817,24 @@ void MessageBubbleItem::mouseReleaseEvent(QMouseEvent *event) {
     if (!m_context)
         return;
     const QPointF pos = event->position();
-    if (m_resend.contains(pos)) {
+    if (resendRect().contains(pos)) {
         Q_EMIT m_context->resendRequested(QVariant(m_message.id));
         return;
     }
     const int slot = slotAt(pos);
     if (slot >= 0 && !m_context->selecting()) {
-        if (m_slots.at(slot).kind == Slot::File) {
+        if (m_slots.at(slot).kind == SlotKind::File) {
             Q_EMIT m_context->fileRequested(m_slots.at(slot).url);
             return;
         }
-        if (m_slots.at(slot).kind == Slot::Image) {
+        if (m_slots.at(slot).kind == SlotKind::Image) {
             Q_EMIT m_context->imageRequested(m_slots.at(slot).url);
             return;
         }
     }
     if (!m_context->selecting()) {
-        const QString href = linkAt(pos);
-        if (!href.isEmpty()) {
-            Q_EMIT m_context->linkActivated(href);
+        if (const int link = linkAt(pos); link >= 0) {
+            Q_EMIT m_context->linkActivated(m_text->links.at(link).href);
             return;
         }
     }
@@ -1244,7 +849,7 @@ void MessageBubbleItem::mouseDoubleClickEvent(QMouseEvent *event) {
     const int c = cursorAt(event->position(), true);
     if (c < 0)
         return;
-    const auto [from, to] = wordAt(c);
+    const auto [from, to] = m_layout->wordAt(c);
     m_selAnchor = from;
     m_wordStart = from;
     m_wordEnd = to;
@@ -1264,10 +869,10 @@ void MessageBubbleItem::mouseUngrabEvent() {
 }
 
 void MessageBubbleItem::updateCursor(const QPointF &pos) {
-    const bool overResend = m_resend.contains(pos);
+    const bool overResend = resendRect().contains(pos);
     const int slot = slotAt(pos);
-    const bool onFile = slot >= 0 && m_slots.at(slot).kind == Slot::File;
-    const bool onImage = slot >= 0 && m_slots.at(slot).kind == Slot::Image;
+    const bool onFile = slot >= 0 && m_slots.at(slot).kind == SlotKind::File;
+    const bool onImage = slot >= 0 && m_slots.at(slot).kind == SlotKind::Image;
     const int hoveredChip = onFile ? slot : -1; // only a file chip lights up
     if (overResend != m_resendHovered || hoveredChip != m_hoveredSlot) {
         m_resendHovered = overResend;
@@ -1275,7 +880,7 @@ void MessageBubbleItem::updateCursor(const QPointF &pos) {
         m_canvas->update();
     }
     const bool choosing = m_context && m_context->selecting();
-    if (overResend || onFile || onImage || (!choosing && !linkAt(pos).isEmpty()))
+    if (overResend || onFile || onImage || (!choosing && linkAt(pos) >= 0))
         setCursor(Qt::PointingHandCursor);
     else if (!choosing && !activity() && textRect().contains(pos))
         setCursor(Qt::IBeamCursor);
@@ -1302,7 +907,7 @@ void MessageBubbleItem::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::SelectAll) && !m_plain.isEmpty() && !activity()) {
+    if (event->matches(QKeySequence::SelectAll) && !shownText().isEmpty() && !activity()) {
         selectAll();
         event->accept();
         return;
@@ -1311,7 +916,7 @@ void MessageBubbleItem::keyPressEvent(QKeyEvent *event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if ((key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) && !choosing &&
-        !activity() && !m_plain.isEmpty()) {
+        !activity() && !shownText().isEmpty()) {
         requestTextMenu(cursorPoint(m_selEnd > m_selStart ? m_selEnd : 0) +
                         QPointF(0, m_context->fonts().text.pixelSize() * 0.75));
         event->accept();
@@ -1342,14 +947,14 @@ QList<MessageBubbleItem::Target> MessageBubbleItem::targets() const {
         return out;
     for (int i = 0; i < m_slots.size(); ++i) {
         const Slot &slot = m_slots.at(i);
-        if (slot.kind == Slot::Image && slot.view)
+        if (slot.kind == SlotKind::Image && slot.view)
             out.append({TargetKind::Image, i});
-        else if (slot.kind == Slot::File)
+        else if (slot.kind == SlotKind::File)
             out.append({TargetKind::File, i});
     }
-    for (int i = 0; i < m_links.size(); ++i)
+    for (int i = 0; i < m_text->links.size(); ++i)
         out.append({TargetKind::Link, i});
-    if (!m_resend.isEmpty())
+    if (!resendRect().isEmpty())
         out.append({TargetKind::Resend, 0});
     return out;
 }
@@ -1359,10 +964,10 @@ QString MessageBubbleItem::targetName(const Target &target) const {
     case TargetKind::Image:
         return tr("Imagem");
     case TargetKind::File:
-        return chipLabel(m_slots.at(target.index));
+        return MessageBubbleLayout::chipLabel(m_slots.at(target.index).kind);
     case TargetKind::Link: {
-        const LinkRange &link = m_links.at(target.index);
-        return m_plain.mid(link.start, link.length);
+        const BubbleText::Link &link = m_text->links.at(target.index);
+        return shownText().mid(link.start, link.length);
     }
     case TargetKind::Resend:
         return tr("Reenviar");
@@ -1371,36 +976,19 @@ QString MessageBubbleItem::targetName(const Target &target) const {
 }
 
 QList<QRectF> MessageBubbleItem::targetRects(const Target &target) const {
+    if (!m_layout)
+        return {};
     switch (target.kind) {
     case TargetKind::Image:
     case TargetKind::File:
-        return {m_slots.at(target.index).rect};
+        return {m_layout->slotRect(target.index)};
     case TargetKind::Resend:
-        return {m_resend};
+        return {m_layout->resendRect()};
     case TargetKind::Link:
         break;
     }
     // A link's stretch on each line it covers.
-    QList<QRectF> rects;
-    const LinkRange &link = m_links.at(target.index);
-    for (const TextBlock &block : m_blocks) {
-        const int from = std::max(link.start, block.start) - block.start;
-        const int to = std::min(link.start + link.length, block.start + block.length) - block.start;
-        if (to <= from)
-            continue;
-        for (int i = 0; i < block.layout->lineCount(); ++i) {
-            const QTextLine line = block.layout->lineAt(i);
-            const int a = std::max(from, line.textStart());
-            const int b = std::min(to, line.textStart() + line.textLength());
-            if (b <= a)
-                continue;
-            const qreal x1 = line.cursorToX(a);
-            const qreal x2 = line.cursorToX(b);
-            rects.append(QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height())
-                             .translated(m_textOrigin));
-        }
-    }
-    return rects;
+    return m_layout->linkRects(target.index);
 }
 
 void MessageBubbleItem::activateTarget(const Target &target) {
@@ -1414,7 +1002,7 @@ void MessageBubbleItem::activateTarget(const Target &target) {
         Q_EMIT m_context->fileRequested(m_slots.at(target.index).url);
         break;
     case TargetKind::Link:
-        Q_EMIT m_context->linkActivated(m_links.at(target.index).href);
+        Q_EMIT m_context->linkActivated(m_text->links.at(target.index).href);
         break;
     case TargetKind::Resend:
         Q_EMIT m_context->resendRequested(QVariant(m_message.id));
@@ -1524,7 +1112,7 @@ void MessageBubbleItem::scrollIntoView(const QRectF &rect) {
     if (!flickable || !flickable->property("contentY").isValid() || rect.isEmpty())
         return;
     // The whole message where it fits, else at least the target.
-    const QRectF whole = m_body.united(rect).adjusted(0, -6, 0, 6);
+    const QRectF whole = bodyRect().united(rect).adjusted(0, -6, 0, 6);
     const QRectF r = mapRectToItem(
         flickable, whole.height() <= flickable->height() ? whole : rect.adjusted(0, -12, 0, 12));
     qreal dy = 0;

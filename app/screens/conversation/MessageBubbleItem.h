@@ -1,35 +1,22 @@
 #pragma once
-#include "components/WhatsAppText.h"
+#include "MessageBubbleLayout.h"
 #include "models/VozuMessage.h"
 
 #include <QAccessible>
 #include <QColor>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QSet>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVariantList>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class MessageBubbleItem;
 
-// The fonts of a bubble at one text scale, made once for the whole timeline.
-struct BubbleFonts {
-    QFont text, time, resend, chip, pill;
-    int monoPixelSize = 14; // monospace spans run half a pixel smaller than the text
-    QFontMetricsF timeMetrics{QFont()}, resendMetrics{QFont()}, chipMetrics{QFont()};
-    double scale = 0;
-};
-
 // What every bubble of one timeline shares: the look (width, colours, text scale), the message
-// selection, and the signals a bubble raises. One object per timeline, so a bubble needs a single
-// binding instead of one per setting.
+// selection, the layouts made last, and the signals a bubble raises. One object per timeline, so a bubble
+// needs a single binding instead of one per setting.
 class BubbleContext : public QObject, public QAccessible::ActivationObserver {
     Q_OBJECT
     QML_ELEMENT
@@ -62,6 +49,7 @@ public:
     void setSelectedIds(const QVariantList &ids);
     bool isSelected(qint64 id) const { return m_selecting && m_selected.contains(id); }
     const BubbleFonts &fonts();
+    BubbleLayoutCache &layouts() { return m_layouts; }
     QQmlComponent *imageView() const { return m_imageView; }
     void setImageView(QQmlComponent *c);
 
@@ -92,6 +80,7 @@ private:
     QSet<qint64> m_selected;
     QPointer<QQmlComponent> m_imageView;
     BubbleFonts m_fonts;
+    BubbleLayoutCache m_layouts;
 };
 
 // One message of the timeline drawn in a single item: an activity line as a centred pill, any
@@ -136,7 +125,7 @@ public:
     qint64 messageId() const { return m_message.id; }
     QString text() const { return m_message.content; }
     // The text as shown (markers gone); selections index into it.
-    const QString &shownText() const { return m_plain; }
+    const QString &shownText() const { return m_text->plain; }
     bool selected() const { return m_selected; }
     QString selectedText() const;
     bool resendShown() const;
@@ -147,9 +136,9 @@ public:
     Q_INVOKABLE void textMenuClosed();
 
     // Where things are, in item coordinates; tests click through them.
-    Q_INVOKABLE QRectF bodyRect() const { return m_body; }
-    Q_INVOKABLE QRectF textRect() const;
-    Q_INVOKABLE QRectF resendRect() const { return m_resend; }
+    Q_INVOKABLE QRectF bodyRect() const { return m_layout ? m_layout->bodyRect() : QRectF(); }
+    Q_INVOKABLE QRectF textRect() const { return m_layout ? m_layout->textRect() : QRectF(); }
+    Q_INVOKABLE QRectF resendRect() const { return m_layout ? m_layout->resendRect() : QRectF(); }
     // The cursor position `position` of the shown text: its x, halfway down its line.
     Q_INVOKABLE QPointF cursorPoint(int position) const;
 
@@ -160,6 +149,9 @@ public:
     QList<QRectF> targetRects(const Target &target) const;
     void activateTarget(const Target &target);
     int focusedTarget() const { return hasActiveFocus() ? m_focusTarget : -1; }
+
+    // Where everything is, from the last layout; null before the bubble has a context.
+    const MessageBubbleLayout *layout() const { return m_layout.get(); }
 
     // Gives the bubble its accessible role and name (the shown text). Done only while assistive
     // technology listens: the attached object costs as much as a tenth of the bubble.
@@ -195,16 +187,9 @@ private Q_SLOTS:
 private:
     friend class BubbleAccessible;
 
-    // A stretch of the shown text laid out as one paragraph (line breaks inside it become line
-    // separators).
-    struct TextBlock {
-        int start = 0;
-        int length = 0;
-        bool rightToLeft = false;
-        std::unique_ptr<QTextLayout> layout;
-    };
+    using SlotKind = MessageBubbleLayout::SlotKind;
 
-    bool activity() const { return m_message.messageType == VozuMessage::Activity; }
+    bool activity() const { return m_text->activity; }
     bool outgoing() const { return m_message.messageType == VozuMessage::Outgoing; }
     bool ownMark() const { return outgoing() && !m_message.isPrivate; }
     bool hasShadow() const { return !activity() && !outgoing(); }
@@ -220,21 +205,6 @@ private:
     void rebuildAttachments();
     void recolorImages();
     void refreshSelected();
-    // Splits the shown text into the paragraphs laid out on their own (see m_blocks).
-    void buildBlocks();
-    // Lays every block out at `width`, lines `lineHeight` times their natural height apart;
-    // returns the widest line.
-    qreal layoutText(qreal width, qreal lineHeight);
-    void layoutBlock(TextBlock &block, qreal width, qreal &y, qreal &widest, qreal lineHeight);
-    // The block and line under a y in text coordinates (the last line below the text).
-    std::pair<const TextBlock *, QTextLine> lineAt(qreal y) const;
-    std::pair<const TextBlock *, QTextLine> lineOf(int position) const;
-    // Cursor position in the text for a point in item coordinates, on a grapheme boundary; -1 off
-    // the text.
-    int cursorAt(const QPointF &pos, bool onCharacter) const;
-    // The word (or the grapheme, off words) around `position`, as [from, to).
-    std::pair<int, int> wordAt(int position) const;
-    QString linkAt(const QPointF &pos) const;
     void setTextSelection(int from, int to);
     void updateCursor(const QPointF &pos);
     void requestTextMenu(const QPointF &pos);
@@ -253,45 +223,24 @@ private:
 
     VozuMessage m_message;
     QPointer<BubbleContext> m_context;
-    QList<TextSpan> m_spans;
-    QString m_plain; // the displayed text; selection offsets index into it
-    struct LinkRange {
-        int start;
-        int length;
-        QString href;
-    };
-    QList<LinkRange> m_links;
-    // The laid-out text: one block for the whole text, or one per paragraph when it holds
-    // right-to-left script, so each paragraph takes its own direction and alignment (as in a text
-    // document).
-    std::vector<TextBlock> m_blocks;
-    bool m_bidi = false; // the text holds right-to-left script
-    qreal m_lineHeight = 1;
-    QString m_time;
+    std::shared_ptr<const BubbleText> m_text;
+    std::shared_ptr<const MessageBubbleLayout> m_layout;
     // Only the bubble itself is painted into a texture, not the whole row.
     BubbleCanvas *m_canvas = nullptr;
     // The attachments top to bottom; an image that fails to load becomes an inert chip.
     struct Slot {
-        enum Kind { Image, Audio, File, BrokenImage } kind;
+        MessageBubbleLayout::SlotKind kind;
         QString url;
         QQuickItem *view = nullptr; // images only
-        QRectF rect;
     };
     QList<Slot> m_slots;
     QPointer<QQmlComponent> m_builtWith; // the image view component m_slots were built with
     int m_hoveredSlot = -1;
+    void paintSlot(QPainter *p, int index, bool hovered) const;
+    // The layout's hit tests; nothing before there is one.
+    int cursorAt(const QPointF &pos, bool onCharacter) const;
     int slotAt(const QPointF &pos) const;
-    QSizeF slotSize(const Slot &slot) const;
-    static QString chipLabel(const Slot &slot);
-    void paintSlot(QPainter *p, const Slot &slot, bool hovered) const;
-
-    // Geometry from the last layout, item coordinates.
-    QRectF m_body;
-    QPointF m_textOrigin;
-    QSizeF m_textSize;
-    QRectF m_timeRect;
-    QRectF m_markRect;
-    QRectF m_resend;
+    int linkAt(const QPointF &pos) const;
 
     bool m_selected = false;
     int m_selAnchor = -1;
