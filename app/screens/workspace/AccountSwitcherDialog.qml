@@ -9,6 +9,10 @@ import QavVozu
 QavDialog {
     id: dialog
     objectName: "accountSwitcher"
+
+    component AccountList: ListView {
+        signal picked(double accountId)
+    }
     required property ConversationsScreen screen
     title: qsTr("Trocar de conta")
     width: Math.min(420, parent ? parent.width - 32 : 420)
@@ -76,7 +80,7 @@ QavDialog {
             color: QavColors.grey
         }
 
-        ListView {
+        AccountList {
             id: list
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -85,6 +89,10 @@ QavDialog {
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            onPicked: accountId => {
+                dialog.close();
+                dialog.screen.switchAccount(accountId);
+            }
             delegate: ItemDelegate {
                 id: row
                 objectName: "accountRow"
@@ -145,10 +153,7 @@ QavDialog {
                         source: "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
                     }
                 }
-                onClicked: {
-                    dialog.close();
-                    dialog.screen.switchAccount(row.accountId);
-                }
+                onClicked: (row.ListView.view as AccountList).picked(row.accountId)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
             }
