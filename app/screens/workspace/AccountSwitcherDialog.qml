@@ -9,10 +9,6 @@ import QavVozu
 QavDialog {
     id: dialog
     objectName: "accountSwitcher"
-
-    component AccountList: ListView {
-        signal picked(double accountId)
-    }
     required property ConversationsScreen screen
     title: qsTr("Trocar de conta")
     width: Math.min(420, parent ? parent.width - 32 : 420)
@@ -80,18 +76,16 @@ QavDialog {
             color: QavColors.grey
         }
 
-        AccountList {
+        PickerList {
             id: list
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
             model: accounts
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            onPicked: accountId => {
+            onPicked: value => {
                 dialog.close();
-                dialog.screen.switchAccount(accountId);
+                dialog.screen.switchAccount(value);
             }
             delegate: ItemDelegate {
                 id: row
@@ -153,7 +147,7 @@ QavDialog {
                         source: "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
                     }
                 }
-                onClicked: (row.ListView.view as AccountList).picked(row.accountId)
+                onClicked: (row.ListView.view as PickerList).picked(row.accountId)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
             }

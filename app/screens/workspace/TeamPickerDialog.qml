@@ -60,7 +60,7 @@ QavDialog {
             color: QavColors.grey
         }
 
-        TeamOptionList {
+        PickerList {
             Layout.fillWidth: true
             Layout.fillHeight: true
             model: options
@@ -107,7 +107,7 @@ QavDialog {
                         source: "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
                     }
                 }
-                onClicked: (option.ListView.view as TeamOptionList).picked(option.value)
+                onClicked: (option.ListView.view as PickerList).picked(option.value)
             }
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 
-// The rows of the team picker; a row reports its value through `picked`.
+// The rows of a picker dialog (teams, accounts); a row reports its value through `picked`.
 ListView {
     signal picked(var value)
     clip: true
