@@ -182,7 +182,11 @@ void reloadOneChange(ChatwootSim &sim) {
     ConversationsScreen screen;
     screen.setTeamFilter(ConversationsScreen::kAllTeams);
     screen.start(s, s.accounts.first());
-    if (!spinUntil([&] { return filled(screen) && screen.all()->count() == 25; }, 20000)) {
+    // The inboxes' channel types decorate every row when they arrive: wait for them too, or
+    // their arrival is counted as the reload's work.
+    if (!spinUntil(
+            [&] { return filled(screen) && screen.all()->count() == 25 && !screen.channels().isEmpty(); },
+            20000)) {
         out << "(c) the tabs never filled\n";
         return;
     }
