@@ -23,7 +23,7 @@ ColumnLayout {
         Layout.preferredHeight: 56
         sourceSize.width: 112
         sourceSize.height: 112
-        source: "qrc:/qt/qml/QavVozu/assets/icons/cloud_off.svg"
+        source: Icons.url("cloud_off")
         color: state.iconColor
     }
     Label {

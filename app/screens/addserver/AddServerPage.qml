@@ -49,7 +49,7 @@ Page {
                     x: 12
                     y: 12
                     tint: "white"
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_back.svg"
+                    icon.source: Icons.url("arrow_back")
                     tip: qsTr("Voltar")
                     onClicked: page.StackView.view.pop()
                 }
@@ -119,7 +119,7 @@ Page {
                             Layout.fillWidth: true
                             placeholderText: qsTr("URL do servidor")
                             hint: screen.addressHint
-                            leadingIcon: "qrc:/qt/qml/QavVozu/assets/icons/server.svg"
+                            leadingIcon: Icons.url("server")
                             text: screen.address
                             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                             onTextEdited: screen.address = text
@@ -131,7 +131,7 @@ Page {
                             Layout.fillWidth: true
                             focus: true
                             placeholderText: qsTr("Token de acesso")
-                            leadingIcon: "qrc:/qt/qml/QavVozu/assets/icons/key.svg"
+                            leadingIcon: Icons.url("key")
                             echoMode: TextInput.Password
                             passwordCharacter: "•"
                             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
@@ -145,7 +145,7 @@ Page {
                 PrimaryButton {
                     objectName: "validateButton"
                     text: qsTr("Validar e listar contas")
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/search.svg"
+                    icon.source: Icons.url("search")
                     busy: screen.busy
                     onClicked: screen.validate()
                 }
@@ -169,7 +169,7 @@ Page {
                             Layout.preferredHeight: 22
                             sourceSize.width: 22
                             sourceSize.height: 22
-                            source: "qrc:/qt/qml/QavVozu/assets/icons/error.svg"
+                            source: Icons.url("error")
                             color: QavColors.error
                         }
                         Label {
@@ -197,7 +197,7 @@ Page {
                                 Layout.preferredHeight: 26
                                 sourceSize.width: 26
                                 sourceSize.height: 26
-                                source: "qrc:/qt/qml/QavVozu/assets/icons/check_circle.svg"
+                                source: Icons.url("check_circle")
                                 color: QavColors.success
                             }
                             Label {
@@ -227,7 +227,7 @@ Page {
                                     Layout.preferredHeight: 20
                                     sourceSize.width: 20
                                     sourceSize.height: 20
-                                    source: "qrc:/qt/qml/QavVozu/assets/icons/business.svg"
+                                    source: Icons.url("business")
                                     color: QavColors.primary
                                 }
                                 Label {
@@ -245,7 +245,7 @@ Page {
                     objectName: "saveButton"
                     visible: screen.hasProfile
                     text: screen.saveText
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
+                    icon.source: Icons.url("check")
                     onClicked: screen.save()
                 }
             }

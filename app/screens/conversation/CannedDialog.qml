@@ -28,7 +28,7 @@ QavDialog {
         anchors.top: parent.top
         anchors.topMargin: 12
         tip: qsTr("Fechar")
-        icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+        icon.source: Icons.url("close")
         onClicked: dialog.close()
     }
 

@@ -38,7 +38,7 @@ ItemDelegate {
             sourceSize.width: 36
             sourceSize.height: 36
             color: "#CA8A04"
-            source: "qrc:/qt/qml/QavVozu/assets/icons/bolt.svg"
+            source: Icons.url("bolt")
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -31,7 +31,6 @@ Rectangle {
     readonly property color textColor: chatDark ? "#E9EDEF" : "#1E1B2E"
     readonly property color hintColor: chatDark ? "#8696A0" : "#8A8597"
     readonly property color iconColor: chatDark ? "#8696A0" : QavColors.grey
-    readonly property string icons: "qrc:/qt/qml/QavVozu/assets/icons/"
 
     color: chatDark ? "#1F2C34" : "white"
     implicitHeight: column.implicitHeight
@@ -110,7 +109,7 @@ Rectangle {
                 tint: bar.iconColor
                 enabled: !logic.sending
                 opacity: enabled ? 1 : 0.45
-                icon.source: bar.icons + "add_circle.svg"
+                icon.source: Icons.url("add_circle")
                 onClicked: attachSheet.open()
             }
             IconButton {
@@ -120,7 +119,7 @@ Rectangle {
                 tint: bar.iconColor
                 enabled: !logic.sending
                 opacity: enabled ? 1 : 0.45
-                icon.source: bar.icons + "content_paste.svg"
+                icon.source: Icons.url("content_paste")
                 onClicked: logic.pasteImage()
             }
             IconButton {
@@ -130,7 +129,7 @@ Rectangle {
                 tint: bar.iconColor
                 enabled: !logic.sending
                 opacity: enabled ? 1 : 0.45
-                icon.source: bar.icons + "bolt.svg"
+                icon.source: Icons.url("bolt")
                 onClicked: {
                     if (logic.canOpenCanned())
                         cannedDialog.open();
@@ -142,7 +141,7 @@ Rectangle {
                 checkable: true
                 checked: logic.privateNote
                 tint: logic.privateNote ? "#CA8A04" : bar.iconColor
-                icon.source: bar.icons + (logic.privateNote ? "lock.svg" : "lock_open.svg")
+                icon.source: Icons.url(logic.privateNote ? "lock" : "lock_open")
                 Accessible.name: qsTr("Nota interna")
                 onToggled: logic.privateNote = checked
             }
@@ -154,7 +153,7 @@ Rectangle {
                 // Recording and transcription are not available yet.
                 enabled: false
                 opacity: 0.45
-                icon.source: bar.icons + "record_voice_over.svg"
+                icon.source: Icons.url("record_voice_over")
             }
 
             Rectangle {
@@ -227,7 +226,7 @@ Rectangle {
                     icon.height: 18
                     tip: qsTr("Expandir caixa de texto")
                     tint: bar.iconColor
-                    icon.source: bar.icons + "open_in_full.svg"
+                    icon.source: Icons.url("open_in_full")
                     onClicked: writingDialog.openWith(logic.text)
                 }
             }
@@ -250,7 +249,7 @@ Rectangle {
                     objectName: "sendButton"
                     anchors.fill: parent
                     visible: !logic.sending && logic.canSend
-                    icon.source: bar.icons + "send.svg"
+                    icon.source: Icons.url("send")
                     icon.color: "white"
                     icon.width: 20
                     icon.height: 20
@@ -271,7 +270,7 @@ Rectangle {
                     // Voice messages are not available yet.
                     enabled: false
                     opacity: 0.45
-                    icon.source: bar.icons + "mic.svg"
+                    icon.source: Icons.url("mic")
                 }
             }
         }

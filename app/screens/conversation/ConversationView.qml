@@ -150,7 +150,7 @@ FocusScope {
                     visible: !view.embedded
                     tip: qsTr("Voltar")
                     tint: QavVozuApp.theme.topBarForeground
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_back.svg"
+                    icon.source: Icons.url("arrow_back")
                     onClicked: view.closeRequested()
                 }
                 IconButton {
@@ -158,7 +158,7 @@ FocusScope {
                     visible: view.embedded && !view.listVisible
                     tip: qsTr("Mostrar lista de conversas")
                     tint: QavVozuApp.theme.topBarForeground
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/menu.svg"
+                    icon.source: Icons.url("menu")
                     onClicked: view.showListRequested()
                 }
 
@@ -240,7 +240,7 @@ FocusScope {
                     opacity: enabled ? 1 : 0.55
                     tip: qsTr("Notas do cliente")
                     tint: QavVozuApp.theme.topBarForeground
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/sticky_note.svg"
+                    icon.source: Icons.url("sticky_note")
                     // The notes page is not part of the app yet.
                     enabled: false
                 }
@@ -250,22 +250,22 @@ FocusScope {
                     readonly property bool resolved: view.screen && view.screen.convStatus === "resolved"
                     text: resolved ? qsTr("Reabrir") : qsTr("Resolver")
                     tip: resolved ? qsTr("Reabrir esta conversa") : qsTr("Marcar como resolvida")
-                    icon.source: resolved ? "qrc:/qt/qml/QavVozu/assets/icons/replay.svg"
-                                          : "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
+                    icon.source: resolved ? Icons.url("replay")
+                                          : Icons.url("check")
                     enabled: false
                 }
                 BarButton {
                     objectName: "transferButton"
                     visible: view.embedded
                     text: qsTr("Transferir")
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/swap_horiz.svg"
+                    icon.source: Icons.url("swap_horiz")
                     enabled: false
                 }
                 BarButton {
                     objectName: "snoozeButton"
                     visible: view.embedded
                     text: qsTr("Adiar")
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/snooze.svg"
+                    icon.source: Icons.url("snooze")
                     enabled: false
                 }
                 IconButton {
@@ -274,7 +274,7 @@ FocusScope {
                     visible: view.embedded && view.screen !== null && view.screen.macros.length > 0
                     tip: qsTr("Macros (ações rápidas)")
                     tint: QavVozuApp.theme.topBarForeground
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/auto_awesome.svg"
+                    icon.source: Icons.url("auto_awesome")
                     enabled: false
                 }
                 IconButton {
@@ -282,7 +282,7 @@ FocusScope {
                     objectName: "overflowButton"
                     tip: qsTr("Mais opções")
                     tint: QavVozuApp.theme.topBarForeground
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/more_vert.svg"
+                    icon.source: Icons.url("more_vert")
                     onClicked: overflowMenu.open()
 
                     Menu {
@@ -300,7 +300,7 @@ FocusScope {
                                 objectName: "menu_" + entryItem.modelData.value
                                 text: entryItem.modelData.text
                                 icon.source: entryItem.modelData.icon.length > 0
-                                             ? "qrc:/qt/qml/QavVozu/assets/icons/" + entryItem.modelData.icon + ".svg" : ""
+                                             ? Icons.url(entryItem.modelData.icon) : ""
                                 enabled: false
                             }
                             onObjectAdded: (index, object) => overflowMenu.insertItem(index, object as MenuItem)
@@ -324,7 +324,7 @@ FocusScope {
                     objectName: "exitSelectionButton"
                     tip: qsTr("Fechar")
                     tint: QavVozuApp.theme.topBarForeground
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+                    icon.source: Icons.url("close")
                     onClicked: selection.clear()
                 }
                 Label {
@@ -342,7 +342,7 @@ FocusScope {
                     tip: qsTr("Copiar")
                     tint: QavVozuApp.theme.topBarForeground
                     enabled: selection.count > 0
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/content_copy.svg"
+                    icon.source: Icons.url("content_copy")
                     onClicked: selection.copy()
                 }
             }
@@ -366,7 +366,7 @@ FocusScope {
                     Layout.preferredHeight: 18
                     sourceSize.width: 36
                     sourceSize.height: 36
-                    source: "qrc:/qt/qml/QavVozu/assets/icons/cloud_off.svg"
+                    source: Icons.url("cloud_off")
                     color: "white"
                 }
                 Label {
@@ -446,7 +446,7 @@ FocusScope {
                 OutlinedButton {
                     objectName: "retryButton"
                     text: qsTr("Tentar de novo")
-                    icon.source: "qrc:/qt/qml/QavVozu/assets/icons/refresh.svg"
+                    icon.source: Icons.url("refresh")
                     onClicked: view.screen.reload()
                 }
             }
@@ -470,7 +470,7 @@ FocusScope {
                 anchors.bottomMargin: 14
                 width: 42
                 height: 42
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_downward.svg"
+                icon.source: Icons.url("arrow_downward")
                 icon.width: 22
                 icon.height: 22
                 ToolTip.visible: hovered

@@ -88,7 +88,7 @@ Popup {
                     Layout.preferredHeight: 26
                     sourceSize.width: 52
                     sourceSize.height: 52
-                    source: "qrc:/qt/qml/QavVozu/assets/icons/insert_drive_file.svg"
+                    source: Icons.url("insert_drive_file")
                     color: QavColors.primary
                 }
                 ColumnLayout {
@@ -120,7 +120,7 @@ Popup {
         SheetRow {
             objectName: "openFileRow"
             text: qsTr("Abrir")
-            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/open_in_new.svg"
+            icon.source: Icons.url("open_in_new")
             onClicked: {
                 const actions = sheet.actions;
                 const url = sheet.url;
@@ -132,7 +132,7 @@ Popup {
         SheetRow {
             objectName: "saveFileRow"
             text: qsTr("Salvar em Downloads")
-            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/download.svg"
+            icon.source: Icons.url("download")
             onClicked: {
                 const actions = sheet.actions;
                 const url = sheet.url;

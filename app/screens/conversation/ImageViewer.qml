@@ -101,7 +101,7 @@ Popup {
                 objectName: "viewerSave"
                 tip: qsTr("Salvar")
                 tint: "white"
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/download.svg"
+                icon.source: Icons.url("download")
                 onClicked: {
                     if (viewer.actions)
                         viewer.actions.saveToDownloads(viewer.url);
@@ -111,7 +111,7 @@ Popup {
                 objectName: "viewerClose"
                 tip: qsTr("Fechar")
                 tint: "white"
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+                icon.source: Icons.url("close")
                 onClicked: viewer.close()
             }
         }

@@ -39,7 +39,7 @@ ItemDelegate {
                 sourceSize.width: 44
                 sourceSize.height: 44
                 color: QavColors.primary
-                source: "qrc:/qt/qml/QavVozu/assets/icons/" + item.iconName + ".svg"
+                source: Icons.url(item.iconName)
             }
         }
         ColumnLayout {

@@ -82,7 +82,7 @@ QavDialog {
                 // Recording and transcription are not available yet.
                 enabled: false
                 opacity: 0.45
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/record_voice_over.svg"
+                icon.source: Icons.url("record_voice_over")
             }
             Item {
                 Layout.fillWidth: true
@@ -96,7 +96,7 @@ QavDialog {
             Button {
                 objectName: "writingSend"
                 text: qsTr("Enviar")
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/send.svg"
+                icon.source: Icons.url("send")
                 onClicked: {
                     dialog.sendOnClose = true;
                     dialog.close();

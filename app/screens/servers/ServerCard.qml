@@ -39,7 +39,7 @@ Frame {
                     height: 24
                     sourceSize.width: 24
                     sourceSize.height: 24
-                    source: "qrc:/qt/qml/QavVozu/assets/icons/server.svg"
+                    source: Icons.url("server")
                     color: QavColors.primary
                 }
             }
@@ -65,7 +65,7 @@ Frame {
             }
             IconButton {
                 objectName: "removeServerButton"
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/delete.svg"
+                icon.source: Icons.url("delete")
                 tip: qsTr("Remover servidor")
                 onClicked: card.removeClicked()
             }
@@ -110,7 +110,7 @@ Frame {
                         Layout.preferredHeight: 22
                         sourceSize.width: 22
                         sourceSize.height: 22
-                        source: "qrc:/qt/qml/QavVozu/assets/icons/business.svg"
+                        source: Icons.url("business")
                         color: QavColors.primary
                     }
                     Label {
@@ -124,7 +124,7 @@ Frame {
                         Layout.preferredHeight: 22
                         sourceSize.width: 22
                         sourceSize.height: 22
-                        source: "qrc:/qt/qml/QavVozu/assets/icons/chevron_right.svg"
+                        source: Icons.url("chevron_right")
                         color: QavColors.grey
                     }
                 }

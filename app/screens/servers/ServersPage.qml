@@ -86,7 +86,7 @@ Page {
             Layout.fillWidth: true
             Layout.topMargin: 28
             text: qsTr("Adicionar servidor")
-            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/plus.svg"
+            icon.source: Icons.url("plus")
             onClicked: screen.addServer()
         }
     }
@@ -169,7 +169,7 @@ Page {
             height: 20
             sourceSize.width: 20
             sourceSize.height: 20
-            source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_back.svg"
+            source: Icons.url("arrow_back")
             rotation: -90
             opacity: list.pulledEnough ? 1 : 0.5
         }
@@ -187,7 +187,7 @@ Page {
         spacing: 10
         text: qsTr("SERVIDOR")
         display: AbstractButton.TextBesideIcon
-        icon.source: "qrc:/qt/qml/QavVozu/assets/icons/plus.svg"
+        icon.source: Icons.url("plus")
         font.bold: true
         font.letterSpacing: 0.8
         ToolTip.visible: hovered

@@ -60,7 +60,7 @@ Item {
             implicitHeight: 96
             focus: true
             flat: true
-            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/fingerprint.svg"
+            icon.source: Icons.url("fingerprint")
             icon.width: 52
             icon.height: 52
             icon.color: "white"

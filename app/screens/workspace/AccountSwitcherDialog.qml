@@ -36,7 +36,7 @@ QavDialog {
         anchors.top: parent.top
         anchors.topMargin: 12
         tip: qsTr("Fechar")
-        icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+        icon.source: Icons.url("close")
         onClicked: dialog.close()
     }
 
@@ -114,7 +114,7 @@ QavDialog {
                             sourceSize.width: 44
                             sourceSize.height: 44
                             color: row.current ? "white" : QavColors.primary
-                            source: "qrc:/qt/qml/QavVozu/assets/icons/business.svg"
+                            source: Icons.url("business")
                         }
                     }
                     ColumnLayout {
@@ -144,7 +144,7 @@ QavDialog {
                         sourceSize.width: 40
                         sourceSize.height: 40
                         color: QavColors.primary
-                        source: "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
+                        source: Icons.url("check")
                     }
                 }
                 onClicked: (row.ListView.view as PickerList).picked(row.accountId)

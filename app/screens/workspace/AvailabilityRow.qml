@@ -38,7 +38,7 @@ ItemDelegate {
             sourceSize.width: 44
             sourceSize.height: 44
             color: QavColors.primary
-            source: "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
+            source: Icons.url("check")
         }
     }
 }

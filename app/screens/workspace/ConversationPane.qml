@@ -31,7 +31,7 @@ Page {
                 objectName: "paneShowListButton"
                 tip: qsTr("Mostrar lista de conversas")
                 tint: QavVozuApp.theme.topBarForeground
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/menu.svg"
+                icon.source: Icons.url("menu")
                 onClicked: pane.showListRequested()
             }
             Label {
@@ -109,7 +109,7 @@ Page {
             sourceSize.width: 144
             sourceSize.height: 144
             color: Qt.alpha(QavColors.primary, 0.35)
-            source: "qrc:/qt/qml/QavVozu/assets/icons/forum.svg"
+            source: Icons.url("forum")
         }
         Label {
             Layout.fillWidth: true

@@ -43,7 +43,7 @@ Item {
             sourceSize.width: 128
             sourceSize.height: 128
             color: Qt.alpha(QavColors.grey, 0.6)
-            source: "qrc:/qt/qml/QavVozu/assets/icons/bubble.svg"
+            source: Icons.url("bubble")
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter

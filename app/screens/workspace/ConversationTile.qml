@@ -83,7 +83,7 @@ ItemDelegate {
                     sourceSize.width: 22
                     sourceSize.height: 22
                     color: "white"
-                    source: "qrc:/qt/qml/QavVozu/assets/icons/" + tile.channelIcon + ".svg"
+                    source: Icons.url(tile.channelIcon)
                 }
             }
             Rectangle {

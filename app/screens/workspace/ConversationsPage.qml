@@ -150,7 +150,7 @@ Page {
                             objectName: "menuButton"
                             tint: "white"
                             tip: qsTr("Menu")
-                            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/menu.svg"
+                            icon.source: Icons.url("menu")
                             onClicked: workspaceMenu.open()
                         }
                         ColumnLayout {
@@ -204,8 +204,8 @@ Page {
                             objectName: "searchButton"
                             tint: "white"
                             tip: page.searching ? qsTr("Fechar busca") : qsTr("Buscar")
-                            icon.source: page.searching ? "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
-                                                        : "qrc:/qt/qml/QavVozu/assets/icons/search.svg"
+                            icon.source: page.searching ? Icons.url("close")
+                                                        : Icons.url("search")
                             onClicked: {
                                 page.searching = !page.searching;
                                 if (!page.searching)
@@ -216,14 +216,14 @@ Page {
                             objectName: "statusButton"
                             tint: "white"
                             tip: qsTr("Filtrar status")
-                            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/filter_list.svg"
+                            icon.source: Icons.url("filter_list")
                             onClicked: statusMenu.popup(this, 0, height)
                         }
                         IconButton {
                             objectName: "moreButton"
                             tint: "white"
                             tip: qsTr("Mais")
-                            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/more_vert.svg"
+                            icon.source: Icons.url("more_vert")
                             onClicked: moreMenu.popup(this, width - moreMenu.width, height)
                         }
                     }
@@ -265,7 +265,7 @@ Page {
                         sourceSize.width: 40
                         sourceSize.height: 40
                         color: workspace.teamFilterSet ? QavColors.primary : QavColors.grey
-                        source: "qrc:/qt/qml/QavVozu/assets/icons/group.svg"
+                        source: Icons.url("group")
                     }
                     Label {
                         text: qsTr("Fila:")
@@ -286,7 +286,7 @@ Page {
                         implicitHeight: 30
                         padding: 6
                         tip: qsTr("Limpar fila")
-                        icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+                        icon.source: Icons.url("close")
                         onClicked: workspace.clearTeamFilter()
                     }
                     IconImage {
@@ -295,7 +295,7 @@ Page {
                         sourceSize.width: 44
                         sourceSize.height: 44
                         color: QavColors.grey
-                        source: "qrc:/qt/qml/QavVozu/assets/icons/arrow_drop_down.svg"
+                        source: Icons.url("arrow_drop_down")
                     }
                 }
                 onClicked: teamPicker.open()
@@ -381,14 +381,14 @@ Page {
                 objectName: "openRetryButton"
                 Layout.fillWidth: true
                 text: qsTr("Tentar de novo")
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/refresh.svg"
+                icon.source: Icons.url("refresh")
                 onClicked: workspace.retryOpen()
             }
             OutlinedButton {
                 objectName: "openServersButton"
                 Layout.fillWidth: true
                 text: qsTr("Trocar servidor")
-                icon.source: "qrc:/qt/qml/QavVozu/assets/icons/swap_horiz.svg"
+                icon.source: Icons.url("swap_horiz")
                 onClicked: page.menuAction("switchServer")
             }
         }
@@ -406,22 +406,22 @@ Page {
         }
         MenuItem {
             text: qsTr("Abertas")
-            icon.source: workspace.statusFilter === "open" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            icon.source: workspace.statusFilter === "open" ? Icons.url("check") : ""
             onTriggered: workspace.changeStatus("open")
         }
         MenuItem {
             text: qsTr("Pendentes")
-            icon.source: workspace.statusFilter === "pending" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            icon.source: workspace.statusFilter === "pending" ? Icons.url("check") : ""
             onTriggered: workspace.changeStatus("pending")
         }
         MenuItem {
             text: qsTr("Resolvidas")
-            icon.source: workspace.statusFilter === "resolved" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            icon.source: workspace.statusFilter === "resolved" ? Icons.url("check") : ""
             onTriggered: workspace.changeStatus("resolved")
         }
         MenuItem {
             text: qsTr("Adiadas")
-            icon.source: workspace.statusFilter === "snoozed" ? "qrc:/qt/qml/QavVozu/assets/icons/check.svg" : ""
+            icon.source: workspace.statusFilter === "snoozed" ? Icons.url("check") : ""
             onTriggered: workspace.changeStatus("snoozed")
         }
     }
@@ -439,7 +439,7 @@ Page {
         MenuItem {
             objectName: "myStatusItem"
             text: qsTr("Meu status: %1").arg(workspace.availabilityLabel)
-            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/circle.svg"
+            icon.source: Icons.url("circle")
             icon.color: workspace.availabilityColor
             onTriggered: availabilitySheet.open()
         }
@@ -448,7 +448,7 @@ Page {
             visible: page.wide
             height: visible ? implicitHeight : 0
             text: qsTr("Recolher lista")
-            icon.source: "qrc:/qt/qml/QavVozu/assets/icons/left_panel_close.svg"
+            icon.source: Icons.url("left_panel_close")
             icon.color: QavColors.grey
             onTriggered: page.listVisible = false
         }
@@ -457,8 +457,8 @@ Page {
             visible: page.wide
             height: visible ? implicitHeight : 0
             text: page.fullscreen ? qsTr("Sair da tela cheia") : qsTr("Tela cheia")
-            icon.source: page.fullscreen ? "qrc:/qt/qml/QavVozu/assets/icons/fullscreen_exit.svg"
-                                         : "qrc:/qt/qml/QavVozu/assets/icons/fullscreen.svg"
+            icon.source: page.fullscreen ? Icons.url("fullscreen_exit")
+                                         : Icons.url("fullscreen")
             icon.color: QavColors.grey
             onTriggered: page.toggleFullscreen()
         }

@@ -32,7 +32,7 @@ QavDialog {
         anchors.top: parent.top
         anchors.topMargin: 12
         tip: qsTr("Fechar")
-        icon.source: "qrc:/qt/qml/QavVozu/assets/icons/close.svg"
+        icon.source: Icons.url("close")
         onClicked: dialog.close()
     }
 
@@ -88,7 +88,7 @@ QavDialog {
                         sourceSize.width: 44
                         sourceSize.height: 44
                         color: option.current ? QavColors.primary : QavColors.grey
-                        source: "qrc:/qt/qml/QavVozu/assets/icons/" + option.iconName + ".svg"
+                        source: Icons.url(option.iconName)
                     }
                     Label {
                         Layout.fillWidth: true
@@ -104,7 +104,7 @@ QavDialog {
                         sourceSize.width: 40
                         sourceSize.height: 40
                         color: QavColors.primary
-                        source: "qrc:/qt/qml/QavVozu/assets/icons/check.svg"
+                        source: Icons.url("check")
                     }
                 }
                 onClicked: (option.ListView.view as PickerList).picked(option.value)
