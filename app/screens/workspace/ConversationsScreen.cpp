@@ -102,12 +102,15 @@ ConversationsScreen::~ConversationsScreen() {
     endSession();
 }
 
+std::shared_ptr<ChatwootApi> ConversationsScreen::api() const {
+    return m_session ? m_session->api() : nullptr;
+}
+
 void ConversationsScreen::endSession() {
     if (!m_session)
         return;
     AccountSession *session = m_session;
     m_session = nullptr;
-    m_api.reset();
     session->dispose();
     session->deleteLater();
 }
@@ -226,7 +229,6 @@ QCoro::Task<> ConversationsScreen::bindTask() {
     options.timeoutScale = services()->config().timeoutScale;
     options.clock = services()->config().clock;
     m_session = new AccountSession(m_server, m_account, options, this);
-    m_api = m_session->api();
     Q_EMIT sessionChanged();
     for (const QString &tab : {kMe, kUnassigned, kAll})
         setLoading(tab, true);
@@ -304,14 +306,14 @@ void ConversationsScreen::refresh(const QString &tab) {
 }
 
 QCoro::Task<> ConversationsScreen::loadTask(QString tab, bool pulled) {
-    if (!m_models.contains(tab) || !m_api || m_disposed)
+    if (!m_models.contains(tab) || !api() || m_disposed)
         co_return;
     if (pulled)
         setRefreshing(tab, true);
     QPointer<ConversationsScreen> self(this);
     const quint64 generation = m_generation;
     const quint64 seq = ++m_issued[tab];
-    const std::shared_ptr<ChatwootApi> api = m_api;
+    const std::shared_ptr<ChatwootApi> api = this->api();
     const qint64 teamFilter = m_teamFilter;
     setLoading(tab, true);
 
@@ -446,7 +448,7 @@ void ConversationsScreen::setLoading(const QString &tab, bool loading) {
 QCoro::Task<> ConversationsScreen::loadTeamsTask() {
     QPointer<ConversationsScreen> self(this);
     const quint64 generation = m_generation;
-    const std::shared_ptr<ChatwootApi> api = m_api;
+    const std::shared_ptr<ChatwootApi> api = this->api();
     if (!api)
         co_return;
     QJsonArray teams;
@@ -466,7 +468,7 @@ QCoro::Task<> ConversationsScreen::loadTeamsTask() {
 QCoro::Task<> ConversationsScreen::loadChannelsTask() {
     QPointer<ConversationsScreen> self(this);
     const quint64 generation = m_generation;
-    const std::shared_ptr<ChatwootApi> api = m_api;
+    const std::shared_ptr<ChatwootApi> api = this->api();
     if (!api)
         co_return;
     QJsonArray inboxes;
@@ -494,7 +496,7 @@ QCoro::Task<> ConversationsScreen::loadChannelsTask() {
 QCoro::Task<> ConversationsScreen::loadAvailabilityTask() {
     QPointer<ConversationsScreen> self(this);
     const quint64 generation = m_generation;
-    const std::shared_ptr<ChatwootApi> api = m_api;
+    const std::shared_ptr<ChatwootApi> api = this->api();
     if (!api)
         co_return;
     const quint64 change = m_availabilityChange;
@@ -520,7 +522,7 @@ void ConversationsScreen::setAvailability(const QString &value) {
 
 QCoro::Task<> ConversationsScreen::setAvailabilityTask(QString value) {
     QPointer<ConversationsScreen> self(this);
-    const std::shared_ptr<ChatwootApi> api = m_api;
+    const std::shared_ptr<ChatwootApi> api = this->api();
     const QString previous = m_availability;
     const quint64 change = ++m_availabilityChange;
     if (m_availability != value) {

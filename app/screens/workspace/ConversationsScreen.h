@@ -239,6 +239,8 @@ Q_SIGNALS:
 private:
     AppServices *services();
     void endSession();
+    // The session's client; each request holds its own reference, so a rebind cannot pull it away.
+    std::shared_ptr<ChatwootApi> api() const;
     void reloadNow();
     void stopPendingReload();
     void connectCable();
@@ -261,8 +263,6 @@ private:
     QString m_openError;
     ServerConfig m_server;
     VozuAccount m_account;
-    // Shared so that a request in flight keeps its client alive across a rebind.
-    std::shared_ptr<ChatwootApi> m_api;
     // Bumped by every bind: answers for an earlier account are dropped.
     quint64 m_generation = 0;
     QPointer<ChatwootCable> m_cable;
