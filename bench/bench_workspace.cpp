@@ -68,9 +68,8 @@ ServerConfig serverAt(const QString &baseUrl) {
 }
 
 bool filled(const ConversationsScreen &screen) {
-    for (const QString &tab :
-         {ConversationsScreen::kMe, ConversationsScreen::kUnassigned, ConversationsScreen::kAll})
-        if (screen.isLoading(tab))
+    for (const QString &tab : {WorkspaceTabs::kMe, WorkspaceTabs::kUnassigned, WorkspaceTabs::kAll})
+        if (screen.tabs()->isLoading(tab))
             return false;
     return true;
 }
@@ -160,8 +159,7 @@ QJsonObject conv(qint64 id, const QString &preview) {
 void reloadOneChange(ChatwootSim &sim) {
     // 25 conversations per tab; the "unassigned" tab's 8th changes between the two loads.
     QHash<QString, QJsonArray> pages;
-    const QStringList tabs{ConversationsScreen::kMe, ConversationsScreen::kUnassigned,
-                           ConversationsScreen::kAll};
+    const QStringList tabs{WorkspaceTabs::kMe, WorkspaceTabs::kUnassigned, WorkspaceTabs::kAll};
     for (int t = 0; t < 3; ++t) {
         QJsonArray list;
         for (int i = 0; i < 25; ++i)
@@ -180,12 +178,15 @@ void reloadOneChange(ChatwootSim &sim) {
               });
     const ServerConfig s = serverAt(sim.baseUrl().toString());
     ConversationsScreen screen;
-    screen.setTeamFilter(ConversationsScreen::kAllTeams);
+    screen.tabs()->setTeamFilter(WorkspaceTabs::kAllTeams);
     screen.start(s, s.accounts.first());
     // The inboxes' channel types decorate every row when they arrive: wait for them too, or
     // their arrival is counted as the reload's work.
     if (!spinUntil(
-            [&] { return filled(screen) && screen.all()->count() == 25 && !screen.channels().isEmpty(); },
+            [&] {
+                return filled(screen) && screen.tabs()->all()->count() == 25 &&
+                       !screen.tabs()->channels().isEmpty();
+            },
             20000)) {
         out << "(c) the tabs never filled\n";
         return;
@@ -195,16 +196,16 @@ void reloadOneChange(ChatwootSim &sim) {
     };
     QList<Spies> spies;
     for (const QString &tab : tabs) {
-        ConversationListModel *m = screen.model(tab);
+        ConversationListModel *m = screen.tabs()->model(tab);
         spies.append({std::make_shared<QSignalSpy>(m, &QAbstractItemModel::dataChanged),
                       std::make_shared<QSignalSpy>(m, &QAbstractItemModel::rowsInserted),
                       std::make_shared<QSignalSpy>(m, &QAbstractItemModel::rowsRemoved),
                       std::make_shared<QSignalSpy>(m, &QAbstractItemModel::modelReset)});
     }
-    QJsonArray changed = pages.value(ConversationsScreen::kUnassigned);
+    QJsonArray changed = pages.value(WorkspaceTabs::kUnassigned);
     changed.replace(7, conv(2007, QStringLiteral("Nova mensagem do cliente")));
-    pages.insert(ConversationsScreen::kUnassigned, changed);
-    await(screen.loadAllTask());
+    pages.insert(WorkspaceTabs::kUnassigned, changed);
+    await(screen.tabs()->loadAllTask());
     out << "(c) reload of 3 x 25 conversations, one changed (goal: one dataChanged in total)\n";
     int total = 0;
     for (int t = 0; t < 3; ++t) {

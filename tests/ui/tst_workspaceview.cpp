@@ -184,7 +184,7 @@ private Q_SLOTS:
         setWidth(1100);
         QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
         const qint64 conv =
-            workspace()->list(ConversationsScreen::kAll).first()[QLatin1String("id")].toInteger();
+            workspace()->tabs()->list(WorkspaceTabs::kAll).first()[QLatin1String("id")].toInteger();
         Q_EMIT m_services->notifications()->conversationActivated(conv);
         QTRY_COMPARE(workspace()->openConversationId(), conv);
         QCOMPARE(stack()->property("depth").toInt(), 1);
@@ -324,7 +324,7 @@ private Q_SLOTS:
     void availabilityChangesAndComesBackOnFailure() {
         ConversationsScreen *screen = workspace();
         QVERIFY(screen);
-        QTRY_COMPARE(screen->availability(), QStringLiteral("online"));
+        QTRY_COMPARE(screen->availability()->value(), QStringLiteral("online"));
         const QString path = QStringLiteral("/api/v1/profile/availability");
         m_sim->clearRequests();
 
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QTRY_COMPARE(all(QStringLiteral("availabilityOption")).size(), 3);
         QVERIFY(!one(QStringLiteral("menuSearch")));
         click(all(QStringLiteral("availabilityOption")).at(1));
-        QCOMPARE(screen->availability(), QStringLiteral("busy"));
+        QCOMPARE(screen->availability()->value(), QStringLiteral("busy"));
         QTRY_VERIFY(all(QStringLiteral("availabilityOption")).isEmpty());
         QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
 
@@ -352,10 +352,10 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(one(QStringLiteral("myStatusItem")), "triggered"));
         QTRY_COMPARE(all(QStringLiteral("availabilityOption")).size(), 3);
         click(all(QStringLiteral("availabilityOption")).at(2));
-        QCOMPARE(screen->availability(), QStringLiteral("offline"));
+        QCOMPARE(screen->availability()->value(), QStringLiteral("offline"));
         QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 2);
-        QTRY_COMPARE(screen->availability(), QStringLiteral("busy"));
-        QCOMPARE(screen->availabilityColor(), QColor::fromRgba(0xFFF59E0B));
+        QTRY_COMPARE(screen->availability()->value(), QStringLiteral("busy"));
+        QCOMPARE(screen->availability()->color(), QColor::fromRgba(0xFFF59E0B));
         QTRY_VERIFY(all(QStringLiteral("availabilityOption")).isEmpty());
     }
 

@@ -40,7 +40,8 @@ QList<qint64> ids(const ConversationListModel *model) {
 }
 
 bool settled(const ConversationsScreen &screen) {
-    return std::none_of(kTabs.cbegin(), kTabs.cend(), [&](const QString &t) { return screen.isLoading(t); });
+    return std::none_of(kTabs.cbegin(), kTabs.cend(),
+                        [&](const QString &t) { return screen.tabs()->isLoading(t); });
 }
 
 QJsonObject conv(qint64 id, const QString &preview = QStringLiteral("Oi")) {
@@ -110,8 +111,8 @@ private Q_SLOTS:
 
     void startsWithConversationsWithoutTeam() {
         auto screen = bound();
-        QCOMPARE(screen->teamFilter(), ConversationsScreen::kWithoutTeam);
-        QCOMPARE(screen->teamFilterLabel(), QStringLiteral("Sem fila"));
+        QCOMPARE(screen->tabs()->teamFilter(), WorkspaceTabs::kWithoutTeam);
+        QCOMPARE(screen->tabs()->teamFilterLabel(), QStringLiteral("Sem fila"));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
 
         const auto requests = m_sim->requestsTo(QStringLiteral("GET"), kConversations);
@@ -129,11 +130,11 @@ private Q_SLOTS:
                 else
                     expected.append(v);
             }
-            QCOMPARE(ids(screen->list(tab)), ids(expected));
-            QCOMPARE(screen->count(tab), int(expected.size()));
+            QCOMPARE(ids(screen->tabs()->list(tab)), ids(expected));
+            QCOMPARE(screen->tabs()->count(tab), int(expected.size()));
         }
         QVERIFY2(someHadTeam, "the seed must give some conversations a team");
-        QCOMPARE(ids(screen->all()), ids(screen->list(QStringLiteral("all"))));
+        QCOMPARE(ids(screen->tabs()->all()), ids(screen->tabs()->list(QStringLiteral("all"))));
     }
 
     void tabsWaitForTheProfile() {
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(conversationRequests(), 0);
         for (const QString &tab : kTabs)
-            QVERIFY(screen->isLoading(tab));
+            QVERIFY(screen->tabs()->isLoading(tab));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QCOMPARE(conversationRequests(), 3);
     }
@@ -150,44 +151,44 @@ private Q_SLOTS:
     void allTeamsCountsComeFromTheMeta() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        screen->setTeamFilter(ConversationsScreen::kAllTeams);
-        await(screen->loadAllTask());
-        QCOMPARE(screen->teamFilterLabel(), QStringLiteral("Todas as filas"));
+        screen->tabs()->setTeamFilter(WorkspaceTabs::kAllTeams);
+        await(screen->tabs()->loadAllTask());
+        QCOMPARE(screen->tabs()->teamFilterLabel(), QStringLiteral("Todas as filas"));
 
         const ConversationsPage me = page(QStringLiteral("me"));
         const ConversationsPage unassigned = page(QStringLiteral("unassigned"));
         const ConversationsPage all = page(QStringLiteral("all"));
-        QCOMPARE(screen->countMine(), int(me.mine()));
-        QCOMPARE(screen->countUnassigned(), int(unassigned.unassigned()));
-        QCOMPARE(screen->countAll(), int(all.all()));
-        QCOMPARE(ids(screen->list(QStringLiteral("all"))), ids(all.payload));
+        QCOMPARE(screen->tabs()->countMine(), int(me.mine()));
+        QCOMPARE(screen->tabs()->countUnassigned(), int(unassigned.unassigned()));
+        QCOMPARE(screen->tabs()->countAll(), int(all.all()));
+        QCOMPARE(ids(screen->tabs()->list(QStringLiteral("all"))), ids(all.payload));
         // Only the first page is loaded, so a count can exceed the rows.
-        QVERIFY2(screen->countAll() > screen->list(QStringLiteral("all")).size(),
+        QVERIFY2(screen->tabs()->countAll() > screen->tabs()->list(QStringLiteral("all")).size(),
                  "seed has more than a page");
     }
 
     void teamChangeKeepsRowsUntilEachAnswer() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        await(screen->loadTeamsTask());
-        QVERIFY(!screen->teams().isEmpty());
-        const QJsonObject team = screen->teams().first().toObject();
+        await(screen->tabs()->loadTeamsTask());
+        QVERIFY(!screen->tabs()->teams().isEmpty());
+        const QJsonObject team = screen->tabs()->teams().first().toObject();
         const qint64 teamId = team.value(QLatin1String("id")).toInteger();
-        const QList<qint64> before = ids(screen->all());
+        const QList<qint64> before = ids(screen->tabs()->all());
         QVERIFY(!before.isEmpty());
 
         m_sim->clearRequests();
         m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(600), 3);
-        screen->setTeamFilter(teamId);
-        QCOMPARE(screen->teamFilterLabel(), team.value(QLatin1String("name")).toString());
+        screen->tabs()->setTeamFilter(teamId);
+        QCOMPARE(screen->tabs()->teamFilterLabel(), team.value(QLatin1String("name")).toString());
         QTest::qWait(200);
-        QCOMPARE(ids(screen->all()), before);
-        QVERIFY(screen->isLoading(QStringLiteral("all")));
+        QCOMPARE(ids(screen->tabs()->all()), before);
+        QVERIFY(screen->tabs()->isLoading(QStringLiteral("all")));
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         const ConversationsPage expected = page(QStringLiteral("all"), QStringLiteral("open"), teamId);
-        QCOMPARE(ids(screen->all()), ids(expected.payload));
-        QCOMPARE(screen->countAll(), int(expected.payload.size()));
+        QCOMPARE(ids(screen->tabs()->all()), ids(expected.payload));
+        QCOMPARE(screen->tabs()->countAll(), int(expected.payload.size()));
         for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("GET"), kConversations))
             QCOMPARE(r.queryValue(QStringLiteral("team_id")), QString::number(teamId));
     }
@@ -195,20 +196,20 @@ private Q_SLOTS:
     void statusChangeEmptiesTheListsAtOnce() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        screen->setTeamFilter(ConversationsScreen::kAllTeams);
+        screen->tabs()->setTeamFilter(WorkspaceTabs::kAllTeams);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QVERIFY(screen->all()->count() > 0);
+        QVERIFY(screen->tabs()->all()->count() > 0);
 
         m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(400), 3);
-        screen->changeStatus(QStringLiteral("pending"));
+        screen->tabs()->changeStatus(QStringLiteral("pending"));
         for (const QString &tab : kTabs) {
-            QCOMPARE(screen->model(tab)->count(), 0);
-            QVERIFY(screen->list(tab).isEmpty());
-            QVERIFY(screen->isLoading(tab));
+            QCOMPARE(screen->tabs()->model(tab)->count(), 0);
+            QVERIFY(screen->tabs()->list(tab).isEmpty());
+            QVERIFY(screen->tabs()->isLoading(tab));
         }
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QVERIFY(screen->all()->count() > 0);
-        for (const QJsonObject &c : screen->all()->records())
+        QVERIFY(screen->tabs()->all()->count() > 0);
+        for (const QJsonObject &c : screen->tabs()->all()->records())
             QCOMPARE(conversation::status(c), QStringLiteral("pending"));
     }
 
@@ -216,18 +217,18 @@ private Q_SLOTS:
     void overtakenAnswerIsNotShown() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        screen->setTeamFilter(ConversationsScreen::kAllTeams);
+        screen->tabs()->setTeamFilter(WorkspaceTabs::kAllTeams);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         m_sim->clearRequests();
         m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(1200), 3);
-        screen->loadAll();
+        screen->tabs()->loadAll();
         QTest::qWait(100);
-        screen->changeStatus(QStringLiteral("resolved"));
+        screen->tabs()->changeStatus(QStringLiteral("resolved"));
         QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 6, 10000);
         QTest::qWait(1500); // the old answers have come and gone
         QVERIFY(settled(*screen));
-        QVERIFY(screen->all()->count() > 0);
-        for (const QJsonObject &c : screen->all()->records())
+        QVERIFY(screen->tabs()->all()->count() > 0);
+        for (const QJsonObject &c : screen->tabs()->all()->records())
             QCOMPARE(conversation::status(c), QStringLiteral("resolved"));
     }
 
@@ -246,17 +247,17 @@ private Q_SLOTS:
         QHash<QString, QList<qint64>> rows;
         QHash<QString, int> counts;
         for (const QString &tab : kTabs) {
-            rows.insert(tab, ids(screen->model(tab)));
-            counts.insert(tab, screen->count(tab));
+            rows.insert(tab, ids(screen->tabs()->model(tab)));
+            counts.insert(tab, screen->tabs()->count(tab));
         }
         QVERIFY(!rows.value(QStringLiteral("all")).isEmpty());
 
         m_sim->script(QStringLiteral("GET"), kConversations, fault);
-        await(screen->loadAllTask());
+        await(screen->tabs()->loadAllTask());
         for (const QString &tab : kTabs) {
-            QCOMPARE(ids(screen->model(tab)), rows.value(tab));
-            QCOMPARE(screen->count(tab), counts.value(tab));
-            QVERIFY(!screen->isLoading(tab));
+            QCOMPARE(ids(screen->tabs()->model(tab)), rows.value(tab));
+            QCOMPARE(screen->tabs()->count(tab), counts.value(tab));
+            QVERIFY(!screen->tabs()->isLoading(tab));
         }
     }
 
@@ -267,26 +268,27 @@ private Q_SLOTS:
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QTest::qWait(200);
-        QVERIFY(screen->teams().isEmpty());
-        QVERIFY(screen->channels().isEmpty());
-        QCOMPARE(screen->availability(), QStringLiteral("online"));
+        QVERIFY(screen->tabs()->teams().isEmpty());
+        QVERIFY(screen->tabs()->channels().isEmpty());
+        QCOMPARE(screen->availability()->value(), QStringLiteral("online"));
         // Without a profile there is no pubsub token and so no channel; the lists still load.
         QVERIFY(!screen->cable());
         QVERIFY(!screen->live());
-        QVERIFY(screen->all()->count() > 0);
+        QVERIFY(screen->tabs()->all()->count() > 0);
     }
 
     void sideDataLoads() {
         auto screen = bound();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->teams().isEmpty() && !screen->channels().isEmpty(), 10000);
-        QVERIFY(screen->channels().values().contains(QStringLiteral("Channel::Whatsapp")));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->tabs()->teams().isEmpty() && !screen->tabs()->channels().isEmpty(),
+                                 10000);
+        QVERIFY(screen->tabs()->channels().values().contains(QStringLiteral("Channel::Whatsapp")));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         // Every row's badge comes from its inbox.
-        const ConversationListModel *all = screen->all();
+        const ConversationListModel *all = screen->tabs()->all();
         for (int i = 0; i < all->count(); ++i) {
             const QJsonObject c = all->record(i);
             QCOMPARE(all->data(all->index(i), ConversationListModel::ChannelTypeRole).toString(),
-                     screen->channels().value(conversation::inboxId(c)));
+                     screen->tabs()->channels().value(conversation::inboxId(c)));
         }
     }
 
@@ -308,8 +310,8 @@ private Q_SLOTS:
                      });
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QCOMPARE(ids(screen->mine()), QList<qint64>{101});
-        QCOMPARE(ids(screen->all()), (QList<qint64>{101, 102, 103, 104}));
+        QCOMPARE(ids(screen->tabs()->mine()), QList<qint64>{101});
+        QCOMPARE(ids(screen->tabs()->all()), (QList<qint64>{101, 102, 103, 104}));
     }
 
     void adminRole_data() {
@@ -329,8 +331,8 @@ private Q_SLOTS:
     void teamLabel_data() {
         QTest::addColumn<qint64>("filter");
         QTest::addColumn<QString>("label");
-        QTest::newRow("none") << ConversationsScreen::kAllTeams << QStringLiteral("Todas as filas");
-        QTest::newRow("without team") << ConversationsScreen::kWithoutTeam << QStringLiteral("Sem fila");
+        QTest::newRow("none") << WorkspaceTabs::kAllTeams << QStringLiteral("Todas as filas");
+        QTest::newRow("without team") << WorkspaceTabs::kWithoutTeam << QStringLiteral("Sem fila");
         QTest::newRow("named team") << qint64(7) << QStringLiteral("Financeiro");
         QTest::newRow("team without name") << qint64(8) << QStringLiteral("Fila");
         QTest::newRow("unknown team") << qint64(99) << QStringLiteral("Todas as filas");
@@ -346,9 +348,9 @@ private Q_SLOTS:
                          return SimResponse::json(teams);
                      });
         auto screen = bound();
-        QTRY_VERIFY_WITH_TIMEOUT(screen->teams().size() == 2, 10000);
-        screen->setTeamFilter(filter);
-        QCOMPARE(screen->teamFilterLabel(), label);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->tabs()->teams().size() == 2, 10000);
+        screen->tabs()->setTeamFilter(filter);
+        QCOMPARE(screen->tabs()->teamFilterLabel(), label);
     }
 
     // ---- the stored server record ----
@@ -402,7 +404,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(screen->session(), session);
         QCOMPARE(conversationRequests(), before);
-        QVERIFY(!screen->list(QStringLiteral("all")).isEmpty());
+        QVERIFY(!screen->tabs()->list(QStringLiteral("all")).isEmpty());
     }
 
     // The profile refresh fails, so the stored list is used; the switch empties the lists at
@@ -415,7 +417,7 @@ private Q_SLOTS:
         auto screen = std::make_unique<ConversationsScreen>();
         screen->start(s, s.accounts.first());
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QVERIFY(!screen->list(QStringLiteral("all")).isEmpty());
+        QVERIFY(!screen->tabs()->list(QStringLiteral("all")).isEmpty());
 
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500, "{}"));
         QSignalSpy serverChanged(screen.get(), &ConversationsScreen::serverChanged);
@@ -426,7 +428,7 @@ private Q_SLOTS:
 
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/conversations.*"),
                       SimFault::delay(400));
-        screen->load(QStringLiteral("all"));
+        screen->tabs()->load(QStringLiteral("all"));
         QTRY_COMPARE(conversationRequests(), 4);
         AccountSession *old = screen->session();
         screen->switchAccount(SeedData::kAgentAccountId);
@@ -434,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(screen->accountName(), QStringLiteral("Loja Vozu"));
         QCOMPARE(screen->accountIdValue(), double(SeedData::kAgentAccountId));
         for (const QString &tab : kTabs)
-            QVERIFY(screen->list(tab).isEmpty());
+            QVERIFY(screen->tabs()->list(tab).isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QTest::qWait(600); // the old account's answer would have landed by now
@@ -445,36 +447,38 @@ private Q_SLOTS:
             if (!conversation::hasTeam(v.toObject()))
                 expected.append(v);
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(ids(screen->list(QStringLiteral("all"))), ids(expected));
+        QCOMPARE(ids(screen->tabs()->list(QStringLiteral("all"))), ids(expected));
         const auto last = await(Storage::getLast());
         QVERIFY(last);
         QCOMPARE(last->second, SeedData::kAgentAccountId);
     }
 
     void availabilityShowsAtOnceAndComesBackOnFailure() {
-        auto screen = bound();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        // The part alone, over a session of its own.
+        const auto session = TestSupport::session(*m_sim);
+        AgentAvailability availability;
+        availability.bind(session.get());
         const QString path = QStringLiteral("/api/v1/profile/availability");
-        QSignalSpy changed(screen.get(), &ConversationsScreen::availabilityChanged);
+        QSignalSpy changed(&availability, &AgentAvailability::valueChanged);
 
-        screen->setAvailability(QStringLiteral("busy"));
-        QCOMPARE(screen->availability(), QStringLiteral("busy")); // before any answer
-        QCOMPARE(screen->availabilityLabel(), QStringLiteral("Ocupado"));
-        QCOMPARE(screen->availabilityColor(), QColor::fromRgba(0xFFF59E0B));
+        availability.choose(QStringLiteral("busy"));
+        QCOMPARE(availability.value(), QStringLiteral("busy")); // before any answer
+        QCOMPARE(availability.label(), QStringLiteral("Ocupado"));
+        QCOMPARE(availability.color(), QColor::fromRgba(0xFFF59E0B));
         QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
         const QJsonObject sent = m_sim->requestsTo(QStringLiteral("POST"), path).first().json().toObject();
         QCOMPARE(
             sent.value(QLatin1String("profile")).toObject().value(QLatin1String("availability")).toString(),
             QStringLiteral("busy"));
         QTest::qWait(100);
-        QCOMPARE(screen->availability(), QStringLiteral("busy"));
+        QCOMPARE(availability.value(), QStringLiteral("busy"));
 
         m_sim->script(QStringLiteral("POST"), path, SimFault::status(500), 1);
         changed.clear();
-        screen->setAvailability(QStringLiteral("offline"));
-        QCOMPARE(screen->availability(), QStringLiteral("offline"));
-        QCOMPARE(screen->availabilityLabel(), QStringLiteral("Invisível"));
-        QTRY_COMPARE(screen->availability(), QStringLiteral("busy"));
+        availability.choose(QStringLiteral("offline"));
+        QCOMPARE(availability.value(), QStringLiteral("offline"));
+        QCOMPARE(availability.label(), QStringLiteral("Invisível"));
+        QTRY_COMPARE(availability.value(), QStringLiteral("busy"));
         QCOMPARE(changed.size(), 2); // shown, then put back
         QCOMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 2);
     }
@@ -482,15 +486,15 @@ private Q_SLOTS:
     // The server's answer to a load that was on its way when the agent chose never overwrites
     // the choice.
     void availabilityChosenDuringItsLoadStays() {
-        auto screen = bound();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QTest::qWait(300); // the bind's own availability load has answered
+        const auto session = TestSupport::session(*m_sim);
+        AgentAvailability availability;
+        availability.bind(session.get());
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500), 1);
-        auto load = screen->loadAvailabilityTask(); // a refused profile reads as "online"
-        screen->setAvailability(QStringLiteral("busy"));
+        auto load = availability.loadTask(); // a refused profile reads as "online"
+        availability.choose(QStringLiteral("busy"));
         await(std::move(load));
         QTest::qWait(100);
-        QCOMPARE(screen->availability(), QStringLiteral("busy"));
+        QCOMPARE(availability.value(), QStringLiteral("busy"));
     }
 
     void disposedWorkspaceLoadsNothing() {
@@ -500,7 +504,7 @@ private Q_SLOTS:
         screen->dispose();
         QVERIFY(!screen->cable());
         QVERIFY(!screen->live());
-        screen->loadAll();
+        screen->tabs()->loadAll();
         QTest::qWait(200);
         QCOMPARE(conversationRequests(), before);
     }
@@ -518,8 +522,8 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, label);
         QFETCH(QColor, color);
-        QCOMPARE(ConversationsScreen::availabilityLabelOf(value), label);
-        QCOMPARE(ConversationsScreen::availabilityColorOf(value), color);
+        QCOMPARE(AgentAvailability::labelOf(value), label);
+        QCOMPARE(AgentAvailability::colorOf(value), color);
     }
 
     void profileRefreshesTheStoredRecord() {
@@ -620,7 +624,7 @@ private Q_SLOTS:
             m_stores->secure->failReads = true;
         }
         ConversationsScreen screen;
-        QVERIFY(screen.isLoading(kTabs.first()));
+        QVERIFY(screen.tabs()->isLoading(kTabs.first()));
         screen.open(s.id, SeedData::kAdminAccountId);
         QTRY_COMPARE_WITH_TIMEOUT(screen.openError(), text, 5000);
         QVERIFY(settled(screen));
@@ -641,18 +645,18 @@ private Q_SLOTS:
     void onlyAPullMarksATabRefreshing() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QSignalSpy marks(screen.get(), &ConversationsScreen::refreshingChanged);
-        screen->loadAll();
-        screen->changeStatus(QStringLiteral("pending"));
+        QSignalSpy marks(screen->tabs(), &WorkspaceTabs::refreshingChanged);
+        screen->tabs()->loadAll();
+        screen->tabs()->changeStatus(QStringLiteral("pending"));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QCOMPARE(marks.size(), 0);
 
         m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(300), 1);
-        screen->refresh(QStringLiteral("me"));
-        QVERIFY(screen->isRefreshing(QStringLiteral("me")));
-        QVERIFY(!screen->isRefreshing(QStringLiteral("all")));
-        QCOMPARE(screen->refreshingMap().value(QStringLiteral("me")).toBool(), true);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRefreshing(QStringLiteral("me")), 10000);
+        screen->tabs()->refresh(QStringLiteral("me"));
+        QVERIFY(screen->tabs()->isRefreshing(QStringLiteral("me")));
+        QVERIFY(!screen->tabs()->isRefreshing(QStringLiteral("all")));
+        QCOMPARE(screen->tabs()->refreshingMap().value(QStringLiteral("me")).toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->tabs()->isRefreshing(QStringLiteral("me")), 10000);
         QCOMPARE(marks.size(), 2);
     }
 
@@ -750,14 +754,14 @@ private Q_SLOTS:
         QFETCH(QString, event);
         QFETCH(QJsonObject, data);
         QFETCH(bool, alert);
-        QCOMPARE(ConversationsScreen::isAlertable(CableEvent{event, data}, qint64(9)), alert);
+        QCOMPARE(WorkspaceAlerts::isAlertable(CableEvent{event, data}, qint64(9)), alert);
     }
 
     // A click on a notification asks for that conversation; a replaced workspace stays quiet.
     void notificationClickAsksForTheConversation() {
         AppServices services;
         ConversationsScreen screen(&services);
-        QSignalSpy requested(&screen, &ConversationsScreen::conversationRequested);
+        QSignalSpy requested(screen.alerts(), &WorkspaceAlerts::conversationRequested);
         Q_EMIT services.notifications()->conversationActivated(42);
         Q_EMIT services.notifications()->conversationActivated(0);
         QCOMPARE(requested.size(), 1);
@@ -788,7 +792,7 @@ private Q_SLOTS:
         auto screen = bound();
         screen->setReloadDelay(std::chrono::milliseconds(50));
         QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
-        QSignalSpy alerts(screen.get(), &ConversationsScreen::notificationRequested);
+        QSignalSpy alerts(screen->alerts(), &WorkspaceAlerts::notificationRequested);
         m_sim->clearRequests();
         m_sim->cable().broadcast(
             SeedData::agentPubsubToken(), QStringLiteral("message.created"),
@@ -822,7 +826,8 @@ private Q_SLOTS:
 
     void reloadWithOneChangeUpdatesOneRow() {
         ConversationsScreen screen;
-        QList<ConversationListModel *> models{screen.mine(), screen.unassigned(), screen.all()};
+        QList<ConversationListModel *> models{screen.tabs()->mine(), screen.tabs()->unassigned(),
+                                              screen.tabs()->all()};
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         QList<std::shared_ptr<QSignalSpy>> changed, inserted, removed, moved, reset;
         QList<QJsonArray> pages;

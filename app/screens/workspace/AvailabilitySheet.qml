@@ -72,7 +72,7 @@ Popup {
 
     function choose(value: string) {
         sheet.close();
-        sheet.screen.setAvailability(value);
+        sheet.screen.availability.choose(value);
     }
 
     ColumnLayout {
@@ -100,16 +100,16 @@ Popup {
         AvailabilityRow {
             id: online
             Layout.fillWidth: true
-            option: sheet.screen.availabilityOptions[0]
-            current: sheet.screen.availability === online.option.value
+            option: sheet.screen.availability.options[0]
+            current: sheet.screen.availability.value === online.option.value
             KeyNavigation.down: busy
             onClicked: sheet.choose(online.option.value)
         }
         AvailabilityRow {
             id: busy
             Layout.fillWidth: true
-            option: sheet.screen.availabilityOptions[1]
-            current: sheet.screen.availability === busy.option.value
+            option: sheet.screen.availability.options[1]
+            current: sheet.screen.availability.value === busy.option.value
             KeyNavigation.up: online
             KeyNavigation.down: offline
             onClicked: sheet.choose(busy.option.value)
@@ -117,8 +117,8 @@ Popup {
         AvailabilityRow {
             id: offline
             Layout.fillWidth: true
-            option: sheet.screen.availabilityOptions[2]
-            current: sheet.screen.availability === offline.option.value
+            option: sheet.screen.availability.options[2]
+            current: sheet.screen.availability.value === offline.option.value
             KeyNavigation.up: busy
             onClicked: sheet.choose(offline.option.value)
         }

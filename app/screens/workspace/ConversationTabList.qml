@@ -14,8 +14,8 @@ Item {
     property bool wide: false
     signal conversationOpened(var conversationId)
 
-    readonly property bool loading: screen.loading[tab] === true
-    readonly property bool refreshing: screen.refreshing[tab] === true
+    readonly property bool loading: screen.tabs.loading[tab] === true
+    readonly property bool refreshing: screen.tabs.refreshing[tab] === true
 
     ConversationFilterModel {
         id: rows
@@ -63,7 +63,7 @@ Item {
         onConversationOpened: conversationId => tabList.conversationOpened(conversationId)
 
         readonly property real pull: Math.max(0, -(contentY - originY))
-        onDragEnded: if (pull > 72) tabList.screen.refresh(tabList.tab)
+        onDragEnded: if (pull > 72) tabList.screen.tabs.refresh(tabList.tab)
 
         delegate: ConversationTile {
             id: tileDelegate

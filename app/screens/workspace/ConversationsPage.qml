@@ -29,7 +29,7 @@ Page {
     ConversationsScreen {
         id: workspace
         objectName: "conversationsScreen"
-        desktopAlerts: true
+        alerts.desktopAlerts: true
     }
 
     // The gate hands over the account right after creating the page, so opening waits a turn.
@@ -42,7 +42,7 @@ Page {
 
     // A click on a desktop notification: the window comes to the front with that conversation.
     Connections {
-        target: workspace
+        target: workspace.alerts
         function onConversationRequested(conversationId) {
             workspace.bringToFront(page);
             page.openConversation(conversationId);
@@ -109,7 +109,7 @@ Page {
         // Back from a conversation of its own: the agent may have answered, resolved or moved
         // it, so the tabs reload (a disposed workspace ignores this).
         Navigator.open("conversation", { conversationId: conversationId, workspace: workspace, pushed: true },
-                       () => workspace.loadAll());
+                       () => workspace.tabs.loadAll());
     }
 
     RowLayout {
@@ -232,9 +232,9 @@ Page {
                         id: tabs
                         Layout.fillWidth: true
                         background: Item {}
-                        CountTab { text: qsTr("Meus"); count: workspace.countMine }
-                        CountTab { text: qsTr("Não atrib."); count: workspace.countUnassigned }
-                        CountTab { text: qsTr("Todos"); count: workspace.countAll }
+                        CountTab { text: qsTr("Meus"); count: workspace.tabs.countMine }
+                        CountTab { text: qsTr("Não atrib."); count: workspace.tabs.countUnassigned }
+                        CountTab { text: qsTr("Todos"); count: workspace.tabs.countAll }
                     }
                 }
             }
@@ -243,11 +243,11 @@ Page {
             ItemDelegate {
                 id: filaBar
                 objectName: "filaBar"
-                visible: workspace.teams.length > 0
+                visible: workspace.tabs.teams.length > 0
                 Layout.fillWidth: true
                 leftPadding: 16
                 rightPadding: 8
-                Accessible.name: qsTr("Fila:") + " " + workspace.teamFilterLabel
+                Accessible.name: qsTr("Fila:") + " " + workspace.tabs.teamFilterLabel
                 background: Rectangle {
                     color: filaBar.hovered ? Qt.alpha(QavColors.primary, 0.05) : "white"
                     Rectangle {
@@ -264,7 +264,7 @@ Page {
                         Layout.preferredHeight: 20
                         sourceSize.width: 40
                         sourceSize.height: 40
-                        color: workspace.teamFilterSet ? QavColors.primary : QavColors.grey
+                        color: workspace.tabs.teamFilterSet ? QavColors.primary : QavColors.grey
                         source: Icons.url("group")
                     }
                     Label {
@@ -274,20 +274,20 @@ Page {
                     Label {
                         objectName: "filaLabel"
                         Layout.fillWidth: true
-                        text: workspace.teamFilterLabel
+                        text: workspace.tabs.teamFilterLabel
                         font.bold: true
                         elide: Text.ElideRight
-                        color: workspace.teamFilterSet ? QavColors.primary : QavColors.grey
+                        color: workspace.tabs.teamFilterSet ? QavColors.primary : QavColors.grey
                     }
                     IconButton {
                         objectName: "filaClear"
-                        visible: workspace.teamFilterSet
+                        visible: workspace.tabs.teamFilterSet
                         implicitWidth: 30
                         implicitHeight: 30
                         padding: 6
                         tip: qsTr("Limpar fila")
                         icon.source: Icons.url("close")
-                        onClicked: workspace.clearTeamFilter()
+                        onClicked: workspace.tabs.clearTeamFilter()
                     }
                     IconImage {
                         Layout.preferredWidth: 22
@@ -312,7 +312,7 @@ Page {
                 ConversationTabList {
                     screen: workspace
                     tab: "me"
-                    source: workspace.mine
+                    source: workspace.tabs.mine
                     query: searchField.text
                     wide: page.wide
                     onConversationOpened: conversationId => page.openConversation(conversationId)
@@ -320,7 +320,7 @@ Page {
                 ConversationTabList {
                     screen: workspace
                     tab: "unassigned"
-                    source: workspace.unassigned
+                    source: workspace.tabs.unassigned
                     query: searchField.text
                     wide: page.wide
                     onConversationOpened: conversationId => page.openConversation(conversationId)
@@ -328,7 +328,7 @@ Page {
                 ConversationTabList {
                     screen: workspace
                     tab: "all"
-                    source: workspace.all
+                    source: workspace.tabs.all
                     query: searchField.text
                     wide: page.wide
                     onConversationOpened: conversationId => page.openConversation(conversationId)
@@ -406,23 +406,23 @@ Page {
         }
         MenuItem {
             text: qsTr("Abertas")
-            icon.source: workspace.statusFilter === "open" ? Icons.url("check") : ""
-            onTriggered: workspace.changeStatus("open")
+            icon.source: workspace.tabs.statusFilter === "open" ? Icons.url("check") : ""
+            onTriggered: workspace.tabs.changeStatus("open")
         }
         MenuItem {
             text: qsTr("Pendentes")
-            icon.source: workspace.statusFilter === "pending" ? Icons.url("check") : ""
-            onTriggered: workspace.changeStatus("pending")
+            icon.source: workspace.tabs.statusFilter === "pending" ? Icons.url("check") : ""
+            onTriggered: workspace.tabs.changeStatus("pending")
         }
         MenuItem {
             text: qsTr("Resolvidas")
-            icon.source: workspace.statusFilter === "resolved" ? Icons.url("check") : ""
-            onTriggered: workspace.changeStatus("resolved")
+            icon.source: workspace.tabs.statusFilter === "resolved" ? Icons.url("check") : ""
+            onTriggered: workspace.tabs.changeStatus("resolved")
         }
         MenuItem {
             text: qsTr("Adiadas")
-            icon.source: workspace.statusFilter === "snoozed" ? Icons.url("check") : ""
-            onTriggered: workspace.changeStatus("snoozed")
+            icon.source: workspace.tabs.statusFilter === "snoozed" ? Icons.url("check") : ""
+            onTriggered: workspace.tabs.changeStatus("snoozed")
         }
     }
 
@@ -438,9 +438,9 @@ Page {
         }
         MenuItem {
             objectName: "myStatusItem"
-            text: qsTr("Meu status: %1").arg(workspace.availabilityLabel)
+            text: qsTr("Meu status: %1").arg(workspace.availability.label)
             icon.source: Icons.url("circle")
-            icon.color: workspace.availabilityColor
+            icon.color: workspace.availability.color
             onTriggered: availabilitySheet.open()
         }
         MenuItem {

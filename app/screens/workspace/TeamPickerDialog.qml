@@ -20,9 +20,9 @@ QavDialog {
 
     TeamPickerModel {
         id: options
-        teams: dialog.screen.teams
+        teams: dialog.screen.tabs.teams
         query: search.text
-        current: dialog.screen.teamFilterValue
+        current: dialog.screen.tabs.teamFilterValue
     }
 
     IconButton {
@@ -66,7 +66,7 @@ QavDialog {
             model: options
             onPicked: value => {
                 dialog.close();
-                dialog.screen.pickTeamFilter(value);
+                dialog.screen.tabs.pickTeamFilter(value);
             }
             delegate: ItemDelegate {
                 id: option

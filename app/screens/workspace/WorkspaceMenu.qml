@@ -100,8 +100,8 @@ QavDialog {
                     id: chip
                     objectName: "availabilityChip"
                     Layout.topMargin: 6
-                    readonly property string label: dialog.screen.availabilityLabel.length > 0
-                                                    ? dialog.screen.availabilityLabel : qsTr("Status")
+                    readonly property string label: dialog.screen.availability.label.length > 0
+                                                    ? dialog.screen.availability.label : qsTr("Status")
                     text: chip.label
                     Accessible.name: chip.label
                     leftPadding: 10
@@ -121,7 +121,7 @@ QavDialog {
                             implicitWidth: 10
                             implicitHeight: 10
                             radius: 5
-                            color: dialog.screen.availabilityColor
+                            color: dialog.screen.availability.color
                             border.width: 1.5
                             border.color: "white"
                         }
