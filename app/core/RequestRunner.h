@@ -41,6 +41,9 @@ public:
     // Runs `request` under `key`. `done` receives the answer (nothing for a Task<>), `failed`
     // the sentence for `operation`'s failure; neither runs for a dropped answer. The returned
     // task ends after them; it may be dropped.
+    // Make the task in a statement of its own and await it in the next
+    // (`auto request = run(...); co_await std::move(request);`): GCC 12 destroys a capturing
+    // lambda twice when it is made in the same expression as a co_await.
     template <typename T, typename Done, typename Failed = std::nullptr_t>
     QCoro::Task<> run(QString key, Operation operation, QCoro::Task<T> request, Done done,
                       Failed failed = nullptr) {

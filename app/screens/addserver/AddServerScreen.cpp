@@ -68,7 +68,7 @@ QCoro::Task<> AddServerScreen::validateTask() {
         co_return;
     setError({});
     setProfile(std::nullopt);
-    co_await m_requests->run(
+    auto request = m_requests->run(
         kValidate, Operation::ValidateServer, ChatwootApi::validate(m_address, m_token.trimmed()),
         [this](ProfileResult p) {
             if (p.accounts.isEmpty())
@@ -77,6 +77,7 @@ QCoro::Task<> AddServerScreen::validateTask() {
                 setProfile(std::move(p));
         },
         [this](const QString &text) { setError(text); });
+    co_await std::move(request);
 }
 
 void AddServerScreen::save() {
@@ -108,6 +109,7 @@ QCoro::Task<> AddServerScreen::saveTask() {
     server.agentEmail = m_profile->email;
     server.accounts = m_profile->accounts;
     // A refused write leaves the screen open and says nothing.
-    co_await m_requests->run(kSave, Operation::SaveServer, storeTask(std::move(server)),
-                             [this] { Q_EMIT saved(); });
+    auto request = m_requests->run(kSave, Operation::SaveServer, storeTask(std::move(server)),
+                                   [this] { Q_EMIT saved(); });
+    co_await std::move(request);
 }

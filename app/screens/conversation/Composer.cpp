@@ -10,8 +10,6 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <exception>
-#include <stdexcept>
 
 namespace {
 Q_LOGGING_CATEGORY(lcComposer, "qav.screens.composer")
@@ -217,30 +215,25 @@ QCoro::Task<> Composer::deliverText(qint64 placeholderId, QString text, bool isP
     QPointer<Composer> self(this);
     QPointer<ConversationScreen> screen(m_screen);
     const std::shared_ptr<ChatwootApi> api = screen->api();
-    const qint64 conversationId = screen->conversationId();
-    bool ok = false;
-    try {
-        if (!api)
-            throw std::runtime_error("no client");
-        co_await api->sendText(conversationId, text, isPrivate);
-        ok = true;
-    } catch (const std::exception &e) {
-        qCInfo(lcComposer) << "text not sent to conversation" << conversationId << ":" << e.what();
-    }
-    if (!screen)
-        co_return;
-    if (!ok) {
+    if (!api) {
         screen->failPlaceholder(placeholderId);
-        if (self)
-            self->toast(tr("Falha ao enviar mensagem"));
+        toast(failureText(Operation::SendText,
+                          RequestError(RequestError::Kind::Network, QStringLiteral("no client"))));
         co_return;
     }
-    if (screen->live()) {
-        screen->markPlaceholderSent(placeholderId);
-    } else {
-        screen->removePlaceholder(placeholderId);
+    // The screen's runner: the answer is its, and dropped once it shows another conversation.
+    bool reload = false;
+    auto request = screen->requests()->run(
+        sendKey(placeholderId), Operation::SendText, api->sendText(screen->conversationId(), text, isPrivate),
+        [screen, placeholderId, &reload] { reload = settle(screen, placeholderId); },
+        [self, screen, placeholderId](const QString &failure) {
+            screen->failPlaceholder(placeholderId);
+            if (self)
+                self->toast(failure);
+        });
+    co_await std::move(request);
+    if (reload && screen)
         co_await screen->loadTask();
-    }
 }
 
 QCoro::Task<> Composer::maybeAutoAssign() {
@@ -258,17 +251,17 @@ QCoro::Task<> Composer::maybeAutoAssign() {
         co_return;
     m_autoAssigned = true;
     Q_EMIT autoAssignedChanged();
-    try {
-        co_await api->assign(screen->conversationId(), agentId);
-        if (screen)
-            screen->setAssigneeId(agentId);
-    } catch (const std::exception &e) {
-        qCInfo(lcComposer) << "auto-assignment failed, retried at the next send:" << e.what();
-        if (self && self->m_screen == screen) {
-            self->m_autoAssigned = false;
-            Q_EMIT self->autoAssignedChanged();
-        }
-    }
+    auto request = screen->requests()->run(
+        QStringLiteral("autoAssign"), Operation::AutoAssign, api->assign(screen->conversationId(), agentId),
+        [screen, agentId] { screen->setAssigneeId(agentId); },
+        [self, screen](const QString &) {
+            // Tried again at the next send.
+            if (self && self->m_screen == screen) {
+                self->m_autoAssigned = false;
+                Q_EMIT self->autoAssignedChanged();
+            }
+        });
+    co_await std::move(request);
 }
 
 void Composer::sendFile(const QString &path, bool audio) {
@@ -289,36 +282,47 @@ QCoro::Task<> Composer::deliverFile(qint64 placeholderId, QString path, bool isP
     QPointer<Composer> self(this);
     QPointer<ConversationScreen> screen(m_screen);
     const std::shared_ptr<ChatwootApi> api = screen->api();
-    const qint64 conversationId = screen->conversationId();
+    if (!api) {
+        screen->failPlaceholder(placeholderId);
+        toast(failureText(Operation::SendAttachment,
+                          RequestError(RequestError::Kind::Network, QStringLiteral("no client"))));
+        co_return;
+    }
     beginUpload();
-    bool ok = false;
-    try {
-        if (!api)
-            throw std::runtime_error("no client");
-        co_await api->sendAttachment(conversationId, path, isPrivate);
-        ok = true;
-    } catch (const std::exception &e) {
-        qCInfo(lcComposer) << "attachment not sent to conversation" << conversationId << ":" << e.what();
-    }
-    if (self) {
-        if (ok)
-            self->m_files.remove(placeholderId);
-        if (!ok && screen)
-            self->toast(tr("Falha ao enviar anexo"));
-    }
-    if (screen) {
-        if (!ok)
+    bool reload = false;
+    auto request = screen->requests()->run(
+        sendKey(placeholderId), Operation::SendAttachment,
+        api->sendAttachment(screen->conversationId(), path, isPrivate),
+        [self, screen, placeholderId, &reload] {
+            if (self)
+                self->m_files.remove(placeholderId);
+            reload = settle(screen, placeholderId);
+        },
+        [self, screen, placeholderId](const QString &failure) {
             screen->failPlaceholder(placeholderId);
-        else if (screen->live())
-            screen->markPlaceholderSent(placeholderId);
-        else {
-            screen->removePlaceholder(placeholderId);
-            co_await screen->loadTask();
-        }
-    }
+            if (self)
+                self->toast(failure);
+        });
+    co_await std::move(request);
     // Uploads overlap (Ctrl+V works during one): the bar is busy until the last one ends.
     if (self)
         self->endUpload();
+    if (reload && screen)
+        co_await screen->loadTask();
+}
+
+QString Composer::sendKey(qint64 placeholderId) {
+    return QStringLiteral("send:%1").arg(placeholderId);
+}
+
+bool Composer::settle(ConversationScreen *screen, qint64 placeholderId) {
+    // Live, the echo takes the placeholder's place; otherwise the page is read again.
+    if (screen->live()) {
+        screen->markPlaceholderSent(placeholderId);
+        return false;
+    }
+    screen->removePlaceholder(placeholderId);
+    return true;
 }
 
 void Composer::beginUpload() {

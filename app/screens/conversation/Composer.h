@@ -120,6 +120,9 @@ private:
     void restoreDraft();
     QCoro::Task<> deliverText(qint64 placeholderId, QString text, bool isPrivate);
     QCoro::Task<> deliverFile(qint64 placeholderId, QString path, bool isPrivate);
+    static QString sendKey(qint64 placeholderId);
+    // A delivered message: whether the screen must read its page again to show it.
+    static bool settle(ConversationScreen *screen, qint64 placeholderId);
 
     struct PendingFile {
         QString path;

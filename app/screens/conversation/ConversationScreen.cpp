@@ -111,13 +111,14 @@ QCoro::Task<> ConversationScreen::loadTask() {
     if (!api)
         co_return;
     // A reload issued meanwhile has the newer page; an older answer would only take it back.
-    co_await m_requests->run(
+    auto request = m_requests->run(
         QStringLiteral("page"), Operation::LoadMessages, api->messages(m_p.conversationId),
         [this](const QJsonArray &records) { showPage(records); },
         [this](const QString &text) {
             setLoading(false);
             setLoadFailed(true, text);
         });
+    co_await std::move(request);
 }
 
 void ConversationScreen::showPage(const QJsonArray &records) {
@@ -152,7 +153,7 @@ QCoro::Task<> ConversationScreen::loadOlderTask() {
         co_return;
     setLoadingOlder(true);
     // Failures say nothing: the agent scrolls again.
-    co_await m_requests->run(
+    auto request = m_requests->run(
         QStringLiteral("older"), Operation::LoadOlderMessages, api->messages(m_p.conversationId, oldest),
         [this, oldest](const QJsonArray &records) {
             // A reload meanwhile replaced the timeline: this page would no longer join it without
@@ -168,6 +169,7 @@ QCoro::Task<> ConversationScreen::loadOlderTask() {
             setLoadingOlder(false);
         },
         [this](const QString &) { setLoadingOlder(false); });
+    co_await std::move(request);
 }
 
 void ConversationScreen::onScroll(qreal offset, qreal maxExtent) {
@@ -333,8 +335,9 @@ QCoro::Task<> ConversationScreen::markReadTask() {
     const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
-    co_await m_requests->run(QStringLiteral("markRead"), Operation::MarkRead,
-                             api->markRead(m_p.conversationId), [] {});
+    auto request = m_requests->run(QStringLiteral("markRead"), Operation::MarkRead,
+                                   api->markRead(m_p.conversationId), [] {});
+    co_await std::move(request);
 }
 
 QCoro::Task<> ConversationScreen::loadSideListTask(QCoro::Task<QJsonArray> (ChatwootApi::*fetch)(),
@@ -343,11 +346,12 @@ QCoro::Task<> ConversationScreen::loadSideListTask(QCoro::Task<QJsonArray> (Chat
     const std::shared_ptr<ChatwootApi> api = m_api;
     if (!api)
         co_return;
-    co_await m_requests->run(QStringLiteral("side:%1").arg(int(operation)), operation, (api.get()->*fetch)(),
-                             [this, into, changed](const QJsonArray &list) {
-                                 this->*into = list;
-                                 Q_EMIT(this->*changed)();
-                             });
+    auto request = m_requests->run(QStringLiteral("side:%1").arg(int(operation)), operation,
+                                   (api.get()->*fetch)(), [this, into, changed](const QJsonArray &list) {
+                                       this->*into = list;
+                                       Q_EMIT(this->*changed)();
+                                   });
+    co_await std::move(request);
 }
 
 // ---- state ----

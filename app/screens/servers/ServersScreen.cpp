@@ -1,41 +1,34 @@
 #include "ServersScreen.h"
+#include "core/RequestRunner.h"
 #include "services/Storage.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
-#include <exception>
-
-namespace {
-Q_LOGGING_CATEGORY(lcServers, "qav.screens.servers")
-} // namespace
 
 ServersScreen::ServersScreen(QObject *parent)
     : QObject(parent)
-    , m_servers(new ServersModel(this)) {}
+    , m_servers(new ServersModel(this))
+    , m_requests(new RequestRunner(this)) {}
 
 void ServersScreen::load() {
     loadTask();
 }
 
 QCoro::Task<> ServersScreen::loadTask() {
-    QPointer<ServersScreen> self(this);
-    QList<ServerConfig> servers;
-    bool ok = false;
-    try {
-        servers = co_await Storage::loadServers();
-        ok = true;
-    } catch (const std::exception &e) {
-        // The list shown stays as it was; the next pull tries again.
-        qCWarning(lcServers) << "servers unreadable:" << e.what();
-    }
-    if (!self)
-        co_return;
-    if (ok)
-        m_servers->setServers(servers);
-    if (m_loading) {
-        m_loading = false;
-        Q_EMIT loadingChanged();
-    }
+    // A failed read keeps the list shown as it was; the next pull tries again.
+    const auto ended = [this] {
+        if (m_loading) {
+            m_loading = false;
+            Q_EMIT loadingChanged();
+        }
+    };
+    auto request = m_requests->run(
+        QStringLiteral("load"), Operation::LoadServers, Storage::loadServers(),
+        [this, ended](QList<ServerConfig> servers) {
+            m_servers->setServers(servers);
+            ended();
+        },
+        [ended](const QString &) { ended(); });
+    co_await std::move(request);
 }
 
 void ServersScreen::addServer() {
@@ -58,14 +51,12 @@ void ServersScreen::removeConfirmed(const QString &serverId) {
 
 QCoro::Task<> ServersScreen::removeTask(QString serverId) {
     QPointer<ServersScreen> self(this);
-    try {
-        co_await Storage::removeServer(serverId);
-    } catch (const std::exception &e) {
-        qCWarning(lcServers) << "server not removed:" << e.what();
-    }
-    if (!self)
-        co_return;
-    co_await loadTask();
+    auto request = m_requests->run(QStringLiteral("remove"), Operation::RemoveServer,
+                                   Storage::removeServer(serverId), [] {});
+    co_await std::move(request);
+    // Reloaded either way: the list shows what is stored, removed or not.
+    if (self)
+        co_await loadTask();
 }
 
 void ServersScreen::openAccount(const QString &serverId, qint64 accountId) {
@@ -81,14 +72,13 @@ QCoro::Task<> ServersScreen::openAccountTask(QString serverId, qint64 accountId)
         if (a.id == accountId)
             accountName = a.name;
     const QString host = server->host();
-    QPointer<ServersScreen> self(this);
-    try {
-        co_await Storage::setLast(serverId, accountId);
-    } catch (const std::exception &e) {
-        // The workspace still opens; only the next start will not return to it.
-        qCWarning(lcServers) << "last selection not stored:" << e.what();
-    }
-    if (!self)
-        co_return;
-    Q_EMIT workspaceRequested(serverId, accountId, host, accountName);
+    // The workspace opens even when the choice is not stored; only the next start will not
+    // return to it.
+    const auto open = [this, serverId, accountId, host, accountName] {
+        Q_EMIT workspaceRequested(serverId, accountId, host, accountName);
+    };
+    auto request =
+        m_requests->run(QStringLiteral("open"), Operation::RememberAccount,
+                        Storage::setLast(serverId, accountId), open, [open](const QString &) { open(); });
+    co_await std::move(request);
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+class RequestRunner;
+
 // The stored servers with their accounts: where the agent adds a server, removes one, or opens
 // an account's workspace. The view opens the add-server screen, the removal dialog and the
 // workspace when asked by the signals below.
@@ -45,5 +47,6 @@ Q_SIGNALS:
 
 private:
     ServersModel *m_servers;
+    RequestRunner *m_requests;
     bool m_loading = true;
 };

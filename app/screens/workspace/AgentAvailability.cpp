@@ -24,8 +24,9 @@ QCoro::Task<> AgentAvailability::loadTask() {
     if (!m_session)
         co_return;
     const std::shared_ptr<ChatwootApi> api = m_session->api();
-    co_await m_requests->run(kKey, Operation::LoadAvailability, api->myAvailability(),
-                             [this](QString value) { show(value); });
+    auto request = m_requests->run(kKey, Operation::LoadAvailability, api->myAvailability(),
+                                   [this](QString value) { show(value); });
+    co_await std::move(request);
 }
 
 void AgentAvailability::choose(const QString &value) {
@@ -38,9 +39,10 @@ QCoro::Task<> AgentAvailability::chooseTask(QString value) {
     if (!m_session)
         co_return;
     const std::shared_ptr<ChatwootApi> api = m_session->api();
-    co_await m_requests->run(
+    auto request = m_requests->run(
         kKey, Operation::SetAvailability, api->setAvailability(value), [] {},
         [this, previous](const QString &) { show(previous); });
+    co_await std::move(request);
 }
 
 void AgentAvailability::show(const QString &value) {

@@ -94,13 +94,14 @@ QCoro::Task<> WorkspaceTabs::loadTask(QString tab, bool pulled) {
         setRefreshing(tab, false);
     };
     const std::shared_ptr<ChatwootApi> api = m_session->api();
-    co_await m_requests->run(
+    auto request = m_requests->run(
         tabKey(tab), Operation::LoadTab, api->conversations(tab, m_statusFilter, QString(), team),
         [this, tab, teamFilter, ended](ConversationsPage page) {
             show(tab, page, teamFilter);
             ended();
         },
         [ended](const QString &) { ended(); });
+    co_await std::move(request);
 }
 
 void WorkspaceTabs::show(const QString &tab, const ConversationsPage &page, qint64 teamFilter) {
@@ -211,31 +212,33 @@ QCoro::Task<> WorkspaceTabs::loadTeamsTask() {
     if (!m_session)
         co_return;
     const std::shared_ptr<ChatwootApi> api = m_session->api();
-    co_await m_requests->run(kTeamsKey, Operation::LoadTeams, api->teams(), [this](QJsonArray teams) {
+    auto request = m_requests->run(kTeamsKey, Operation::LoadTeams, api->teams(), [this](QJsonArray teams) {
         m_teams = teams;
         Q_EMIT teamsChanged();
         Q_EMIT teamFilterLabelChanged();
     });
+    co_await std::move(request);
 }
 
 QCoro::Task<> WorkspaceTabs::loadChannelsTask() {
     if (!m_session)
         co_return;
     const std::shared_ptr<ChatwootApi> api = m_session->api();
-    co_await m_requests->run(kChannelsKey, Operation::LoadInboxes, api->inboxes(),
-                             [this](QJsonArray inboxes) {
-                                 QHash<qint64, QString> channels;
-                                 for (const QJsonValue &v : inboxes) {
-                                     const QJsonObject inbox = v.toObject();
-                                     const QJsonValue type = inbox.value(QLatin1String("channel_type"));
-                                     channels.insert(inbox.value(QLatin1String("id")).toInteger(),
-                                                     type.isString() ? type.toString() : QString());
-                                 }
-                                 m_channels = channels;
-                                 for (ConversationListModel *m : std::as_const(m_models))
-                                     m->setChannels(m_channels);
-                                 Q_EMIT channelsChanged();
-                             });
+    auto request =
+        m_requests->run(kChannelsKey, Operation::LoadInboxes, api->inboxes(), [this](QJsonArray inboxes) {
+            QHash<qint64, QString> channels;
+            for (const QJsonValue &v : inboxes) {
+                const QJsonObject inbox = v.toObject();
+                const QJsonValue type = inbox.value(QLatin1String("channel_type"));
+                channels.insert(inbox.value(QLatin1String("id")).toInteger(),
+                                type.isString() ? type.toString() : QString());
+            }
+            m_channels = channels;
+            for (ConversationListModel *m : std::as_const(m_models))
+                m->setChannels(m_channels);
+            Q_EMIT channelsChanged();
+        });
+    co_await std::move(request);
 }
 
 QJsonObject WorkspaceTabs::conversationRecord(qint64 conversationId) const {
