@@ -54,17 +54,20 @@ std::optional<qint64> integral(const QJsonValue &v) {
             return std::nullopt;
         return v.toInteger(static_cast<qint64>(std::trunc(d)));
     }
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok, 10);
-        if (ok)
-            return n;
-    }
     return std::nullopt;
 }
 
 qint64 intOr(const QJsonValue &v, qint64 fallback) {
     return integral(v).value_or(fallback);
+}
+
+qint64 intOrText(const QJsonValue &v, qint64 fallback) {
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok, 10);
+        return ok ? n : fallback;
+    }
+    return intOr(v, fallback);
 }
 
 } // namespace json

@@ -22,10 +22,12 @@ QString text(const QJsonValue &v);
 // Stored records, which we wrote ourselves: an integral number as its exact value, or
 // JsonFormatError for anything else (text, a fraction, null).
 qint64 integer(const QJsonValue &v, const char *what);
-// Server answers and live events, where numbers may arrive in any form: an integer unchanged (exact
-// beyond 2^53), another number truncated toward zero, decimal text parsed; none for anything else
-// and for values outside 64 bits.
+// Server answers and live events: an integer unchanged (exact beyond 2^53), another number
+// truncated toward zero; none for anything else, text included, and for numbers outside 64 bits.
 std::optional<qint64> integral(const QJsonValue &v);
 // integral(v), or the fallback when there is none.
 qint64 intOr(const QJsonValue &v, qint64 fallback = 0);
+// As intOr, and decimal text read too: for the records whose numbers may arrive as text
+// (messages, their attachments, the notification of a message).
+qint64 intOrText(const QJsonValue &v, qint64 fallback = 0);
 } // namespace json

@@ -14,7 +14,7 @@ int VozuMessage::toMessageType(const QJsonValue &v) {
                 return i;
         }
     }
-    const qint64 n = json::intOr(v);
+    const qint64 n = json::intOrText(v);
     // Every type outside 0..3 is drawn like incoming; one that does not fit an int is just that.
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         return Incoming;
@@ -23,12 +23,12 @@ int VozuMessage::toMessageType(const QJsonValue &v) {
 
 VozuMessage VozuMessage::fromJson(const QJsonObject &obj) {
     VozuMessage m;
-    m.id = json::intOr(obj.value(QLatin1String("id")));
+    m.id = json::intOrText(obj.value(QLatin1String("id")));
     m.content = json::text(obj.value(QLatin1String("content")));
     m.messageType = toMessageType(obj.value(QLatin1String("message_type")));
     const QJsonValue priv = obj.value(QLatin1String("private"));
     m.isPrivate = priv.isBool() && priv.toBool();
-    m.createdAt = json::intOr(obj.value(QLatin1String("created_at")));
+    m.createdAt = json::intOrText(obj.value(QLatin1String("created_at")));
     const QJsonValue sender = obj.value(QLatin1String("sender"));
     if (sender.isObject())
         m.senderName = json::text(sender.toObject().value(QLatin1String("name")));

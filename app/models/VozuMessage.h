@@ -24,7 +24,7 @@ struct VozuMessage {
 
     static VozuMessage fromJson(const QJsonObject &obj);
 
-    // As json::intOr, and the words "incoming", "outgoing", "activity", "template" give 0..3.
+    // As json::intOrText, and the words "incoming", "outgoing", "activity", "template" give 0..3.
     static int toMessageType(const QJsonValue &v);
     // A page of records as the timeline shows it: records that are not objects and messages with
     // neither text nor attachments are left out, the rest sorted by id, oldest first.

@@ -34,7 +34,7 @@ Notifications::Notice Notifications::noticeFor(const QJsonObject &message) {
     QJsonValue conversation = message.value(QStringLiteral("conversation_id"));
     if (conversation.isUndefined() || conversation.isNull())
         conversation = message.value(QStringLiteral("conversation")).toObject().value(QStringLiteral("id"));
-    notice.conversationId = json::intOr(conversation);
+    notice.conversationId = json::intOrText(conversation);
     return notice;
 }
 

@@ -25,7 +25,7 @@ QCoro::Task<> clearNotifications(QPointer<Notifications> notifications) {
     }
 }
 
-// "conversation_id", else "conversation"."id": a number or decimal text.
+// "conversation_id", else "conversation"."id"; only numbers count.
 std::optional<qint64> eventConversation(const QJsonObject &data) {
     QJsonValue v = data.value(QLatin1String("conversation_id"));
     if (v.isUndefined() || v.isNull())
