@@ -1,6 +1,5 @@
 #include "Attachment.h"
 #include "JsonRead.h"
-#include "VozuMessage.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -41,8 +40,7 @@ QString Attachment::normType(const QJsonValue &v) {
     if (v.isString() && !v.toString().isEmpty())
         return v.toString();
     // Older servers sent the type as its enum index, as a number or as text.
-    const std::optional<qint64> n = msgjson::integral(v.isDouble() ? v : QJsonValue(json::text(v)));
-    switch (n.value_or(-1)) {
+    switch (json::intOrText(v, -1)) {
     case 0:
         return QStringLiteral("image");
     case 1:

@@ -1,5 +1,6 @@
 #include "ConversationListModel.h"
 
+#include "JsonRead.h"
 #include "core/QavColors.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,7 @@ QString string(const QJsonObject &o, const char *key, const QString &fallback = 
     return v.isString() ? v.toString() : fallback;
 }
 qint64 integer(const QJsonObject &o, const char *key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? v.toInteger() : 0;
+    return json::intOr(o.value(QLatin1String(key)));
 }
 QJsonObject meta(const QJsonObject &c) {
     return object(c.value(QLatin1String("meta")));

@@ -23,6 +23,5 @@ ConversationsPage ConversationsPage::fromJson(const QJsonObject &answer) {
 }
 
 qint64 ConversationsPage::count(const char *key) const {
-    const QJsonValue v = meta.value(QLatin1String(key));
-    return v.isDouble() ? static_cast<qint64>(v.toDouble()) : 0;
+    return json::intOr(meta.value(QLatin1String(key)));
 }

@@ -30,13 +30,44 @@ QString text(const QJsonValue &v) {
     return {};
 }
 
+namespace {
+// Beyond ±2^63 there is no integer to truncate to, and the cast would be undefined.
+bool fitsInt64(double d) {
+    return std::isfinite(d) && std::fabs(d) < 9.2e18;
+}
+} // namespace
+
 qint64 integer(const QJsonValue &v, const char *what) {
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15)
-            return static_cast<qint64>(d);
+        // toInteger keeps the exact value of integers above 2^53 that the parser stored as such.
+        if (fitsInt64(d) && std::trunc(d) == d)
+            return v.toInteger(static_cast<qint64>(d));
     }
     throw JsonFormatError(std::string(what) + " is not an integer");
+}
+
+std::optional<qint64> integral(const QJsonValue &v) {
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!fitsInt64(d))
+            return std::nullopt;
+        return v.toInteger(static_cast<qint64>(std::trunc(d)));
+    }
+    return std::nullopt;
+}
+
+qint64 intOr(const QJsonValue &v, qint64 fallback) {
+    return integral(v).value_or(fallback);
+}
+
+qint64 intOrText(const QJsonValue &v, qint64 fallback) {
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok, 10);
+        return ok ? n : fallback;
+    }
+    return intOr(v, fallback);
 }
 
 } // namespace json

@@ -3,6 +3,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 #include <string>
 
 // A stored or received record whose shape is not the one we can read.
@@ -18,6 +19,15 @@ namespace json {
 // Text form of any JSON value, as the stored formats ask for: strings as they are,
 // integral numbers without a fraction, booleans as "true"/"false", null/undefined as empty.
 QString text(const QJsonValue &v);
-// An integer, or JsonFormatError when the value is not an integral number.
+// Stored records, which we wrote ourselves: an integral number as its exact value, or
+// JsonFormatError for anything else (text, a fraction, null).
 qint64 integer(const QJsonValue &v, const char *what);
+// Server answers and live events: an integer unchanged (exact beyond 2^53), another number
+// truncated toward zero; none for anything else, text included, and for numbers outside 64 bits.
+std::optional<qint64> integral(const QJsonValue &v);
+// integral(v), or the fallback when there is none.
+qint64 intOr(const QJsonValue &v, qint64 fallback = 0);
+// As intOr, and decimal text read too: for the records whose numbers may arrive as text
+// (messages, their attachments, the notification of a message).
+qint64 intOrText(const QJsonValue &v, qint64 fallback = 0);
 } // namespace json

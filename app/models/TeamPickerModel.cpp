@@ -1,5 +1,6 @@
 #include "TeamPickerModel.h"
 
+#include "JsonRead.h"
 #include "TeamFilter.h"
 
 #include <QJsonObject>
@@ -21,7 +22,7 @@ QList<TeamPickerModel::Row> TeamPickerModel::rowsFor(const QJsonArray &teams, co
         const QString name = team.value(QLatin1String("name")).toString();
         if (!q.isEmpty() && !name.toLower().contains(q))
             continue;
-        rows.append({team.value(QLatin1String("id")).toInteger(),
+        rows.append({json::intOr(team.value(QLatin1String("id"))),
                      name.isEmpty() ? QStringLiteral("Fila") : name, QStringLiteral("group")});
     }
     return rows;

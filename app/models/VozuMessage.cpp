@@ -2,33 +2,8 @@
 #include "JsonRead.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <limits>
-
-namespace msgjson {
-std::optional<qint64> integral(const QJsonValue &v) {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        // Beyond ±2^63 there is no integer to truncate to (and the cast would be undefined).
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return std::nullopt;
-        // toInteger keeps the exact value of integers above 2^53 that the parser stored as such.
-        return v.toInteger(static_cast<qint64>(std::trunc(d)));
-    }
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok, 10);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
-}
-} // namespace msgjson
-
-qint64 VozuMessage::toInt(const QJsonValue &v) {
-    return msgjson::integral(v).value_or(0);
-}
 
 int VozuMessage::toMessageType(const QJsonValue &v) {
     if (v.isString()) {
@@ -39,7 +14,7 @@ int VozuMessage::toMessageType(const QJsonValue &v) {
                 return i;
         }
     }
-    const qint64 n = toInt(v);
+    const qint64 n = json::intOrText(v);
     // Every type outside 0..3 is drawn like incoming; one that does not fit an int is just that.
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         return Incoming;
@@ -48,12 +23,12 @@ int VozuMessage::toMessageType(const QJsonValue &v) {
 
 VozuMessage VozuMessage::fromJson(const QJsonObject &obj) {
     VozuMessage m;
-    m.id = toInt(obj.value(QLatin1String("id")));
+    m.id = json::intOrText(obj.value(QLatin1String("id")));
     m.content = json::text(obj.value(QLatin1String("content")));
     m.messageType = toMessageType(obj.value(QLatin1String("message_type")));
     const QJsonValue priv = obj.value(QLatin1String("private"));
     m.isPrivate = priv.isBool() && priv.toBool();
-    m.createdAt = toInt(obj.value(QLatin1String("created_at")));
+    m.createdAt = json::intOrText(obj.value(QLatin1String("created_at")));
     const QJsonValue sender = obj.value(QLatin1String("sender"));
     if (sender.isObject())
         m.senderName = json::text(sender.toObject().value(QLatin1String("name")));

@@ -6,7 +6,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-#include <optional>
 
 // One message of a conversation, from a REST page or a "message.created" event, or a local
 // placeholder (negative id) while a send is in flight. Reading never rejects a record: every
@@ -25,9 +24,7 @@ struct VozuMessage {
 
     static VozuMessage fromJson(const QJsonObject &obj);
 
-    // Integers unchanged, other numbers truncated, decimal text parsed; anything else 0.
-    static qint64 toInt(const QJsonValue &v);
-    // As toInt, and the words "incoming", "outgoing", "activity", "template" give 0..3.
+    // As json::intOrText, and the words "incoming", "outgoing", "activity", "template" give 0..3.
     static int toMessageType(const QJsonValue &v);
     // A page of records as the timeline shows it: records that are not objects and messages with
     // neither text nor attachments are left out, the rest sorted by id, oldest first.
@@ -38,9 +35,3 @@ struct VozuMessage {
     // The id is the message's identity: a status change or an edit is still the same message.
     bool operator==(const VozuMessage &other) const { return id == other.id; }
 };
-
-namespace msgjson {
-// The integer a JSON number or decimal text stands for (numbers truncated toward zero), or none
-// when there is no such integer in range.
-std::optional<qint64> integral(const QJsonValue &v);
-} // namespace msgjson

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -138,8 +139,8 @@ QString endpointText(const char *text, int status) {
         message);
 }
 
-QNetworkRequest request(const QString &url, const QByteArray &token, bool jsonContent) {
-    QNetworkRequest req{QUrl(url)};
+QNetworkRequest request(const QUrl &url, const QByteArray &token, bool jsonContent) {
+    QNetworkRequest req{url};
     req.setRawHeader("api_access_token", token);
     if (jsonContent)
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -168,6 +169,8 @@ QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req
         timedOut = true;
         raw->abort();
     });
+    // Not QNetworkRequest::setTransferTimeout: it restarts with every byte, so an answer that
+    // trickles in would never time out; this bounds the exchange from issue to the last byte.
     timer.start(std::max(1, int(std::lround(timeoutSeconds * 1000 * scale))));
     if (!raw->isFinished())
         co_await qCoro(raw).waitForFinished();
@@ -302,8 +305,10 @@ QByteArray equalsFilter(const QString &key, const OrderedJson &value) {
     return OrderedJson::object({{QStringLiteral("payload"), OrderedJson::array(std::move(rules))}}).toJson();
 }
 
-QString queryComponent(const QString &s) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(s));
+// QUrlQuery takes its items as already encoded text, so a typed "%41" would reach the server as
+// "A" and a "+" as a blank: values go in percent-encoded, and arrive as typed.
+void add(QUrlQuery &query, const QString &key, const QString &value) {
+    query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
 }
 
 qint64 createdAt(const QJsonValue &note) {
@@ -312,7 +317,7 @@ qint64 createdAt(const QJsonValue &note) {
         return 0;
     if (!v.isDouble())
         throw JsonFormatError("note created_at is not a number");
-    return static_cast<qint64>(v.toDouble());
+    return json::intOr(v);
 }
 
 QByteArray multipartFileName(const QString &name) {
@@ -345,25 +350,28 @@ QString ChatwootApi::normalize(const QString &url) {
 }
 
 QString ChatwootApi::contentTypeFor(const QString &path) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : path.mid(dot + 1).toLower();
-    static const QList<std::pair<QStringList, QString>> table = {
-        {{QStringLiteral("ogg"), QStringLiteral("opus")}, QStringLiteral("audio/ogg; codecs=opus")},
-        {{QStringLiteral("m4a"), QStringLiteral("aac")}, QStringLiteral("audio/mp4")},
-        {{QStringLiteral("mp3")}, QStringLiteral("audio/mpeg")},
-        {{QStringLiteral("wav")}, QStringLiteral("audio/wav")},
-        {{QStringLiteral("jpg"), QStringLiteral("jpeg")}, QStringLiteral("image/jpeg")},
-        {{QStringLiteral("png")}, QStringLiteral("image/png")},
-        {{QStringLiteral("gif")}, QStringLiteral("image/gif")},
-        {{QStringLiteral("webp")}, QStringLiteral("image/webp")},
-        {{QStringLiteral("mp4")}, QStringLiteral("video/mp4")},
-        {{QStringLiteral("pdf")}, QStringLiteral("application/pdf")},
+    // The types the server files as image, audio, video or document, each with the type it is sent
+    // as. Ogg is sent as Opus, what voice notes are recorded in; raw AAC goes as MP4 audio. Any other
+    // file goes without a type, as raw bytes.
+    static const std::pair<QLatin1String, QLatin1String> sent[] = {
+        {QLatin1String("audio/ogg"), QLatin1String("audio/ogg; codecs=opus")},
+        {QLatin1String("audio/mp4"), QLatin1String("audio/mp4")},
+        {QLatin1String("audio/aac"), QLatin1String("audio/mp4")},
+        {QLatin1String("audio/mpeg"), QLatin1String("audio/mpeg")},
+        {QLatin1String("audio/wav"), QLatin1String("audio/wav")},
+        {QLatin1String("image/jpeg"), QLatin1String("image/jpeg")},
+        {QLatin1String("image/png"), QLatin1String("image/png")},
+        {QLatin1String("image/gif"), QLatin1String("image/gif")},
+        {QLatin1String("image/webp"), QLatin1String("image/webp")},
+        {QLatin1String("video/mp4"), QLatin1String("video/mp4")},
+        {QLatin1String("application/pdf"), QLatin1String("application/pdf")},
     };
-    if (ext.isEmpty())
-        return {};
-    for (const auto &row : table)
-        if (row.first.contains(ext))
-            return row.second;
+    // By the name alone, so a file goes as what its extension says whatever its first bytes.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    for (const auto &[known, as] : sent) {
+        if (type.inherits(known))
+            return as;
+    }
     return {};
 }
 
@@ -371,16 +379,19 @@ QNetworkAccessManager *ChatwootApi::network() const {
     return m_closed ? nullptr : m_nam.get();
 }
 
-QString ChatwootApi::acc(const QString &path) const {
-    return m_baseUrl + QLatin1String("/api/v1/accounts/") + QString::number(m_accountId) + path;
+QUrl ChatwootApi::acc(const QString &path, const QUrlQuery &query) const {
+    QUrl url(m_baseUrl + QLatin1String("/api/v1/accounts/") + QString::number(m_accountId) + path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url;
 }
 
-QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QString url, std::optional<QByteArray> body) {
+QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QUrl url, std::optional<QByteArray> body) {
     const Answer a =
         co_await exchange(network(), request(url, m_token, true), QByteArray(e.method),
                           body.value_or(QByteArray()), nullptr, e.timeoutSeconds, m_timeoutScale);
     if (!accepts(e, a.status))
-        refuse(e, QUrl(url), a.status);
+        refuse(e, url, a.status);
     co_return a.body;
 }
 
@@ -396,8 +407,9 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token, QNe
     const QString address = normalize(url) + QLatin1String("/api/v1/profile");
     Answer a;
     try {
-        a = co_await exchange(network, request(address, token.toUtf8(), false), QByteArrayLiteral("GET"), {},
-                              nullptr, ep::profile.timeoutSeconds, timeoutScale);
+        a = co_await exchange(network, request(QUrl(address), token.toUtf8(), false),
+                              QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds,
+                              timeoutScale);
     } catch (const NetworkError &e) {
         // The only operation that gives its own sentence to a server it could not reach.
         throw RequestError(e.kind(), e.detail(), 0, failureText(Operation::ValidateServer, e));
@@ -411,9 +423,9 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token, QNe
 }
 
 QCoro::Task<QString> ChatwootApi::myAvailability() {
-    const Answer a =
-        co_await exchange(network(), request(m_baseUrl + QLatin1String("/api/v1/profile"), m_token, true),
-                          QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds, m_timeoutScale);
+    const Answer a = co_await exchange(
+        network(), request(QUrl(m_baseUrl + QLatin1String("/api/v1/profile")), m_token, true),
+        QByteArrayLiteral("GET"), {}, nullptr, ep::profile.timeoutSeconds, m_timeoutScale);
     // A refused or unreadable answer shows the agent online rather than failing the workspace.
     const QString fallback = QStringLiteral("online");
     if (a.status != 200)
@@ -427,8 +439,7 @@ QCoro::Task<QString> ChatwootApi::myAvailability() {
     const QJsonObject profile = parsed.toObject();
     for (const QJsonValue &v : profile.value(QLatin1String("accounts")).toArray()) {
         const QJsonObject account = v.toObject();
-        const QJsonValue id = account.value(QLatin1String("id"));
-        if (!id.isDouble() || qint64(id.toDouble()) != m_accountId)
+        if (json::integral(account.value(QLatin1String("id"))) != m_accountId)
             continue;
         const QJsonValue availability = account.value(QLatin1String("availability"));
         co_return (availability.isNull() || availability.isUndefined()) ? fallback : json::text(availability);
@@ -442,21 +453,23 @@ QCoro::Task<> ChatwootApi::setAvailability(QString availability) {
             {{QStringLiteral("profile"), OrderedJson::object({{QStringLiteral("availability"), availability},
                                                               {QStringLiteral("account_id"), m_accountId}})}})
             .toJson();
-    co_await call(ep::setAvailability, m_baseUrl + QLatin1String("/api/v1/profile/availability"), body);
+    co_await call(ep::setAvailability, QUrl(m_baseUrl + QLatin1String("/api/v1/profile/availability")), body);
 }
 
 // ---- Conversations and messages ----
 
 QCoro::Task<ConversationsPage> ChatwootApi::conversations(QString assigneeType, QString status, QString label,
                                                           std::optional<qint64> teamId) {
-    QString path = QLatin1String("/conversations?assignee_type=") + queryComponent(assigneeType) +
-                   QLatin1String("&status=") + queryComponent(status);
+    QUrlQuery query;
+    add(query, QStringLiteral("assignee_type"), assigneeType);
+    add(query, QStringLiteral("status"), status);
     if (!label.isEmpty())
-        path += QLatin1String("&labels[]=") + queryComponent(label);
+        add(query, QStringLiteral("labels[]"), label);
     if (teamId)
-        path += QLatin1String("&team_id=") + QString::number(*teamId);
-    path += QLatin1String("&page=1");
-    co_return ConversationsPage::fromJson(bodyObject(co_await call(ep::conversations, acc(path))));
+        add(query, QStringLiteral("team_id"), QString::number(*teamId));
+    add(query, QStringLiteral("page"), QStringLiteral("1"));
+    co_return ConversationsPage::fromJson(
+        bodyObject(co_await call(ep::conversations, acc(QStringLiteral("/conversations"), query))));
 }
 
 QCoro::Task<QJsonObject> ChatwootApi::conversation(qint64 id) {
@@ -464,10 +477,11 @@ QCoro::Task<QJsonObject> ChatwootApi::conversation(qint64 id) {
 }
 
 QCoro::Task<QJsonArray> ChatwootApi::messages(qint64 id, std::optional<qint64> before) {
-    QString path = QStringLiteral("/conversations/%1/messages").arg(id);
+    QUrlQuery query;
     if (before)
-        path += QLatin1String("?before=") + QString::number(*before);
-    const QJsonValue v = parse(co_await call(ep::messages, acc(path)));
+        add(query, QStringLiteral("before"), QString::number(*before));
+    const QJsonValue v =
+        parse(co_await call(ep::messages, acc(QStringLiteral("/conversations/%1/messages").arg(id), query)));
     if (v.isArray())
         co_return v.toArray();
     co_return v.toObject().value(QLatin1String("payload")).toArray();
@@ -514,10 +528,9 @@ QCoro::Task<> ChatwootApi::sendAttachment(qint64 id, QString path, bool isPrivat
         return form;
     };
 
-    const QUrl url(acc(QStringLiteral("/conversations/%1/messages").arg(id)));
-    const Answer a =
-        co_await exchange(network(), request(url.toString(), m_token, false), QByteArrayLiteral("POST"), {},
-                          form, ep::sendAttachment.timeoutSeconds, m_timeoutScale);
+    const QUrl url = acc(QStringLiteral("/conversations/%1/messages").arg(id));
+    const Answer a = co_await exchange(network(), request(url, m_token, false), QByteArrayLiteral("POST"), {},
+                                       form, ep::sendAttachment.timeoutSeconds, m_timeoutScale);
     if (!accepts(ep::sendAttachment, a.status))
         refuse(ep::sendAttachment, url, a.status);
 }
@@ -594,10 +607,9 @@ QCoro::Task<qint64> ChatwootApi::createConversation(qint64 contactId, qint64 inb
     // make the agent create it a second time.
     const QJsonObject answer =
         lenientObject(co_await call(ep::createConversation, acc(QStringLiteral("/conversations")), body));
-    QJsonValue id = answer.value(QLatin1String("id"));
-    if (!id.isDouble())
-        id = answer.value(QLatin1String("payload")).toObject().value(QLatin1String("id"));
-    co_return id.isDouble() ? static_cast<qint64>(id.toDouble()) : 0;
+    if (const std::optional<qint64> id = json::integral(answer.value(QLatin1String("id"))))
+        co_return *id;
+    co_return json::intOr(answer.value(QLatin1String("payload")).toObject().value(QLatin1String("id")));
 }
 
 QCoro::Task<QJsonArray> ChatwootApi::conversationsByAgent(qint64 agentId) {
@@ -629,14 +641,17 @@ QCoro::Task<> ChatwootApi::deleteContact(qint64 id) {
 }
 
 QCoro::Task<QJsonArray> ChatwootApi::searchContacts(QString query) {
-    const QString path =
-        QLatin1String("/contacts/search?q=") + queryComponent(query) + QLatin1String("&page=1");
-    co_return payloadList(co_await call(ep::searchContacts, acc(path)));
+    QUrlQuery q;
+    add(q, QStringLiteral("q"), query);
+    add(q, QStringLiteral("page"), QStringLiteral("1"));
+    co_return payloadList(co_await call(ep::searchContacts, acc(QStringLiteral("/contacts/search"), q)));
 }
 
 QCoro::Task<QJsonArray> ChatwootApi::listContacts() {
-    co_return payloadList(
-        co_await call(ep::listContacts, acc(QStringLiteral("/contacts?page=1&sort=-last_activity_at"))));
+    QUrlQuery query;
+    add(query, QStringLiteral("page"), QStringLiteral("1"));
+    add(query, QStringLiteral("sort"), QStringLiteral("-last_activity_at"));
+    co_return payloadList(co_await call(ep::listContacts, acc(QStringLiteral("/contacts"), query)));
 }
 
 QCoro::Task<QJsonArray> ChatwootApi::filterContactsByLabel(QString label) {
@@ -653,7 +668,7 @@ QCoro::Task<qint64> ChatwootApi::countContactsByLabel(QString label) {
         co_return 0;
     const QJsonValue count =
         bodyObject(a.body).value(QLatin1String("meta")).toObject().value(QLatin1String("count"));
-    co_return count.isDouble() ? static_cast<qint64>(count.toDouble()) : 0;
+    co_return json::intOr(count);
 }
 
 QCoro::Task<QStringList> ChatwootApi::contactLabels(qint64 id) {
@@ -746,7 +761,7 @@ QCoro::Task<> ChatwootApi::createAgent(QString name, QString email, QString role
     // The server's own explanation (e.g. a validation message) is more useful than the fixed text.
     const QJsonDocument doc = QJsonDocument::fromJson(a.body);
     const QJsonValue message = doc.isObject() ? doc.object().value(QLatin1String("message")) : QJsonValue();
-    const QUrl url(acc(QStringLiteral("/agents")));
+    const QUrl url = acc(QStringLiteral("/agents"));
     if (!message.isNull() && !message.isUndefined())
         refuse(ep::createAgent, url, a.status, json::text(message));
     refuse(ep::createAgent, url, a.status);

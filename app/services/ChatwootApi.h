@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 #include <memory>
 #include <optional>
 
@@ -43,7 +45,8 @@ public:
 
     // Trimmed; "https://" in front unless it begins with "http"; one trailing "/" removed.
     static QString normalize(const QString &url);
-    // The upload type for a file by its extension (any case); empty for unknown types.
+    // The upload type for a file by its extension (any case); empty for types the server does not
+    // take as an image, audio, video or document.
     static QString contentTypeFor(const QString &path);
     double timeoutScale() const { return m_timeoutScale; }
     // From now on every request fails at once as abandoned, without being sent.
@@ -125,11 +128,12 @@ public:
     enum Accept : unsigned { Ok = 1, Created = 2, NoContent = 4 };
 
 private:
-    QString acc(const QString &path) const;
+    // The account-scoped address of `path`, with the query if one is given.
+    QUrl acc(const QString &path, const QUrlQuery &query = {}) const;
     // Null once closed, which makes the exchange fail before sending.
     QNetworkAccessManager *network() const;
     // Sends one request under the frame's rules and gives the body of an accepted answer.
-    QCoro::Task<QByteArray> call(const Endpoint &endpoint, QString url,
+    QCoro::Task<QByteArray> call(const Endpoint &endpoint, QUrl url,
                                  std::optional<QByteArray> body = std::nullopt);
 
     QString m_baseUrl;

@@ -1,6 +1,7 @@
 #include "ChatwootCable.h"
 
 #include "core/Logging.h"
+#include "models/JsonRead.h"
 #include "models/OrderedJson.h"
 
 #include <QJsonDocument>
@@ -204,8 +205,8 @@ void ChatwootCable::handleFrame(const QJsonObject &frame) {
         return;
     // The server streams everything of the user's token to every subscription of it, whatever
     // its account: another account's events are not ours.
-    const QJsonValue account = event.data.value(QLatin1String("account_id"));
-    if (account.isDouble() && account.toInteger() != m_accountId)
+    const std::optional<qint64> account = json::integral(event.data.value(QLatin1String("account_id")));
+    if (account && *account != m_accountId)
         return;
     Q_EMIT eventArrived(event);
 }

@@ -1,22 +1,10 @@
 #include "Notifications.h"
 #include "core/Logging.h"
+#include "models/JsonRead.h"
 
 #include <QJsonValue>
 #include <QPointer>
 #include <exception>
-
-namespace {
-qint64 idOf(const QJsonValue &value) {
-    if (value.isDouble())
-        return value.toInteger();
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 id = value.toString().toLongLong(&ok);
-        return ok ? id : 0;
-    }
-    return 0;
-}
-} // namespace
 
 Notifications::Notifications(std::shared_ptr<Notifier> notifier, QObject *parent)
     : QObject(parent) {
@@ -46,7 +34,7 @@ Notifications::Notice Notifications::noticeFor(const QJsonObject &message) {
     QJsonValue conversation = message.value(QStringLiteral("conversation_id"));
     if (conversation.isUndefined() || conversation.isNull())
         conversation = message.value(QStringLiteral("conversation")).toObject().value(QStringLiteral("id"));
-    notice.conversationId = idOf(conversation);
+    notice.conversationId = json::intOrText(conversation);
     return notice;
 }
 

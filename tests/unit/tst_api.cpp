@@ -417,6 +417,24 @@ private Q_SLOTS:
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
     }
 
+    // Typed text reaches the server unchanged, whatever in it means something in a query.
+    void queryValuesArriveAsTyped_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ampersand and equals") << QStringLiteral("a&b=c");
+        QTest::newRow("hash") << QStringLiteral("pedido #42");
+        QTest::newRow("plus and blanks") << QStringLiteral("+55 11 9988");
+        QTest::newRow("accents") << s("ação São João");
+        QTest::newRow("percent escapes are text") << QStringLiteral("100% %41 %2B");
+        QTest::newRow("brackets and slash") << QStringLiteral("[a]/b?c");
+    }
+    void queryValuesArriveAsTyped() {
+        QFETCH(QString, text);
+        run(drop(m_api->searchContacts(text)));
+        QCOMPARE(m_sim->requests().last().queryValue(QStringLiteral("q")), text);
+        run(drop(m_api->conversations(QStringLiteral("all"), QStringLiteral("open"), text)));
+        QCOMPARE(m_sim->requests().last().queryValues(QStringLiteral("labels[]")), QStringList{text});
+    }
+
     void failureText_data() {
         QTest::addColumn<int>("row");
         for (int i = 0; i < failureCases().size(); ++i)
@@ -832,8 +850,14 @@ private Q_SLOTS:
                              << "video/mp4";
         QTest::newRow("pdf") << "a.Pdf"
                              << "application/pdf";
+        QTest::newRow("another Ogg audio extension") << "a.oga"
+                                                     << "audio/ogg; codecs=opus";
+        QTest::newRow("a kind of MP4 audio") << "livro.m4b"
+                                             << "audio/mp4";
         QTest::newRow("unknown") << "a.docx"
                                  << "";
+        QTest::newRow("text") << "a.txt"
+                              << "";
         QTest::newRow("no extension") << "/tmp/LEIAME"
                                       << "";
     }

@@ -109,35 +109,32 @@ private Q_SLOTS:
         QTEST(int(m.attachments.size()), "attachments");
     }
 
-    void numbers_data() {
+    // The number itself is read by json::intOr (tst_models); here only what the type adds.
+    void messageTypes_data() {
         QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<qint64>("toInt");
         QTest::addColumn<int>("messageType");
-        QTest::newRow("integer") << QByteArray("3") << qint64(3) << 3;
-        QTest::newRow("fraction truncates") << QByteArray("1.9") << qint64(1) << 1;
-        QTest::newRow("negative fraction truncates toward zero") << QByteArray("-2.7") << qint64(-2) << -2;
-        QTest::newRow("decimal text") << QByteArray("\"7\"") << qint64(7) << 7;
-        QTest::newRow("fraction text does not parse") << QByteArray("\"1.0\"") << qint64(0) << 0;
-        QTest::newRow("word outgoing") << QByteArray("\"outgoing\"") << qint64(0) << 1;
-        QTest::newRow("word activity") << QByteArray("\"activity\"") << qint64(0) << 2;
-        QTest::newRow("word template") << QByteArray("\"template\"") << qint64(0) << 3;
-        QTest::newRow("words are case-sensitive") << QByteArray("\"Outgoing\"") << qint64(0) << 0;
-        QTest::newRow("other word") << QByteArray("\"private\"") << qint64(0) << 0;
-        QTest::newRow("hex text is not decimal") << QByteArray("\"0x10\"") << qint64(0) << 0;
-        QTest::newRow("null") << QByteArray("null") << qint64(0) << 0;
-        QTest::newRow("bool") << QByteArray("true") << qint64(0) << 0;
-        QTest::newRow("list") << QByteArray("[1]") << qint64(0) << 0;
-        QTest::newRow("map") << QByteArray("{\"a\":1}") << qint64(0) << 0;
-        QTest::newRow("integer above 2^53 kept exact")
-            << QByteArray("9007199254740993") << qint64(9007199254740993LL) << 0;
-        QTest::newRow("text beyond 64 bits") << QByteArray("\"99999999999999999999\"") << qint64(0) << 0;
-        // No 64-bit integer to truncate to; a cast would be undefined behaviour.
-        QTest::newRow("number beyond 64 bits") << QByteArray("1e300") << qint64(0) << 0;
-        QTest::newRow("type beyond int") << QByteArray("4294967297") << qint64(4294967297LL) << 0;
+        QTest::newRow("integer") << QByteArray("3") << 3;
+        QTest::newRow("fraction truncates") << QByteArray("1.9") << 1;
+        QTest::newRow("negative fraction truncates toward zero") << QByteArray("-2.7") << -2;
+        QTest::newRow("decimal text") << QByteArray("\"7\"") << 7;
+        QTest::newRow("fraction text does not parse") << QByteArray("\"1.0\"") << 0;
+        QTest::newRow("word outgoing") << QByteArray("\"outgoing\"") << 1;
+        QTest::newRow("word activity") << QByteArray("\"activity\"") << 2;
+        QTest::newRow("word template") << QByteArray("\"template\"") << 3;
+        QTest::newRow("words are case-sensitive") << QByteArray("\"Outgoing\"") << 0;
+        QTest::newRow("other word") << QByteArray("\"private\"") << 0;
+        QTest::newRow("hex text is not decimal") << QByteArray("\"0x10\"") << 0;
+        QTest::newRow("null") << QByteArray("null") << 0;
+        QTest::newRow("bool") << QByteArray("true") << 0;
+        QTest::newRow("list") << QByteArray("[1]") << 0;
+        QTest::newRow("map") << QByteArray("{\"a\":1}") << 0;
+        QTest::newRow("integer above 2^53") << QByteArray("9007199254740993") << 0;
+        QTest::newRow("text beyond 64 bits") << QByteArray("\"99999999999999999999\"") << 0;
+        QTest::newRow("number beyond 64 bits") << QByteArray("1e300") << 0;
+        QTest::newRow("type beyond int") << QByteArray("4294967297") << 0;
     }
-    void numbers() {
+    void messageTypes() {
         QFETCH(QByteArray, value);
-        QTEST(VozuMessage::toInt(val(value)), "toInt");
         QTEST(VozuMessage::toMessageType(val(value)), "messageType");
     }
 

@@ -2,6 +2,7 @@
 #include "core/Assign.h"
 #include "core/OpenConversation.h"
 #include "models/ConversationListModel.h"
+#include "models/JsonRead.h"
 #include "services/AccountSession.h"
 #include "services/AppServices.h"
 #include "services/ChatwootApi.h"
@@ -29,9 +30,7 @@ std::optional<qint64> eventConversation(const QJsonObject &data) {
     QJsonValue v = data.value(QLatin1String("conversation_id"));
     if (v.isUndefined() || v.isNull())
         v = data.value(QLatin1String("conversation")).toObject().value(QLatin1String("id"));
-    if (!v.isDouble())
-        return std::nullopt;
-    return v.toInteger();
+    return json::integral(v);
 }
 } // namespace
 
