@@ -3,7 +3,7 @@ import QavVozu
 
 // A card's surface: white, rounded, with a hairline edge so it reads on the light background.
 Rectangle {
-    radius: QavVozuApp.theme.cardRadius
-    color: QavVozuApp.theme.cardBackground
-    border.color: Qt.darker(QavColors.softTile, 1.03)
+    radius: QavTheme.scheme.cardRadius
+    color: QavTheme.scheme.cardBackground
+    border.color: Qt.darker(QavTheme.softTile, 1.03)
 }

@@ -6,13 +6,13 @@ import QavVozu
 // `bottomRadius` rounds the two bottom corners (header panels).
 Shape {
     id: shape
-    property color from: QavColors.primary
-    property color to: QavColors.primaryDark
+    property color from: QavTheme.primary
+    property color to: QavTheme.primaryDark
     property real bottomRadius: 0
     readonly property real r: Math.min(bottomRadius, width / 2, height)
 
-    Behavior on from { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
-    Behavior on to { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
+    Behavior on from { ColorAnimation { duration: QavTheme.scheme.animationMs } }
+    Behavior on to { ColorAnimation { duration: QavTheme.scheme.animationMs } }
 
     ShapePath {
         strokeWidth: -1

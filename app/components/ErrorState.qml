@@ -10,8 +10,8 @@ ColumnLayout {
     id: state
     property string title
     property string detail
-    property color titleColor: "#1E1B2E"
-    property color iconColor: QavColors.grey
+    property color titleColor: QavTheme.ink
+    property color iconColor: QavTheme.grey
     // Names the reason's label, so each screen's tests find it under their own name.
     property string detailObjectName: "errorDetail"
     default property alias actions: buttons.data
@@ -42,7 +42,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: state.detail
-        color: "#E11D48"
+        color: QavTheme.error
         font.pixelSize: Math.round(12 * QavVozuApp.textScale)
     }
     ColumnLayout {

@@ -10,24 +10,24 @@ TextField {
     property url leadingIcon
     property string hint
 
-    leftPadding: QavVozuApp.theme.fieldPadding + (String(leadingIcon).length > 0 ? 32 : 0)
+    leftPadding: QavTheme.scheme.fieldPadding + (String(leadingIcon).length > 0 ? 32 : 0)
 
     IconImage {
         visible: String(field.leadingIcon).length > 0
         source: field.leadingIcon
-        x: QavVozuApp.theme.fieldPadding
+        x: QavTheme.scheme.fieldPadding
         anchors.verticalCenter: parent.verticalCenter
         width: 20
         height: 20
         sourceSize.width: 20
         sourceSize.height: 20
-        color: field.activeFocus ? QavVozuApp.theme.fieldBorderFocused : QavVozuApp.theme.fieldIcon
+        color: field.activeFocus ? QavTheme.scheme.fieldBorderFocused : QavTheme.scheme.fieldIcon
     }
 
     Text {
         visible: field.length === 0 && field.activeFocus && field.preeditText.length === 0
         text: field.hint
-        color: Qt.alpha(QavVozuApp.theme.fieldLabel, 0.7)
+        color: Qt.alpha(QavTheme.scheme.fieldLabel, 0.7)
         x: field.leftPadding
         y: field.topPadding + (field.height - field.topPadding - field.bottomPadding - height) / 2
         font: field.font

@@ -6,7 +6,7 @@ import QavVozu
 ToolButton {
     id: control
     property string tip
-    property color tint: QavColors.grey
+    property color tint: QavTheme.grey
     implicitWidth: 40
     implicitHeight: 40
     padding: 8

@@ -11,8 +11,8 @@ Button {
     background: Rectangle {
         implicitHeight: 40
         radius: 20
-        color: button.hovered || button.visualFocus ? Qt.alpha(QavColors.primary, 0.08) : "transparent"
+        color: button.hovered || button.visualFocus ? Qt.alpha(QavTheme.primary, 0.08) : "transparent"
         border.width: 1.5
-        border.color: QavColors.primary
+        border.color: QavTheme.primary
     }
 }

@@ -22,7 +22,7 @@ Item {
         IconImage {
             visible: String(content.button.icon.source).length > 0
             source: content.button.icon.source
-            color: QavVozuApp.theme.buttonForeground
+            color: QavTheme.scheme.buttonForeground
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
             sourceSize.width: 20
@@ -32,7 +32,7 @@ Item {
             Layout.fillWidth: true
             text: content.button.text
             font: content.button.font
-            color: QavVozuApp.theme.buttonForeground
+            color: QavTheme.scheme.buttonForeground
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight

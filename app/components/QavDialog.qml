@@ -29,10 +29,10 @@ Dialog {
         topPadding: 22
         font.pixelSize: Math.round(18 * QavVozuApp.textScale)
         font.bold: true
-        color: "#1E1B2E"
+        color: QavTheme.ink
         wrapMode: Text.WordWrap
     }
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0.08, 0.06, 0.16, 0.45)
+        color: QavTheme.scrim
     }
 }

@@ -8,7 +8,7 @@ Rectangle {
     id: toast
     objectName: "toast"
     property string text
-    property color defaultColor: "#E11D48"
+    property color defaultColor: QavTheme.error
     property int duration: 2500
 
     function show(message: string, fill: color) {

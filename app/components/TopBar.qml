@@ -34,8 +34,8 @@ ToolBar {
         }
         Label {
             text: bar.title
-            color: QavVozuApp.theme.topBarForeground
-            font.pixelSize: Math.round(QavVozuApp.theme.topBarTitleSize * QavVozuApp.textScale)
+            color: QavTheme.scheme.topBarForeground
+            font.pixelSize: Math.round(QavTheme.scheme.topBarTitleSize * QavVozuApp.textScale)
             font.bold: true
             elide: Text.ElideRight
         }

@@ -1,4 +1,5 @@
 #include "WhatsAppText.h"
+#include "core/QavTheme.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -324,6 +325,7 @@ QString WhatsAppText::toRichText(const QList<TextSpan> &spans, double fontSize) 
     const auto esc = [](const QString &s) {
         return s.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
     };
+    const QString linkColor = QavTheme::instance()->link.name();
     QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
     for (const TextSpan &span : spans) {
         switch (span.kind) {
@@ -349,8 +351,8 @@ QString WhatsAppText::toRichText(const QList<TextSpan> &spans, double fontSize) 
             break;
         case TextSpan::Kind::Link:
             html += QLatin1String("<a href=\"") + esc(span.href) + QLatin1String("\"><span style=\"color:") +
-                    QLatin1String(kLinkColor) + QLatin1String(";text-decoration:underline\">") +
-                    esc(span.text) + QLatin1String("</span></a>");
+                    linkColor + QLatin1String(";text-decoration:underline\">") + esc(span.text) +
+                    QLatin1String("</span></a>");
             break;
         }
     }

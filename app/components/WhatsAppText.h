@@ -27,7 +27,6 @@ class WhatsAppText : public QObject {
     Q_PROPERTY(QString plainText READ plainText NOTIFY textChanged)
 public:
     static constexpr double kFontSize = 14.5;
-    static constexpr const char *kLinkColor = "#2563eb";
 
     explicit WhatsAppText(QObject *parent = nullptr);
 

@@ -1,7 +1,7 @@
 #include "AppStartup.h"
 #include "Logging.h"
 #include "Navigator.h"
-#include "QavColors.h"
+#include "QavTheme.h"
 #include "QavVozuApp.h"
 #include "services/Storage.h"
 
@@ -44,10 +44,8 @@ QCoro::Task<> AppStartup::applyStoredPreferences() {
     try {
         app->setTextScale(co_await Storage::textScale());
         if (const auto argb = co_await Storage::themeColor()) {
-            if (const auto palette = paletteByPrimary(*argb)) {
-                QavColors::instance()->setPalette(*palette);
-                app->bumpThemeVersion();
-            }
+            if (const auto palette = paletteByPrimary(*argb))
+                QavTheme::instance()->setPalette(*palette);
         }
         app->setVozuDark(co_await Storage::vozuDark());
     } catch (const std::exception &e) {

@@ -12,7 +12,7 @@ Control {
     font.family: "DejaVu Sans"
 
     background: Rectangle {
-        color: QavColors.background
+        color: QavTheme.background
     }
 
     StackView {

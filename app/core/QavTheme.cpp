@@ -1,5 +1,7 @@
 #include "QavTheme.h"
-#include "QavColors.h"
+#include "models/ToastKind.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -63,10 +65,9 @@ QColor tonalColor(const QColor &seed, double chromaFactor, double tone, double h
     return out;
 }
 
-QavTheme *buildQavTheme(QObject *parent) {
-    const QavColors *colors = QavColors::instance();
-    const QColor seed = colors->primary();
-    auto *t = new QavTheme(parent);
+QavScheme *buildQavScheme(const QavTheme &theme, QObject *parent) {
+    const QColor seed = theme.primary();
+    auto *t = new QavScheme(parent);
     // Light scheme from tonal palettes of the seed: primary, a muted secondary, a hue-shifted
     // tertiary and two near-neutral palettes for surfaces.
     t->primary = tonalColor(seed, 1.0, 40);
@@ -81,22 +82,107 @@ QavTheme *buildQavTheme(QObject *parent) {
     t->surfaceVariant = tonalColor(seed, 0.12, 90);
     t->onSurfaceVariant = tonalColor(seed, 0.12, 30);
     t->outline = tonalColor(seed, 0.12, 50);
-    t->error = QavColors::error();
+    t->error = theme.error;
     t->onError = Qt::white;
 
-    t->background = QavColors::background();
+    t->background = theme.background;
     t->topBarBackground = seed;
     t->topBarForeground = Qt::white;
     t->buttonBackground = seed;
     t->buttonForeground = Qt::white;
     t->fieldFill = Qt::white;
-    t->fieldBorder = QColor::fromRgba(0xFFE8E5F0);
-    t->fieldBorderDisabled = QColor::fromRgba(0xFFF0EDF5);
+    t->fieldBorder = QColor(0xFFE8E5F0u);
+    t->fieldBorderDisabled = theme.softTile;
     t->fieldBorderFocused = seed;
-    t->fieldLabel = QavColors::grey();
+    t->fieldLabel = theme.grey;
     t->fieldIcon = seed;
     t->cardBackground = Qt::white;
     t->fabBackground = seed;
     t->fabForeground = Qt::white;
     return t;
+}
+
+QavTheme::QavTheme(QObject *parent)
+    : QObject(parent)
+    , m_palette(qavPalettes().first())
+    , m_chatLight(new QavChatColors(this))
+    , m_chatDark(new QavChatColors(this)) {
+    QavChatColors &l = *m_chatLight;
+    l.background = QColor(0xFFF4F2F8u);
+    l.surface = Qt::white;
+    l.field = softTile;
+    l.divider = QColor(0xFFE7E2EFu);
+    l.ink = ink;
+    l.inkMuted = QColor(0xFF6B6680u);
+    l.inkDisabled = QColor(0xFFB4AFC2u);
+    l.hint = inkHint;
+    l.icon = grey;
+    l.menu = Qt::white;
+    l.highlight = softTile;
+    l.highlightPressed = QColor(0xFFE4DFEEu);
+    l.pill = softTile;
+    l.note = QColor(0xFFFEF9C3u);
+
+    QavChatColors &d = *m_chatDark;
+    d.background = QColor(0xFF0B141Au);
+    d.surface = QColor(0xFF1F2C34u);
+    d.field = QColor(0xFF2A3942u);
+    d.divider = d.field;
+    d.ink = QColor(0xFFE9EDEFu);
+    d.inkMuted = QColor(0xFF8696A0u);
+    d.inkDisabled = QColor(0xFF5F717Cu);
+    d.hint = d.inkMuted;
+    d.icon = d.inkMuted;
+    d.menu = QColor(0xFF233138u);
+    d.highlight = d.field;
+    d.highlightPressed = QColor(0xFF33444Eu);
+    d.pill = QColor(0xFF1D2A32u);
+    d.note = QColor(0xFF3A3A1Eu);
+
+    m_scheme = buildQavScheme(*this, this);
+}
+
+QavTheme *QavTheme::instance() {
+    static QavTheme *theme = new QavTheme();
+    return theme;
+}
+
+QavTheme *QavTheme::create(QQmlEngine *, QJSEngine *) {
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+QVariantList QavTheme::palettes() {
+    QVariantList out;
+    for (const QavPalette &p : qavPalettes())
+        out.append(QVariant::fromValue(p));
+    return out;
+}
+
+void QavTheme::setPalette(const QavPalette &p) {
+    if (p == m_palette)
+        return;
+    m_palette = p;
+    QavScheme *old = m_scheme;
+    m_scheme = buildQavScheme(*this, this);
+    ++m_version;
+    Q_EMIT paletteChanged();
+    // Bindings may still read the old scheme during this event; delete it afterwards.
+    if (old)
+        old->deleteLater();
+}
+
+QColor QavTheme::toastColor(int kind) const {
+    return kind == ToastKind::Success ? success : error;
+}
+
+QColor QavTheme::channelColor(const QString &channelType) const {
+    static const QHash<QString, QRgb> colours = {
+        {QStringLiteral("Channel::Whatsapp"), 0xFF25D366},     {QStringLiteral("Channel::Api"), 0xFF25D366},
+        {QStringLiteral("Channel::Telegram"), 0xFF0088CC},     {QStringLiteral("Channel::Email"), 0xFFEA4335},
+        {QStringLiteral("Channel::FacebookPage"), 0xFF1877F2},
+    };
+    if (channelType == QLatin1String("Channel::WebWidget"))
+        return primary();
+    return colours.contains(channelType) ? QColor(colours.value(channelType)) : grey;
 }

@@ -1,12 +1,11 @@
 #include "QavVozuApp.h"
 #include "Logging.h"
-#include "QavColors.h"
+#include "QavTheme.h"
 #include "services/Storage.h"
 #include "services/StoreError.h"
 
 QavVozuApp::QavVozuApp(QObject *parent)
-    : QObject(parent)
-    , m_theme(buildQavTheme(this)) {}
+    : QObject(parent) {}
 
 QavVozuApp *QavVozuApp::instance() {
     static QavVozuApp *app = new QavVozuApp();
@@ -32,21 +31,6 @@ void QavVozuApp::setVozuDark(bool dark) {
     Q_EMIT vozuDarkChanged();
 }
 
-void QavVozuApp::rebuildTheme() {
-    QavTheme *old = m_theme;
-    m_theme = buildQavTheme(this);
-    Q_EMIT themeChanged();
-    // Bindings may still read the old theme during this event; delete it afterwards.
-    if (old)
-        old->deleteLater();
-}
-
-void QavVozuApp::bumpThemeVersion() {
-    ++m_themeVersion;
-    rebuildTheme();
-    Q_EMIT themeVersionChanged();
-}
-
 void QavVozuApp::pickPalette(int index) {
     pickPaletteTask(index);
 }
@@ -56,8 +40,7 @@ QCoro::Task<> QavVozuApp::pickPaletteTask(int index) {
     if (index < 0 || index >= palettes.size())
         co_return;
     const QavPalette palette = palettes.at(index);
-    QavColors::instance()->setPalette(palette);
-    bumpThemeVersion();
+    QavTheme::instance()->setPalette(palette);
     try {
         co_await Storage::setThemeColor(qint64(palette.primary));
     } catch (const StoreError &e) {

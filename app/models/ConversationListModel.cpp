@@ -1,7 +1,6 @@
 #include "ConversationListModel.h"
 
 #include "JsonRead.h"
-#include "core/QavColors.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -130,8 +129,6 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
         return initialOf(conversation::contactName(c));
     case ChannelIconRole:
         return channelIcon(m_channels.value(conversation::inboxId(c)));
-    case ChannelColorRole:
-        return channelColor(m_channels.value(conversation::inboxId(c)));
     default:
         return {};
     }
@@ -156,8 +153,7 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const {
         {TimeTextRole, "timeText"},
         {PreviewTextRole, "previewText"},
         {InitialRole, "initial"},
-        {ChannelIconRole, "channelIcon"},
-        {ChannelColorRole, "channelColor"},
+        {ChannelIconRole, "channelIcon"}, // the badge's colour is the view's, from channelType
     };
 }
 
@@ -225,7 +221,7 @@ void ConversationListModel::setChannels(const QHash<qint64, QString> &channels) 
     for (int i = 0; i < count(); ++i) {
         const qint64 inbox = conversation::inboxId(m_rows.at(i));
         if (old.value(inbox) != m_channels.value(inbox))
-            Q_EMIT dataChanged(index(i), index(i), {ChannelTypeRole, ChannelIconRole, ChannelColorRole});
+            Q_EMIT dataChanged(index(i), index(i), {ChannelTypeRole, ChannelIconRole});
     }
 }
 
@@ -265,15 +261,4 @@ QString ConversationListModel::channelIcon(const QString &channelType) {
         {QStringLiteral("Channel::FacebookPage"), QStringLiteral("facebook")},
     };
     return icons.value(channelType, QStringLiteral("bubble"));
-}
-
-QColor ConversationListModel::channelColor(const QString &channelType) {
-    static const QHash<QString, quint32> colours = {
-        {QStringLiteral("Channel::Whatsapp"), 0xFF25D366},     {QStringLiteral("Channel::Api"), 0xFF25D366},
-        {QStringLiteral("Channel::Telegram"), 0xFF0088CC},     {QStringLiteral("Channel::Email"), 0xFFEA4335},
-        {QStringLiteral("Channel::FacebookPage"), 0xFF1877F2},
-    };
-    if (channelType == QLatin1String("Channel::WebWidget"))
-        return QavColors::instance()->primary();
-    return QColor::fromRgba(colours.value(channelType, QavColors::kGrey));
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QAbstractListModel>
-#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -60,7 +59,6 @@ public:
         TimeTextRole,              // QString: "HH:mm" today, "dd/MM" before, "" without a timestamp
         InitialRole,               // QString: the name's first character in upper case, "?" for none
         ChannelIconRole,           // QString: the badge's icon name (see channelIcon)
-        ChannelColorRole,          // QColor: the badge's colour (see channelColor)
     };
     Q_ENUM(Role)
 
@@ -85,7 +83,6 @@ public:
     // One user-perceived character, so an emoji or a decomposed accent stays whole.
     static QString initialOf(const QString &name);
     static QString channelIcon(const QString &channelType);
-    static QColor channelColor(const QString &channelType);
     // Where "now" comes from for the tiles' times; an empty function is the system clock.
     void setClock(std::function<QDateTime()> clock);
     QDateTime now() const;

@@ -226,9 +226,9 @@ QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
     if (!self)
         co_return;
     if (ok)
-        Q_EMIT toast(tr("Salvo em: %1").arg(QDir::toNativeSeparators(path)), QColor::fromRgba(kSuccess));
+        Q_EMIT toast(tr("Salvo em: %1").arg(QDir::toNativeSeparators(path)), ToastKind::Success);
     else
-        Q_EMIT toast(tr("Falha ao salvar"), QColor::fromRgba(kFailure));
+        Q_EMIT toast(tr("Falha ao salvar"), ToastKind::Failure);
 }
 
 void AttachmentActions::openExternally(const QString &url) {
@@ -248,7 +248,7 @@ QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
         qCInfo(lcAttachments) << "attachment not downloaded for opening:" << e.what();
     }
     if (self && !ok)
-        Q_EMIT toast(tr("Falha ao abrir"), QColor::fromRgba(kFailure));
+        Q_EMIT toast(tr("Falha ao abrir"), ToastKind::Failure);
 }
 
 QCoro::Task<bool> AttachmentActions::launch(QString path, QString url, QString program) {

@@ -1,7 +1,7 @@
 #pragma once
+#include "models/ToastKind.h"
 #include "services/AccountSession.h"
 
-#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -71,11 +71,8 @@ public:
     static QCoro::Task<QString> download(QString url, QString path,
                                          std::shared_ptr<QNetworkAccessManager> network = nullptr);
 
-    static constexpr QRgb kSuccess = 0xFF00B894;
-    static constexpr QRgb kFailure = 0xFFE11D48;
-
 Q_SIGNALS:
-    void toast(const QString &text, const QColor &color);
+    void toast(const QString &text, ToastKind::Kind kind);
     void sessionChanged();
 
 private:

@@ -6,7 +6,7 @@ import QavVozu
 // Filled primary button; `flat` gives the text-only variant.
 T.Button {
     id: control
-    readonly property var theme: QavVozuApp.theme
+    readonly property var theme: QavTheme.scheme
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
@@ -31,7 +31,7 @@ T.Button {
         icon: control.icon
         text: control.text
         font: control.font
-        color: control.flat ? QavColors.primary : control.theme.buttonForeground
+        color: control.flat ? QavTheme.primary : control.theme.buttonForeground
         opacity: control.enabled ? 1 : 0.75
     }
 
@@ -40,13 +40,13 @@ T.Button {
         implicitHeight: 48
         radius: control.theme.buttonRadius
         visible: !control.flat || control.down || control.hovered || control.visualFocus
-        color: control.flat ? Qt.alpha(QavColors.primary, control.down ? 0.16 : 0.08)
+        color: control.flat ? Qt.alpha(QavTheme.primary, control.down ? 0.16 : 0.08)
              : !control.enabled ? Qt.alpha(control.theme.buttonBackground, 0.45)
              : control.down ? Qt.darker(control.theme.buttonBackground, 1.15)
              : control.hovered ? Qt.lighter(control.theme.buttonBackground, 1.08)
              : control.theme.buttonBackground
         border.width: control.visualFocus ? 2 : 0
-        border.color: QavColors.primaryDark
+        border.color: QavTheme.primaryDark
         Behavior on color { ColorAnimation { duration: control.theme.animationMs } }
     }
 }

@@ -12,7 +12,7 @@ T.Frame {
     padding: 16
 
     background: Rectangle {
-        radius: QavVozuApp.theme.cardRadius
-        color: QavVozuApp.theme.cardBackground
+        radius: QavTheme.scheme.cardRadius
+        color: QavTheme.scheme.cardBackground
     }
 }

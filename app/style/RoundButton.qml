@@ -13,7 +13,7 @@ T.RoundButton {
     padding: 14
     icon.width: 24
     icon.height: 24
-    icon.color: flat ? QavColors.primary : QavVozuApp.theme.fabForeground
+    icon.color: flat ? QavTheme.primary : QavTheme.scheme.fabForeground
     Accessible.name: text
 
     contentItem: IconLabel {
@@ -30,7 +30,7 @@ T.RoundButton {
         implicitHeight: 56
         radius: control.radius > 0 ? control.radius : width / 2
         color: control.flat ? "transparent"
-             : control.down ? Qt.darker(QavVozuApp.theme.fabBackground, 1.15) : QavVozuApp.theme.fabBackground
-        Behavior on color { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
+             : control.down ? Qt.darker(QavTheme.scheme.fabBackground, 1.15) : QavTheme.scheme.fabBackground
+        Behavior on color { ColorAnimation { duration: QavTheme.scheme.animationMs } }
     }
 }

@@ -7,7 +7,7 @@ import QavVozu
 // or focus, and an optional leading icon (`icon.source`).
 T.TextField {
     id: control
-    readonly property var theme: QavVozuApp.theme
+    readonly property var theme: QavTheme.scheme
     property alias iconSource: leadingIcon.source
     readonly property bool floated: activeFocus || length > 0 || preeditText.length > 0
 
@@ -19,8 +19,8 @@ T.TextField {
     bottomPadding: placeholderText.length > 0 ? theme.fieldPadding - 4 : theme.fieldPadding
     leftPadding: theme.fieldPadding + (leadingIcon.visible ? 32 : 0)
     font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-    color: "#1E1B2E"
-    selectionColor: Qt.alpha(QavColors.primary, 0.35)
+    color: QavTheme.ink
+    selectionColor: Qt.alpha(QavTheme.primary, 0.35)
     selectedTextColor: color
     placeholderTextColor: theme.fieldLabel
     verticalAlignment: TextInput.AlignVCenter

@@ -9,12 +9,12 @@ T.ToolBar {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    palette.buttonText: QavVozuApp.theme.topBarForeground
-    palette.windowText: QavVozuApp.theme.topBarForeground
+    palette.buttonText: QavTheme.scheme.topBarForeground
+    palette.windowText: QavTheme.scheme.topBarForeground
 
     background: Rectangle {
         implicitHeight: 60
-        color: QavVozuApp.theme.topBarBackground
-        Behavior on color { ColorAnimation { duration: QavVozuApp.theme.animationMs } }
+        color: QavTheme.scheme.topBarBackground
+        Behavior on color { ColorAnimation { duration: QavTheme.scheme.animationMs } }
     }
 }

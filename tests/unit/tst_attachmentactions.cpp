@@ -3,6 +3,7 @@
 // one argument, and what a saved file records as its origin.
 #include "ChatwootSim.h"
 #include "TestSupport.h"
+#include "core/QavTheme.h"
 #include "services/AppServices.h"
 #include "services/AttachmentActions.h"
 #include "services/platform/AttachmentOpenerWin.h"
@@ -293,14 +294,16 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(),
                  QStringLiteral("Salvo em: ") + QDir::toNativeSeparators(path));
-        QCOMPARE(toasts.at(0).at(1).value<QColor>(), QColor::fromRgba(0xFF00B894));
+        QCOMPARE(QavTheme::instance()->toastColor(toasts.at(0).at(1).value<ToastKind::Kind>()),
+                 QColor::fromRgba(0xFF00B894));
         QCOMPARE(readAll(path), QByteArray("recibo"));
         QFile::remove(path);
 
         await(actions.saveToDownloadsTask(url(QStringLiteral("sumiu.pdf"))));
         QCOMPARE(toasts.size(), 2);
         QCOMPARE(toasts.at(1).at(0).toString(), QStringLiteral("Falha ao salvar"));
-        QCOMPARE(toasts.at(1).at(1).value<QColor>(), QColor::fromRgba(0xFFE11D48));
+        QCOMPARE(QavTheme::instance()->toastColor(toasts.at(1).at(1).value<ToastKind::Kind>()),
+                 QColor::fromRgba(0xFFE11D48));
         QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("sumiu.pdf"))));
     }
 
@@ -346,7 +349,8 @@ private Q_SLOTS:
         await(actions.openExternallyTask(url(QStringLiteral("planilha.xlsx"))));
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Falha ao abrir"));
-        QCOMPARE(toasts.at(0).at(1).value<QColor>(), QColor::fromRgba(0xFFE11D48));
+        QCOMPARE(QavTheme::instance()->toastColor(toasts.at(0).at(1).value<ToastKind::Kind>()),
+                 QColor::fromRgba(0xFFE11D48));
         if (!fileServed)
             QVERIFY(!QFile::exists(record)); // nothing to open, the opener never ran
     }

@@ -5,6 +5,7 @@
 #include "SeedData.h"
 #include "TestSupport.h"
 #include "core/OpenConversation.h"
+#include "core/QavTheme.h"
 #include "models/MessageListModel.h"
 #include "screens/conversation/Composer.h"
 #include "screens/conversation/ConversationScreen.h"
@@ -386,7 +387,8 @@ private Q_SLOTS:
         QTRY_COMPARE(model->message(row).status, QStringLiteral("failed"));
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("Falha ao enviar mensagem"));
-        QCOMPARE(toasts.first().at(1).value<QColor>(), QColor(0xFFE11D48u));
+        QCOMPARE(QavTheme::instance()->toastColor(toasts.first().at(1).value<ToastKind::Kind>()),
+                 QColor(0xFFE11D48u));
         QCOMPARE(c.text(), QString()); // the text stays in the history, not in the composer
         QCOMPARE(historyTexts(c), QStringList{QStringLiteral("Nota para a equipe")});
 

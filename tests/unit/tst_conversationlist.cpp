@@ -1,5 +1,6 @@
 // The list column's own rules: tile texts, the search and "me" filters, the team picker rows and
 // the width from which the workspace uses two panes.
+#include "core/QavTheme.h"
 #include "models/ConversationFilterModel.h"
 #include "models/ConversationListModel.h"
 #include "models/TeamPickerModel.h"
@@ -100,15 +101,17 @@ private Q_SLOTS:
         QCOMPARE(i.data(ConversationListModel::LabelsRole).toStringList().size(), 3);
         // Inboxes not loaded yet: the grey bubble until the channel types arrive.
         QCOMPARE(i.data(ConversationListModel::ChannelIconRole).toString(), QStringLiteral("bubble"));
-        QCOMPARE(i.data(ConversationListModel::ChannelColorRole).value<QColor>(),
-                 QColor::fromRgba(0xFF94A3B8));
+        QCOMPARE(
+            QavTheme::instance()->channelColor(i.data(ConversationListModel::ChannelTypeRole).toString()),
+            QColor::fromRgba(0xFF94A3B8));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setChannels({{9, QStringLiteral("Channel::Telegram")}});
         QCOMPARE(changed.size(), 1);
         QVERIFY(changed.first().at(2).value<QList<int>>().contains(ConversationListModel::ChannelIconRole));
         QCOMPARE(i.data(ConversationListModel::ChannelIconRole).toString(), QStringLiteral("send"));
-        QCOMPARE(i.data(ConversationListModel::ChannelColorRole).value<QColor>(),
-                 QColor::fromRgba(0xFF0088CC));
+        QCOMPARE(
+            QavTheme::instance()->channelColor(i.data(ConversationListModel::ChannelTypeRole).toString()),
+            QColor::fromRgba(0xFF0088CC));
     }
 
     void channelBadge_data() {
@@ -128,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QString, icon);
         QFETCH(quint32, colour);
         QCOMPARE(ConversationListModel::channelIcon(type), icon);
-        QCOMPARE(ConversationListModel::channelColor(type), QColor::fromRgba(colour));
+        QCOMPARE(QavTheme::instance()->channelColor(type), QColor::fromRgba(colour));
     }
 
     void search_data() {

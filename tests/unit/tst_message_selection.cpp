@@ -1,6 +1,7 @@
 // Selecting timeline messages and copying their text; the newest-first view of the timeline
 // that the bottom-to-top list shows; which entries the conversation's overflow menu offers.
 #include "TestSupport.h"
+#include "core/QavTheme.h"
 #include "models/MessageListModel.h"
 #include "models/NewestFirstModel.h"
 #include "screens/conversation/ConversationMenu.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), toast);
-        QCOMPARE(toasts.at(0).at(1).value<QColor>(), color);
+        QCOMPARE(QavTheme::instance()->toastColor(toasts.at(0).at(1).value<ToastKind::Kind>()), color);
         QVERIFY(!selection.active()); // a copy always leaves selection mode
     }
 

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 #include "core/AppStartup.h"
-#include "core/QavColors.h"
 #include "core/QavPalette.h"
 #include "core/QavTheme.h"
 #include "core/QavVozuApp.h"
@@ -14,10 +13,7 @@ using TestSupport::await;
 class TestTheme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() {
-        QavColors::instance()->setPalette(qavPalettes().first());
-        QavVozuApp::instance()->bumpThemeVersion();
-    }
+    void cleanup() { QavTheme::instance()->setPalette(qavPalettes().first()); }
 
     void paletteLookup_data() {
         QTest::addColumn<qint64>("argb");
@@ -59,25 +55,59 @@ private Q_SLOTS:
         if (stored.isValid())
             await(Storage::setThemeColor(stored.toLongLong()));
         await(AppStartup::applyStoredPreferences());
-        QCOMPARE(QavColors::instance()->primary().rgba(), primary);
-        QCOMPARE(QavVozuApp::instance()->theme()->topBarBackground.rgba(), primary);
+        QCOMPARE(QavTheme::instance()->primary().rgba(), primary);
+        QCOMPARE(QavTheme::instance()->scheme()->topBarBackground.rgba(), primary);
     }
 
     void pickingAPaletteRethemesAndStores() {
         TestSupport::IsolatedStores stores;
-        QavVozuApp *app = QavVozuApp::instance();
-        QSignalSpy themeSpy(app, &QavVozuApp::themeChanged);
-        const int version = app->themeVersion();
-        await(app->pickPaletteTask(8)); // Grafite
-        QCOMPARE(app->themeVersion(), version + 1);
+        QavTheme *theme = QavTheme::instance();
+        QSignalSpy themeSpy(theme, &QavTheme::paletteChanged);
+        const int version = theme->version();
+        await(QavVozuApp::instance()->pickPaletteTask(8)); // Grafite
+        QCOMPARE(theme->version(), version + 1);
         QCOMPARE(themeSpy.count(), 1);
-        const QavTheme *t = app->theme();
+        const QavScheme *t = theme->scheme();
         for (const QColor &c :
              {t->topBarBackground, t->buttonBackground, t->fieldBorderFocused, t->fabBackground})
             QCOMPARE(c.rgba(), 0xFF334155u);
         QCOMPARE(t->error.rgba(), 0xFFE11D48u);
         QCOMPARE(t->background.rgba(), 0xFFFAF9FEu);
         QCOMPARE(await(Storage::themeColor()), std::optional<qint64>(0xFF334155));
+    }
+
+    // A role declared but never assigned reaches the views as an invalid colour (drawn black or
+    // not at all); the chat's two modes must differ in every role they own.
+    void everyRoleIsAColour() {
+        const auto colours = [](const QObject *o) {
+            QHash<QByteArray, QColor> out;
+            const QMetaObject *mo = o->metaObject();
+            for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i)
+                if (mo->property(i).metaType() == QMetaType::fromType<QColor>())
+                    out.insert(mo->property(i).name(), mo->property(i).read(o).value<QColor>());
+            return out;
+        };
+        QavTheme *theme = QavTheme::instance();
+        for (const QavPalette &p : qavPalettes()) {
+            theme->setPalette(p);
+            for (const QObject *o :
+                 {static_cast<QObject *>(theme), static_cast<QObject *>(theme->scheme())}) {
+                const auto roles = colours(o);
+                QVERIFY(!roles.isEmpty());
+                for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+                    QVERIFY2(it.value().isValid(),
+                             qPrintable(p.name + QLatin1Char(' ') + QString::fromLatin1(it.key())));
+            }
+        }
+        const auto light = colours(theme->chatLight());
+        const auto dark = colours(theme->chatDark());
+        QCOMPARE(light.keys().size(), dark.keys().size());
+        for (auto it = light.cbegin(); it != light.cend(); ++it) {
+            QVERIFY2(it.value().isValid() && dark.value(it.key()).isValid(), it.key().constData());
+            QVERIFY2(it.value() != dark.value(it.key()), it.key().constData());
+        }
+        QCOMPARE(theme->chat(true), theme->chatDark());
+        QCOMPARE(theme->chat(false), theme->chatLight());
     }
 
     void tonalPaletteFollowsTheSeed() {

@@ -10,7 +10,7 @@ Page {
     id: page
     objectName: "addServerPage"
     property ServersScreen servers
-    background: Rectangle { color: QavColors.background }
+    background: Rectangle { color: QavTheme.background }
 
     AddServerScreen {
         id: screen
@@ -156,8 +156,8 @@ Page {
                     Layout.fillWidth: true
                     implicitHeight: errorRow.implicitHeight + 24
                     radius: 12
-                    color: Qt.tint("white", Qt.alpha(QavColors.error, 0.08))
-                    border.color: QavColors.error
+                    color: Qt.tint("white", Qt.alpha(QavTheme.error, 0.08))
+                    border.color: QavTheme.error
                     RowLayout {
                         id: errorRow
                         anchors.fill: parent
@@ -170,13 +170,13 @@ Page {
                             sourceSize.width: 22
                             sourceSize.height: 22
                             source: Icons.url("error")
-                            color: QavColors.error
+                            color: QavTheme.error
                         }
                         Label {
                             objectName: "errorText"
                             Layout.fillWidth: true
                             text: screen.error
-                            color: QavColors.error
+                            color: QavTheme.error
                             wrapMode: Text.WordWrap
                         }
                     }
@@ -198,21 +198,21 @@ Page {
                                 sourceSize.width: 26
                                 sourceSize.height: 26
                                 source: Icons.url("check_circle")
-                                color: QavColors.success
+                                color: QavTheme.success
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: qsTr("Olá, %1").arg(screen.profileName)
                                 font.bold: true
                                 font.pixelSize: Math.round(17 * QavVozuApp.textScale)
-                                color: "#1E1B2E"
+                                color: QavTheme.ink
                                 elide: Text.ElideRight
                             }
                         }
                         Label {
                             Layout.topMargin: 4
                             text: qsTr("Contas encontradas:")
-                            color: QavColors.grey
+                            color: QavTheme.grey
                             font.pixelSize: Math.round(13 * QavVozuApp.textScale)
                         }
                         Repeater {
@@ -228,12 +228,12 @@ Page {
                                     sourceSize.width: 20
                                     sourceSize.height: 20
                                     source: Icons.url("business")
-                                    color: QavColors.primary
+                                    color: QavTheme.primary
                                 }
                                 Label {
                                     Layout.fillWidth: true
                                     text: accountLine.name
-                                    color: "#1E1B2E"
+                                    color: QavTheme.ink
                                     elide: Text.ElideRight
                                 }
                             }

@@ -62,12 +62,12 @@ Popup {
             width: 36
             height: 4
             radius: 2
-            color: "#D9D4E2"
+            color: QavTheme.handleSoft
         }
     }
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0.08, 0.06, 0.16, 0.45)
+        color: QavTheme.scrim
     }
 
     ColumnLayout {

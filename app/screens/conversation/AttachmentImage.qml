@@ -8,7 +8,7 @@ Image {
     id: image
     objectName: "attachmentImage"
     property string url
-    property color textColor: "#1E1B2E"
+    property color textColor: QavTheme.ink
     // The bubble's fill, to round the image's corners against it.
     property color frameColor: "white"
 

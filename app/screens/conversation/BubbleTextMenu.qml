@@ -9,20 +9,21 @@ Menu {
     objectName: "bubbleTextMenu"
     property BubbleContext context
     property bool dark: false
+    readonly property QavChatColors chat: QavTheme.chat(dark)
     // The bubble the menu was opened on; cleared by QML if the bubble goes away meanwhile.
     property MessageBubbleItem bubble: null
 
     font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-    palette.active.windowText: menu.dark ? "#E9EDEF" : "#1E1B2E"
-    palette.inactive.windowText: menu.dark ? "#E9EDEF" : "#1E1B2E"
-    palette.disabled.windowText: menu.dark ? "#5F717C" : "#B4AFC2"
-    palette.light: menu.dark ? "#2A3942" : QavColors.softTile
-    palette.midlight: menu.dark ? "#33444E" : "#E4DFEE"
+    palette.active.windowText: menu.chat.ink
+    palette.inactive.windowText: menu.chat.ink
+    palette.disabled.windowText: menu.chat.inkDisabled
+    palette.light: menu.chat.highlight
+    palette.midlight: menu.chat.highlightPressed
     background: Rectangle {
         implicitWidth: 200
         radius: 12
-        color: menu.dark ? "#233138" : "white"
-        border.color: menu.dark ? "#2A3942" : QavColors.softTile
+        color: menu.chat.menu
+        border.color: menu.chat.highlight
     }
 
     Connections {

@@ -57,7 +57,7 @@ QavDialog {
             visible: list.count === 0
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Nenhuma resposta encontrada")
-            color: QavColors.grey
+            color: QavTheme.grey
         }
 
         CannedList {

@@ -24,8 +24,8 @@ ItemDelegate {
     onClicked: row.picked(row.content)
 
     background: Rectangle {
-        color: row.down ? Qt.alpha(QavColors.primary, 0.16)
-             : row.hovered || row.visualFocus ? Qt.alpha(QavColors.primary, 0.08) : "transparent"
+        color: row.down ? Qt.alpha(QavTheme.primary, 0.16)
+             : row.hovered || row.visualFocus ? Qt.alpha(QavTheme.primary, 0.08) : "transparent"
     }
 
     contentItem: RowLayout {
@@ -37,7 +37,7 @@ ItemDelegate {
             Layout.preferredHeight: 18
             sourceSize.width: 36
             sourceSize.height: 36
-            color: "#CA8A04"
+            color: QavTheme.caution
             source: Icons.url("bolt")
         }
         ColumnLayout {
@@ -48,7 +48,7 @@ ItemDelegate {
                 text: "/" + row.shortCode
                 font.bold: true
                 font.pixelSize: Math.round(14 * QavVozuApp.textScale)
-                color: row.dark ? "#E9EDEF" : "#1E1B2E"
+                color: QavTheme.chat(row.dark).ink
                 elide: Text.ElideRight
             }
             Label {
@@ -59,7 +59,7 @@ ItemDelegate {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: Math.round(13 * QavVozuApp.textScale)
-                color: row.dark ? "#8696A0" : "#6B6680"
+                color: QavTheme.chat(row.dark).inkMuted
             }
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include "ConversationScreen.h"
+#include "models/ToastKind.h"
 
-#include <QColor>
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonArray>
@@ -40,7 +40,6 @@ public:
 
     static constexpr int kHistoryMax = 50;
     static constexpr int kPanelMax = 6;
-    static inline const QColor kFailure = QColor(0xFFE11D48u);
 
     explicit Composer(QObject *parent = nullptr);
 
@@ -107,7 +106,7 @@ Q_SIGNALS:
     void cannedSuggestionsChanged();
     // The view puts the field's cursor there after the composer changed the text.
     void cursorRequested(int position);
-    void toastRequested(const QString &text, const QColor &color);
+    void toastRequested(const QString &text, ToastKind::Kind kind);
 
 private:
     void setTextAndCursor(const QString &text, int cursor);
@@ -116,7 +115,7 @@ private:
     void setHistoryIndex(int index);
     void beginUpload();
     void endUpload();
-    void toast(const QString &text) { Q_EMIT toastRequested(text, kFailure); }
+    void toast(const QString &text) { Q_EMIT toastRequested(text, ToastKind::Failure); }
     void restoreDraft();
     QCoro::Task<> deliverText(qint64 placeholderId, QString text, bool isPrivate);
     QCoro::Task<> deliverFile(qint64 placeholderId, QString path, bool isPrivate);

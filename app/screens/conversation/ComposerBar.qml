@@ -16,7 +16,7 @@ Rectangle {
     property bool chatDark: false
     readonly property alias composer: logic
 
-    signal toastRequested(string text, color color)
+    signal toastRequested(string text, int kind)
 
     function focusInput() {
         field.forceActiveFocus();
@@ -27,18 +27,19 @@ Rectangle {
         logic.resend(placeholderId);
     }
 
-    readonly property color fieldColor: chatDark ? "#2A3942" : "#F0EDF5"
-    readonly property color textColor: chatDark ? "#E9EDEF" : "#1E1B2E"
-    readonly property color hintColor: chatDark ? "#8696A0" : "#8A8597"
-    readonly property color iconColor: chatDark ? "#8696A0" : QavColors.grey
+    readonly property QavChatColors chat: QavTheme.chat(chatDark)
+    readonly property color fieldColor: chat.field
+    readonly property color textColor: chat.ink
+    readonly property color hintColor: chat.hint
+    readonly property color iconColor: chat.icon
 
-    color: chatDark ? "#1F2C34" : "white"
+    color: chat.surface
     implicitHeight: column.implicitHeight
 
     Composer {
         id: logic
         screen: bar.screen
-        onToastRequested: (text, color) => bar.toastRequested(text, color)
+        onToastRequested: (text, kind) => bar.toastRequested(text, kind)
         onCursorRequested: position => field.cursorPosition = Math.min(position, field.length)
         onTextChanged: {
             if (field.text !== logic.text) {
@@ -51,7 +52,7 @@ Rectangle {
     Rectangle {
         width: parent.width
         height: 1
-        color: bar.chatDark ? "#2A3942" : "#E7E2EF"
+        color: bar.chat.divider
     }
 
     ColumnLayout {
@@ -67,13 +68,13 @@ Rectangle {
             visible: logic.privateNote
             Layout.fillWidth: true
             implicitHeight: privateLabel.implicitHeight + 12
-            color: "#FEFCE8"
+            color: QavTheme.noteBackground
             Label {
                 id: privateLabel
                 anchors.verticalCenter: parent.verticalCenter
                 x: 16
                 text: qsTr("📝 Nota interna (privada)")
-                color: "#92710A"
+                color: QavTheme.noteInk
                 font.pixelSize: Math.round(13 * QavVozuApp.textScale)
                 font.bold: true
             }
@@ -140,7 +141,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignBottom
                 checkable: true
                 checked: logic.privateNote
-                tint: logic.privateNote ? "#CA8A04" : bar.iconColor
+                tint: logic.privateNote ? QavTheme.caution : bar.iconColor
                 icon.source: Icons.url(logic.privateNote ? "lock" : "lock_open")
                 Accessible.name: qsTr("Nota interna")
                 onToggled: logic.privateNote = checked
@@ -166,7 +167,7 @@ Rectangle {
                 radius: 22
                 color: bar.fieldColor
                 border.width: field.activeFocus ? 1 : 0
-                border.color: Qt.alpha(QavColors.primary, 0.6)
+                border.color: Qt.alpha(QavTheme.primary, 0.6)
 
                 FontMetrics {
                     id: metrics
@@ -187,7 +188,7 @@ Rectangle {
                         placeholderText: qsTr("Mensagem…")
                         placeholderTextColor: bar.hintColor
                         color: bar.textColor
-                        selectionColor: Qt.alpha(QavColors.primary, 0.35)
+                        selectionColor: Qt.alpha(QavTheme.primary, 0.35)
                         selectedTextColor: color
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
@@ -243,7 +244,7 @@ Rectangle {
                     height: 32
                     visible: logic.sending
                     running: visible
-                    palette.dark: QavColors.primary
+                    palette.dark: QavTheme.primary
                 }
                 RoundButton {
                     objectName: "sendButton"

@@ -21,6 +21,7 @@ FocusScope {
     signal resendRequested(var id)
 
     readonly property bool chatDark: QavVozuApp.vozuDark
+    readonly property QavChatColors chat: QavTheme.chat(chatDark)
     readonly property real bubbleMaxWidth: Math.max(220, Math.min(620, timeline.width * 0.76))
     readonly property bool selecting: selection.active
 
@@ -68,7 +69,7 @@ FocusScope {
     MessageSelection {
         id: selection
         model: view.screen ? view.screen.messages : null
-        onToastRequested: (text, fill) => view.showToast(text, fill)
+        onToastRequested: (text, kind) => view.showToast(text, QavTheme.toastColor(kind))
     }
     NewestFirstModel {
         id: newestFirst
@@ -82,7 +83,7 @@ FocusScope {
     AttachmentActions {
         id: attachmentActions
         session: view.screen ? view.screen.session : null
-        onToast: (text, fill) => view.showToast(text, fill)
+        onToast: (text, kind) => view.showToast(text, QavTheme.toastColor(kind))
     }
 
     Connections {
@@ -125,7 +126,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: view.chatDark ? "#0B141A" : "#F4F2F8"
+        color: view.chat.background
     }
 
     ColumnLayout {
@@ -149,7 +150,7 @@ FocusScope {
                     objectName: "backButton"
                     visible: !view.embedded
                     tip: qsTr("Voltar")
-                    tint: QavVozuApp.theme.topBarForeground
+                    tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("arrow_back")
                     onClicked: view.closeRequested()
                 }
@@ -157,7 +158,7 @@ FocusScope {
                     objectName: "showListButton"
                     visible: view.embedded && !view.listVisible
                     tip: qsTr("Mostrar lista de conversas")
-                    tint: QavVozuApp.theme.topBarForeground
+                    tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("menu")
                     onClicked: view.showListRequested()
                 }
@@ -173,7 +174,7 @@ FocusScope {
                         Rectangle {
                             anchors.fill: parent
                             radius: width / 2
-                            color: QavColors.primaryLight
+                            color: QavTheme.primaryLight
                             Label {
                                 objectName: "avatarInitial"
                                 anchors.centerIn: parent
@@ -201,7 +202,7 @@ FocusScope {
                             radius: width / 2
                             color: "transparent"
                             border.width: 6
-                            border.color: QavVozuApp.theme.topBarBackground
+                            border.color: QavTheme.scheme.topBarBackground
                         }
                     }
                     ColumnLayout {
@@ -211,7 +212,7 @@ FocusScope {
                             objectName: "contactName"
                             Layout.fillWidth: true
                             text: view.screen ? view.screen.contactName : ""
-                            color: QavVozuApp.theme.topBarForeground
+                            color: QavTheme.scheme.topBarForeground
                             font.bold: true
                             font.pixelSize: Math.round(16 * QavVozuApp.textScale)
                             elide: Text.ElideRight
@@ -223,12 +224,12 @@ FocusScope {
                                 implicitWidth: 6
                                 implicitHeight: 6
                                 radius: 3
-                                color: view.screen && view.screen.live ? "#22C55E" : "#F59E0B"
+                                color: view.screen && view.screen.live ? QavTheme.live : QavTheme.warning
                             }
                             Label {
                                 objectName: "conversationLiveText"
                                 text: view.screen && view.screen.live ? qsTr("ao vivo") : qsTr("conectando…")
-                                color: Qt.alpha(QavVozuApp.theme.topBarForeground, 0.85)
+                                color: Qt.alpha(QavTheme.scheme.topBarForeground, 0.85)
                                 font.pixelSize: Math.round(12 * QavVozuApp.textScale)
                             }
                         }
@@ -239,7 +240,7 @@ FocusScope {
                     objectName: "notesButton"
                     opacity: enabled ? 1 : 0.55
                     tip: qsTr("Notas do cliente")
-                    tint: QavVozuApp.theme.topBarForeground
+                    tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("sticky_note")
                     // The notes page is not part of the app yet.
                     enabled: false
@@ -273,7 +274,7 @@ FocusScope {
                     opacity: enabled ? 1 : 0.55
                     visible: view.embedded && view.screen !== null && view.screen.macros.length > 0
                     tip: qsTr("Macros (ações rápidas)")
-                    tint: QavVozuApp.theme.topBarForeground
+                    tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("auto_awesome")
                     enabled: false
                 }
@@ -281,7 +282,7 @@ FocusScope {
                     id: overflowButton
                     objectName: "overflowButton"
                     tip: qsTr("Mais opções")
-                    tint: QavVozuApp.theme.topBarForeground
+                    tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("more_vert")
                     onClicked: overflowMenu.open()
 
@@ -323,7 +324,7 @@ FocusScope {
                 IconButton {
                     objectName: "exitSelectionButton"
                     tip: qsTr("Fechar")
-                    tint: QavVozuApp.theme.topBarForeground
+                    tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("close")
                     onClicked: selection.clear()
                 }
@@ -332,7 +333,7 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.leftMargin: 6
                     text: selection.title
-                    color: QavVozuApp.theme.topBarForeground
+                    color: QavTheme.scheme.topBarForeground
                     font.bold: true
                     font.pixelSize: Math.round(17 * QavVozuApp.textScale)
                     elide: Text.ElideRight
@@ -340,7 +341,7 @@ FocusScope {
                 IconButton {
                     objectName: "copyButton"
                     tip: qsTr("Copiar")
-                    tint: QavVozuApp.theme.topBarForeground
+                    tint: QavTheme.scheme.topBarForeground
                     enabled: selection.count > 0
                     icon.source: Icons.url("content_copy")
                     onClicked: selection.copy()
@@ -354,7 +355,7 @@ FocusScope {
             visible: view.screen !== null && view.screen.showOfflineBanner
             Layout.fillWidth: true
             implicitHeight: bannerRow.implicitHeight + 14
-            color: "#CA8A04"
+            color: QavTheme.caution
             RowLayout {
                 id: bannerRow
                 anchors.verticalCenter: parent.verticalCenter
@@ -441,8 +442,8 @@ FocusScope {
                 title: qsTr("Não foi possível carregar a conversa")
                 detail: view.screen ? view.screen.loadError : ""
                 detailObjectName: "loadErrorText"
-                titleColor: view.chatDark ? "#E9EDEF" : "#1E1B2E"
-                iconColor: view.chatDark ? "#8696A0" : QavColors.grey
+                titleColor: view.chat.ink
+                iconColor: view.chat.icon
                 OutlinedButton {
                     objectName: "retryButton"
                     text: qsTr("Tentar de novo")
@@ -457,7 +458,7 @@ FocusScope {
                 visible: view.screen !== null && !view.screen.loading && !view.screen.showErrorView
                          && newestFirst.count === 0
                 text: qsTr("Nenhuma mensagem ainda")
-                color: view.chatDark ? "#8696A0" : QavColors.grey
+                color: view.chat.icon
                 font.pixelSize: Math.round(15 * QavVozuApp.textScale)
             }
 
@@ -497,7 +498,7 @@ FocusScope {
             visible: !view.selecting
             screen: view.screen
             chatDark: view.chatDark
-            onToastRequested: (text, fill) => view.showToast(text, fill)
+            onToastRequested: (text, kind) => view.showToast(text, QavTheme.toastColor(kind))
         }
     }
 
@@ -522,10 +523,10 @@ FocusScope {
         display: AbstractButton.TextBesideIcon
         icon.width: 18
         icon.height: 18
-        icon.color: QavVozuApp.theme.topBarForeground
+        icon.color: QavTheme.scheme.topBarForeground
         font.pixelSize: Math.round(13.5 * QavVozuApp.textScale)
         font.bold: true
-        palette.buttonText: QavVozuApp.theme.topBarForeground
+        palette.buttonText: QavTheme.scheme.topBarForeground
         opacity: enabled ? 1 : 0.55
         ToolTip.visible: hovered && tip.length > 0
         ToolTip.delay: 600

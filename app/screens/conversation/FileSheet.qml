@@ -45,7 +45,7 @@ Popup {
         }
     }
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0.08, 0.06, 0.16, 0.45)
+        color: QavTheme.scrim
     }
 
     contentItem: ColumnLayout {
@@ -56,7 +56,7 @@ Popup {
             implicitWidth: 36
             implicitHeight: 4
             radius: 2
-            color: "#D6D3DE"
+            color: QavTheme.handle
         }
         Label {
             Layout.fillWidth: true
@@ -65,7 +65,7 @@ Popup {
             text: qsTr("Arquivo")
             font.bold: true
             font.pixelSize: Math.round(18 * QavVozuApp.textScale)
-            color: "#1E1B2E"
+            color: QavTheme.ink
         }
         Control {
             Layout.fillWidth: true
@@ -78,7 +78,7 @@ Popup {
             rightPadding: 12
             background: Rectangle {
                 radius: 12
-                color: "#F4F2FA"
+                color: QavTheme.paleTile
             }
             contentItem: RowLayout {
                 spacing: 12
@@ -89,7 +89,7 @@ Popup {
                     sourceSize.width: 52
                     sourceSize.height: 52
                     source: Icons.url("insert_drive_file")
-                    color: QavColors.primary
+                    color: QavTheme.primary
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -104,7 +104,7 @@ Popup {
                         maximumLineCount: 1
                         font.weight: Font.DemiBold
                         font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-                        color: "#1E1B2E"
+                        color: QavTheme.ink
                     }
                     Label {
                         objectName: "fileTypeLabel"
@@ -112,7 +112,7 @@ Popup {
                         text: sheet.details.type ?? ""
                         elide: Text.ElideRight
                         font.pixelSize: Math.round(12.5 * QavVozuApp.textScale)
-                        color: "#64748B"
+                        color: QavTheme.inkMuted
                     }
                 }
             }
@@ -151,7 +151,7 @@ Popup {
         bottomPadding: 14
         icon.width: 22
         icon.height: 22
-        icon.color: QavColors.primary
+        icon.color: QavTheme.primary
         font.pixelSize: Math.round(15 * QavVozuApp.textScale)
         Accessible.name: text
     }

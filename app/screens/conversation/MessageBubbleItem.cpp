@@ -1,6 +1,6 @@
 #include "MessageBubbleItem.h"
 #include "BubbleAccessible.h"
-#include "core/QavColors.h"
+#include "core/QavTheme.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -31,7 +31,8 @@ template <typename T> bool assign(T &field, const T &value) {
 } // namespace
 
 BubbleContext::BubbleContext(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_primary(QavTheme::instance()->primary()) {
     QAccessible::installActivationObserver(this);
     BubbleAccessible::install();
 }
@@ -348,23 +349,27 @@ bool MessageBubbleItem::resendShown() const {
     return ownMark() && m_message.id < 0 && m_message.status == QLatin1String("failed");
 }
 
+const QavChatColors *MessageBubbleItem::chatColors() const {
+    return QavTheme::instance()->chat(m_context && m_context->chatDark());
+}
+
 QColor MessageBubbleItem::fillColor() const {
-    const bool dark = m_context && m_context->chatDark();
+    const QavChatColors *chat = chatColors();
     if (m_message.isPrivate)
-        return dark ? QColor(0x3A, 0x3A, 0x1E) : QColor(0xFE, 0xF9, 0xC3);
+        return chat->note;
     if (outgoing())
-        return m_context ? m_context->primary() : QColor(Qt::darkBlue);
-    return dark ? QColor(0x1F, 0x2C, 0x34) : QColor(Qt::white);
+        return m_context ? m_context->primary() : QavTheme::instance()->primary();
+    return chat->surface;
 }
 
 QColor MessageBubbleItem::textColor() const {
     if (ownMark())
         return Qt::white;
-    return m_context && m_context->chatDark() ? QColor(0xE9, 0xED, 0xEF) : QColor(0x1E, 0x1B, 0x2E);
+    return chatColors()->ink;
 }
 
 QColor MessageBubbleItem::timeColor() const {
-    return ownMark() ? QColor::fromRgbF(1, 1, 1, 0.7f) : QavColors::grey();
+    return ownMark() ? QColor::fromRgbF(1, 1, 1, 0.7f) : QavTheme::instance()->grey;
 }
 
 QString MessageBubbleItem::markIcon() const {
@@ -380,9 +385,9 @@ QString MessageBubbleItem::markIcon() const {
 
 QColor MessageBubbleItem::markColor() const {
     if (m_message.status == QLatin1String("failed"))
-        return QColor(0xFF, 0xD2, 0xD2);
+        return QavTheme::instance()->markFailed;
     if (m_message.status == QLatin1String("read"))
-        return QColor(0x7F, 0xD1, 0xFF);
+        return QavTheme::instance()->markRead;
     return QColor::fromRgbF(1, 1, 1, 0.7f);
 }
 
@@ -604,9 +609,9 @@ void MessageBubbleItem::paintBody(QPainter *p) {
     p->setRenderHint(QPainter::TextAntialiasing);
     p->setPen(Qt::NoPen);
     if (layout.activity()) {
-        p->setBrush(m_context->chatDark() ? QColor(0x1D, 0x2A, 0x32) : QavColors::softTile());
+        p->setBrush(chatColors()->pill);
         p->drawRoundedRect(body, 12, 12);
-        p->setPen(QavColors::grey());
+        p->setPen(QavTheme::instance()->grey);
         layout.drawText(p, 0, 0, {});
         return;
     }

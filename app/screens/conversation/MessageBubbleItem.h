@@ -13,6 +13,7 @@
 #include <memory>
 
 class MessageBubbleItem;
+class QavChatColors;
 
 // What every bubble of one timeline shares: the look (width, colours, text scale), the message
 // selection, the layouts made last, and the signals a bubble raises. One object per timeline, so a bubble
@@ -73,7 +74,7 @@ private:
     qreal m_width = 0;
     qreal m_maxBubbleWidth = 620;
     bool m_chatDark = false;
-    QColor m_primary = QColor(0x6C, 0x3C, 0xE1);
+    QColor m_primary;
     double m_textScale = 1.0;
     bool m_selecting = false;
     QVariantList m_selectedIds;
@@ -193,6 +194,7 @@ private:
     bool outgoing() const { return m_message.messageType == VozuMessage::Outgoing; }
     bool ownMark() const { return outgoing() && !m_message.isPrivate; }
     bool hasShadow() const { return !activity() && !outgoing(); }
+    const QavChatColors *chatColors() const;
     QColor fillColor() const;
     QColor textColor() const;
     QColor timeColor() const;

@@ -1,4 +1,5 @@
 #include "MessageBubbleLayout.h"
+#include "core/QavTheme.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -150,7 +151,7 @@ void MessageBubbleLayout::buildBlocks(const BubbleFonts &fonts) {
 
     // The markup as character formats.
     QList<QTextLayout::FormatRange> formats;
-    const QColor link = ownMark() ? QColor(Qt::white) : QColor(QLatin1String(WhatsAppText::kLinkColor));
+    const QColor link = ownMark() ? QColor(Qt::white) : QavTheme::instance()->link;
     int pos = 0;
     for (const TextSpan &span : std::as_const(text.spans)) {
         const int len = int(span.text.size());

@@ -96,9 +96,9 @@ int MessageSelection::copy() {
     const QString text = m_model ? joinedText(m_model->messages(), m_ids, &copied) : QString();
     if (copied > 0) {
         QGuiApplication::clipboard()->setText(text);
-        Q_EMIT toastRequested(tr("%1 mensagem(ns) copiada(s)").arg(copied), kSuccess);
+        Q_EMIT toastRequested(tr("%1 mensagem(ns) copiada(s)").arg(copied), ToastKind::Success);
     } else {
-        Q_EMIT toastRequested(tr("Nada de texto para copiar"), kFailure);
+        Q_EMIT toastRequested(tr("Nada de texto para copiar"), ToastKind::Failure);
     }
     clear();
     return copied;

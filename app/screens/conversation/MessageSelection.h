@@ -1,5 +1,6 @@
 #pragma once
-#include <QColor>
+#include "models/ToastKind.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,9 +23,6 @@ class MessageSelection : public QObject {
     Q_PROPERTY(QVariantList ids READ idList NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
 public:
-    static inline const QColor kSuccess{0xFF00B894u};
-    static inline const QColor kFailure{0xFFE11D48u};
-
     explicit MessageSelection(QObject *parent = nullptr);
 
     MessageListModel *model() const { return m_model; }
@@ -52,7 +50,7 @@ public:
 Q_SIGNALS:
     void modelChanged();
     void changed();
-    void toastRequested(const QString &text, const QColor &color);
+    void toastRequested(const QString &text, ToastKind::Kind kind);
 
 private:
     bool selectable(qint64 id) const;

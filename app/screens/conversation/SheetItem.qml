@@ -20,8 +20,8 @@ ItemDelegate {
     Accessible.name: subtitle.length > 0 ? title + ", " + subtitle : title
 
     background: Rectangle {
-        color: item.down ? Qt.alpha(QavColors.primary, 0.16)
-             : item.hovered || item.visualFocus ? Qt.alpha(QavColors.primary, 0.08) : "transparent"
+        color: item.down ? Qt.alpha(QavTheme.primary, 0.16)
+             : item.hovered || item.visualFocus ? Qt.alpha(QavTheme.primary, 0.08) : "transparent"
     }
 
     contentItem: RowLayout {
@@ -31,14 +31,14 @@ ItemDelegate {
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             radius: 22
-            color: Qt.alpha(QavColors.primary, 0.12)
+            color: Qt.alpha(QavTheme.primary, 0.12)
             IconImage {
                 anchors.centerIn: parent
                 width: 22
                 height: 22
                 sourceSize.width: 44
                 sourceSize.height: 44
-                color: QavColors.primary
+                color: QavTheme.primary
                 source: Icons.url(item.iconName)
             }
         }
@@ -49,14 +49,14 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: item.title
                 font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-                color: "#1E1B2E"
+                color: QavTheme.ink
             }
             Label {
                 Layout.fillWidth: true
                 visible: item.subtitle.length > 0
                 text: item.subtitle
                 font.pixelSize: Math.round(12 * QavVozuApp.textScale)
-                color: QavColors.grey
+                color: QavTheme.grey
             }
         }
     }

@@ -51,7 +51,7 @@ ListView {
         width: list.width
         maxBubbleWidth: list.bubbleMaxWidth
         chatDark: list.chatDark
-        primary: QavColors.primary
+        primary: QavTheme.primary
         textScale: QavVozuApp.textScale
         selecting: list.selecting
         selectedIds: list.selectedIds

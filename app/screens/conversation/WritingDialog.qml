@@ -47,9 +47,9 @@ QavDialog {
             Layout.fillWidth: true
             Layout.fillHeight: true
             radius: 12
-            color: "#F0EDF5"
+            color: QavTheme.softTile
             border.width: area.activeFocus ? 1 : 0
-            border.color: Qt.alpha(QavColors.primary, 0.6)
+            border.color: Qt.alpha(QavTheme.primary, 0.6)
 
             ScrollView {
                 anchors.fill: parent
@@ -58,9 +58,9 @@ QavDialog {
                     id: area
                     objectName: "writingArea"
                     placeholderText: qsTr("Digite seu texto…")
-                    placeholderTextColor: "#8A8597"
-                    color: "#1E1B2E"
-                    selectionColor: Qt.alpha(QavColors.primary, 0.35)
+                    placeholderTextColor: QavTheme.inkHint
+                    color: QavTheme.ink
+                    selectionColor: Qt.alpha(QavTheme.primary, 0.35)
                     selectedTextColor: color
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText

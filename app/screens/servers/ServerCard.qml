@@ -32,7 +32,7 @@ Frame {
                 implicitWidth: 44
                 implicitHeight: 44
                 radius: 12
-                color: Qt.alpha(QavColors.primary, 0.12)
+                color: Qt.alpha(QavTheme.primary, 0.12)
                 IconImage {
                     anchors.centerIn: parent
                     width: 24
@@ -40,7 +40,7 @@ Frame {
                     sourceSize.width: 24
                     sourceSize.height: 24
                     source: Icons.url("server")
-                    color: QavColors.primary
+                    color: QavTheme.primary
                 }
             }
             ColumnLayout {
@@ -51,14 +51,14 @@ Frame {
                     text: card.host
                     font.bold: true
                     font.pixelSize: Math.round(16 * QavVozuApp.textScale)
-                    color: "#1E1B2E"
+                    color: QavTheme.ink
                     elide: Text.ElideRight
                 }
                 Label {
                     Layout.fillWidth: true
                     visible: card.agentName.length > 0
                     text: card.agentName
-                    color: QavColors.grey
+                    color: QavTheme.grey
                     font.pixelSize: Math.round(13 * QavVozuApp.textScale)
                     elide: Text.ElideRight
                 }
@@ -74,7 +74,7 @@ Frame {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: QavColors.softTile
+            color: QavTheme.softTile
         }
 
         AccountList {
@@ -99,9 +99,9 @@ Frame {
                 text: name
                 Accessible.name: name
                 background: Rectangle {
-                    color: line.down ? Qt.alpha(QavColors.primary, 0.12)
-                         : line.hovered || line.visualFocus ? Qt.alpha(QavColors.primary, 0.06) : "transparent"
-                    radius: line.index === line.ListView.view.count - 1 ? QavVozuApp.theme.cardRadius : 0
+                    color: line.down ? Qt.alpha(QavTheme.primary, 0.12)
+                         : line.hovered || line.visualFocus ? Qt.alpha(QavTheme.primary, 0.06) : "transparent"
+                    radius: line.index === line.ListView.view.count - 1 ? QavTheme.scheme.cardRadius : 0
                 }
                 contentItem: RowLayout {
                     spacing: 14
@@ -111,12 +111,12 @@ Frame {
                         sourceSize.width: 22
                         sourceSize.height: 22
                         source: Icons.url("business")
-                        color: QavColors.primary
+                        color: QavTheme.primary
                     }
                     Label {
                         Layout.fillWidth: true
                         text: line.name
-                        color: "#1E1B2E"
+                        color: QavTheme.ink
                         elide: Text.ElideRight
                     }
                     IconImage {
@@ -125,7 +125,7 @@ Frame {
                         sourceSize.width: 22
                         sourceSize.height: 22
                         source: Icons.url("chevron_right")
-                        color: QavColors.grey
+                        color: QavTheme.grey
                     }
                 }
                 onClicked: (line.ListView.view as AccountList).picked(line.accountId)

@@ -8,7 +8,7 @@ import QavVozu
 Page {
     id: page
     objectName: "serversPage"
-    background: Rectangle { color: QavColors.background }
+    background: Rectangle { color: QavTheme.background }
 
     header: TopBar {
         title: QavVozuApp.title
@@ -50,7 +50,7 @@ Page {
             implicitWidth: 120
             implicitHeight: 120
             radius: 60
-            color: Qt.alpha(QavColors.primaryLight, 0.25)
+            color: Qt.alpha(QavTheme.primaryLight, 0.25)
             Image {
                 anchors.centerIn: parent
                 width: 72
@@ -70,7 +70,7 @@ Page {
             text: qsTr("Nenhum servidor cadastrado")
             font.pixelSize: Math.round(20 * QavVozuApp.textScale)
             font.bold: true
-            color: "#1E1B2E"
+            color: QavTheme.ink
             wrapMode: Text.WordWrap
         }
         Label {
@@ -78,7 +78,7 @@ Page {
             Layout.topMargin: 8
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Adicione um servidor Chatwoot com URL e token para começar.")
-            color: QavColors.grey
+            color: QavTheme.grey
             wrapMode: Text.WordWrap
         }
         Button {
@@ -120,7 +120,7 @@ Page {
                 x: 16 + Math.max(0, (parent.width - 32 - 640) / 2) + 4
                 y: 12
                 text: qsTr("MEUS SERVIDORES")
-                color: QavColors.grey
+                color: QavTheme.grey
                 font.pixelSize: Math.round(12 * QavVozuApp.textScale)
                 font.bold: true
                 font.letterSpacing: 1.2
@@ -160,7 +160,7 @@ Page {
         height: 36
         radius: 18
         color: "white"
-        border.color: QavColors.softTile
+        border.color: QavTheme.softTile
         rotation: list.pull * 3
         opacity: Math.min(1, list.pull / 72)
         Image {
@@ -208,7 +208,7 @@ Page {
             width: removeDialog.availableWidth
             text: qsTr("Remover \"%1\" e suas contas salvas?").arg(removeDialog.host)
             wrapMode: Text.WordWrap
-            color: "#4A4560"
+            color: QavTheme.inkSoft
             lineHeight: 1.15
         }
 
@@ -234,11 +234,11 @@ Page {
                     background: Rectangle {
                         implicitWidth: 64
                         implicitHeight: 44
-                        radius: QavVozuApp.theme.buttonRadius
-                        color: confirmRemove.down ? Qt.darker(QavColors.error, 1.15)
-                             : confirmRemove.hovered ? Qt.lighter(QavColors.error, 1.08) : QavColors.error
+                        radius: QavTheme.scheme.buttonRadius
+                        color: confirmRemove.down ? Qt.darker(QavTheme.error, 1.15)
+                             : confirmRemove.hovered ? Qt.lighter(QavTheme.error, 1.08) : QavTheme.error
                         border.width: confirmRemove.visualFocus ? 2 : 0
-                        border.color: Qt.darker(QavColors.error, 1.3)
+                        border.color: Qt.darker(QavTheme.error, 1.3)
                     }
                 }
             }

@@ -10,7 +10,7 @@ Page {
     id: page
     objectName: "unavailablePage"
     // `title`: the title of the screen the agent asked for.
-    background: Rectangle { color: QavColors.background }
+    background: Rectangle { color: QavTheme.background }
 
     header: ToolBar {
         RowLayout {
@@ -20,7 +20,7 @@ Page {
             IconButton {
                 objectName: "backButton"
                 tip: qsTr("Voltar")
-                tint: QavVozuApp.theme.topBarForeground
+                tint: QavTheme.scheme.topBarForeground
                 icon.source: Icons.url("arrow_back")
                 onClicked: Navigator.closeTopmost()
             }
@@ -29,9 +29,9 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: 6
                 text: page.title
-                color: QavVozuApp.theme.topBarForeground
+                color: QavTheme.scheme.topBarForeground
                 font.bold: true
-                font.pixelSize: Math.round(QavVozuApp.theme.topBarTitleSize * QavVozuApp.textScale)
+                font.pixelSize: Math.round(QavTheme.scheme.topBarTitleSize * QavVozuApp.textScale)
                 elide: Text.ElideRight
             }
         }
@@ -47,14 +47,14 @@ Page {
             implicitWidth: 96
             implicitHeight: 96
             radius: 28
-            color: Qt.alpha(QavColors.primary, 0.12)
+            color: Qt.alpha(QavTheme.primary, 0.12)
             IconImage {
                 anchors.centerIn: parent
                 width: 48
                 height: 48
                 sourceSize.width: 96
                 sourceSize.height: 96
-                color: QavColors.primary
+                color: QavTheme.primary
                 source: Icons.url("construction")
             }
         }
@@ -72,7 +72,7 @@ Page {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Esta tela ainda não está disponível nesta versão do QAV VOZU.")
-            color: QavColors.grey
+            color: QavTheme.grey
             wrapMode: Text.WordWrap
         }
     }

@@ -50,7 +50,7 @@ QavDialog {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             text: dialog.screen.serverHost
-            color: QavColors.grey
+            color: QavTheme.grey
             elide: Text.ElideRight
         }
 
@@ -73,7 +73,7 @@ QavDialog {
             visible: accounts.count === 0
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Nenhuma conta encontrada")
-            color: QavColors.grey
+            color: QavTheme.grey
         }
 
         PickerList {
@@ -106,14 +106,14 @@ QavDialog {
                         Layout.preferredWidth: 40
                         Layout.preferredHeight: 40
                         radius: 20
-                        color: row.current ? QavColors.primary : QavColors.softTile
+                        color: row.current ? QavTheme.primary : QavTheme.softTile
                         IconImage {
                             anchors.centerIn: parent
                             width: 22
                             height: 22
                             sourceSize.width: 44
                             sourceSize.height: 44
-                            color: row.current ? "white" : QavColors.primary
+                            color: row.current ? "white" : QavTheme.primary
                             source: Icons.url("business")
                         }
                     }
@@ -126,13 +126,13 @@ QavDialog {
                             text: row.name
                             font.bold: row.current
                             elide: Text.ElideRight
-                            color: "#1E1B2E"
+                            color: QavTheme.ink
                         }
                         Label {
                             Layout.fillWidth: true
                             text: row.detail
                             elide: Text.ElideRight
-                            color: QavColors.grey
+                            color: QavTheme.grey
                             font.pixelSize: Math.round(13 * QavVozuApp.textScale)
                         }
                     }
@@ -143,7 +143,7 @@ QavDialog {
                         Layout.preferredHeight: 20
                         sourceSize.width: 40
                         sourceSize.height: 40
-                        color: QavColors.primary
+                        color: QavTheme.primary
                         source: Icons.url("check")
                     }
                 }

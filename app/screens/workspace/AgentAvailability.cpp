@@ -1,4 +1,5 @@
 #include "AgentAvailability.h"
+#include "core/QavTheme.h"
 #include "core/RequestRunner.h"
 #include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
@@ -63,11 +64,12 @@ QString AgentAvailability::labelOf(const QString &value) {
 }
 
 QColor AgentAvailability::colorOf(const QString &value) {
+    const QavTheme *theme = QavTheme::instance();
     if (value == QLatin1String("online"))
-        return QColor::fromRgba(0xFF00B894);
+        return theme->success;
     if (value == QLatin1String("busy"))
-        return QColor::fromRgba(0xFFF59E0B);
-    return QColor::fromRgba(0xFF94A3B8);
+        return theme->warning;
+    return theme->grey;
 }
 
 QVariantList AgentAvailability::options() {

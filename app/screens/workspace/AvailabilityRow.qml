@@ -29,7 +29,7 @@ ItemDelegate {
             Layout.fillWidth: true
             text: row.option.label
             font.bold: row.current
-            color: "#1E1B2E"
+            color: QavTheme.ink
         }
         IconImage {
             visible: row.current
@@ -37,7 +37,7 @@ ItemDelegate {
             Layout.preferredHeight: 22
             sourceSize.width: 44
             sourceSize.height: 44
-            color: QavColors.primary
+            color: QavTheme.primary
             source: Icons.url("check")
         }
     }

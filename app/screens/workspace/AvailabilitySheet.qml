@@ -39,7 +39,7 @@ Popup {
             property: "slide"
             from: sheet.height
             to: 0
-            duration: QavVozuApp.theme.animationMs
+            duration: QavTheme.scheme.animationMs
             easing.type: Easing.OutCubic
         }
     }
@@ -48,7 +48,7 @@ Popup {
             property: "slide"
             from: 0
             to: sheet.height
-            duration: QavVozuApp.theme.animationMs
+            duration: QavTheme.scheme.animationMs
             easing.type: Easing.InCubic
         }
     }
@@ -67,7 +67,7 @@ Popup {
         }
     }
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0.08, 0.06, 0.16, 0.45)
+        color: QavTheme.scrim
     }
 
     function choose(value: string) {
@@ -85,7 +85,7 @@ Popup {
             implicitWidth: 40
             implicitHeight: 4
             radius: 2
-            color: QavColors.softTile
+            color: QavTheme.softTile
         }
         Label {
             Layout.fillWidth: true
@@ -95,7 +95,7 @@ Popup {
             text: qsTr("Meu status")
             font.bold: true
             font.pixelSize: Math.round(18 * QavVozuApp.textScale)
-            color: "#1E1B2E"
+            color: QavTheme.ink
         }
         AvailabilityRow {
             id: online

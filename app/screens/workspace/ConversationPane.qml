@@ -17,7 +17,7 @@ Page {
     property ConversationsScreen workspace
     signal showListRequested()
     signal closed()
-    background: Rectangle { color: QavColors.background }
+    background: Rectangle { color: QavTheme.background }
 
     // The collapsed list needs a way back even with no conversation open.
     header: ToolBar {
@@ -30,7 +30,7 @@ Page {
             IconButton {
                 objectName: "paneShowListButton"
                 tip: qsTr("Mostrar lista de conversas")
-                tint: QavVozuApp.theme.topBarForeground
+                tint: QavTheme.scheme.topBarForeground
                 icon.source: Icons.url("menu")
                 onClicked: pane.showListRequested()
             }
@@ -38,9 +38,9 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: 6
                 text: qsTr("QAV VOZU")
-                color: QavVozuApp.theme.topBarForeground
+                color: QavTheme.scheme.topBarForeground
                 font.bold: true
-                font.pixelSize: Math.round(QavVozuApp.theme.topBarTitleSize * QavVozuApp.textScale)
+                font.pixelSize: Math.round(QavTheme.scheme.topBarTitleSize * QavVozuApp.textScale)
                 elide: Text.ElideRight
             }
         }
@@ -108,7 +108,7 @@ Page {
             Layout.preferredHeight: 72
             sourceSize.width: 144
             sourceSize.height: 144
-            color: Qt.alpha(QavColors.primary, 0.35)
+            color: Qt.alpha(QavTheme.primary, 0.35)
             source: Icons.url("forum")
         }
         Label {
@@ -118,14 +118,14 @@ Page {
             text: qsTr("Selecione uma conversa")
             font.bold: true
             font.pixelSize: Math.round(18 * QavVozuApp.textScale)
-            color: "#1E1B2E"
+            color: QavTheme.ink
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Escolha uma conversa à esquerda para abrir aqui.")
-            color: QavColors.grey
+            color: QavTheme.grey
         }
     }
 }

@@ -42,13 +42,13 @@ Item {
             height: 64
             sourceSize.width: 128
             sourceSize.height: 128
-            color: Qt.alpha(QavColors.grey, 0.6)
+            color: Qt.alpha(QavTheme.grey, 0.6)
             source: Icons.url("bubble")
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Nenhuma conversa nesse filtro")
-            color: QavColors.grey
+            color: QavTheme.grey
         }
     }
 
@@ -77,7 +77,7 @@ Item {
                 width: parent.width - x
                 anchors.bottom: parent.bottom
                 height: 1
-                color: QavColors.softTile
+                color: QavTheme.softTile
             }
         }
     }
@@ -92,7 +92,7 @@ Item {
         height: 36
         radius: 18
         color: "white"
-        border.color: QavColors.softTile
+        border.color: QavTheme.softTile
         BusyIndicator {
             anchors.centerIn: parent
             width: 28

@@ -18,7 +18,7 @@ ItemDelegate {
     required property string timeText
     required property string initial
     required property string channelIcon
-    required property color channelColor
+    required property string channelType
     property bool active: false
 
     readonly property bool unread: unreadCount > 0
@@ -31,8 +31,8 @@ ItemDelegate {
     Accessible.name: contactName
 
     background: Rectangle {
-        color: tile.active ? Qt.alpha(QavColors.primary, 0.08)
-             : tile.hovered ? Qt.alpha(QavColors.primary, 0.04) : "white"
+        color: tile.active ? Qt.alpha(QavTheme.primary, 0.08)
+             : tile.hovered ? Qt.alpha(QavTheme.primary, 0.04) : "white"
     }
 
     contentItem: RowLayout {
@@ -46,7 +46,7 @@ ItemDelegate {
             Rectangle {
                 anchors.fill: parent
                 radius: 24
-                color: QavColors.primaryLight
+                color: QavTheme.primaryLight
                 clip: true
                 // Under the picture, so it shows while the picture loads or when it fails.
                 Label {
@@ -73,7 +73,7 @@ ItemDelegate {
                 width: 20
                 height: 20
                 radius: 10
-                color: tile.channelColor
+                color: QavTheme.channelColor(tile.channelType)
                 border.color: "white"
                 border.width: 2
                 IconImage {
@@ -94,7 +94,7 @@ ItemDelegate {
                 width: 13
                 height: 13
                 radius: 6.5
-                color: QavColors.success
+                color: QavTheme.success
                 border.color: "white"
                 border.width: 2
             }
@@ -111,14 +111,14 @@ ItemDelegate {
                     text: tile.contactName
                     font.bold: true
                     elide: Text.ElideRight
-                    color: "#1E1B2E"
+                    color: QavTheme.ink
                 }
                 Label {
                     objectName: "timeText"
                     text: tile.timeText
                     font.pixelSize: Math.round(12 * QavVozuApp.textScale)
                     font.bold: tile.unread
-                    color: tile.unread ? QavColors.primary : QavColors.grey
+                    color: tile.unread ? QavTheme.primary : QavTheme.grey
                 }
             }
             RowLayout {
@@ -128,7 +128,7 @@ ItemDelegate {
                     text: tile.previewText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: QavColors.grey
+                    color: QavTheme.grey
                     font.pixelSize: Math.round(14 * QavVozuApp.textScale)
                 }
                 Label {
@@ -146,7 +146,7 @@ ItemDelegate {
                     Layout.minimumWidth: 20
                     background: Rectangle {
                         radius: height / 2
-                        color: QavColors.primary
+                        color: QavTheme.primary
                     }
                 }
             }

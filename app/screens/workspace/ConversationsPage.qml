@@ -22,7 +22,7 @@ Page {
     property bool fullscreen: false
     // How the window was before full screen, to go back to it.
     property int windowedVisibility: Window.Maximized
-    background: Rectangle { color: QavColors.background }
+    background: Rectangle { color: QavTheme.background }
     // The logic under a name of its own: inside a pane, `workspace` means the pane's property.
     readonly property ConversationsScreen logic: workspace
 
@@ -181,7 +181,7 @@ Page {
                                     implicitWidth: 8
                                     implicitHeight: 8
                                     radius: 4
-                                    color: workspace.live ? QavColors.success : "#F59E0B"
+                                    color: workspace.live ? QavTheme.success : QavTheme.warning
                                 }
                                 Label {
                                     objectName: "liveText"
@@ -249,12 +249,12 @@ Page {
                 rightPadding: 8
                 Accessible.name: qsTr("Fila:") + " " + workspace.tabs.teamFilterLabel
                 background: Rectangle {
-                    color: filaBar.hovered ? Qt.alpha(QavColors.primary, 0.05) : "white"
+                    color: filaBar.hovered ? Qt.alpha(QavTheme.primary, 0.05) : "white"
                     Rectangle {
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: 1
-                        color: QavColors.softTile
+                        color: QavTheme.softTile
                     }
                 }
                 contentItem: RowLayout {
@@ -264,12 +264,12 @@ Page {
                         Layout.preferredHeight: 20
                         sourceSize.width: 40
                         sourceSize.height: 40
-                        color: workspace.tabs.teamFilterSet ? QavColors.primary : QavColors.grey
+                        color: workspace.tabs.teamFilterSet ? QavTheme.primary : QavTheme.grey
                         source: Icons.url("group")
                     }
                     Label {
                         text: qsTr("Fila:")
-                        color: QavColors.grey
+                        color: QavTheme.grey
                     }
                     Label {
                         objectName: "filaLabel"
@@ -277,7 +277,7 @@ Page {
                         text: workspace.tabs.teamFilterLabel
                         font.bold: true
                         elide: Text.ElideRight
-                        color: workspace.tabs.teamFilterSet ? QavColors.primary : QavColors.grey
+                        color: workspace.tabs.teamFilterSet ? QavTheme.primary : QavTheme.grey
                     }
                     IconButton {
                         objectName: "filaClear"
@@ -294,7 +294,7 @@ Page {
                         Layout.preferredHeight: 22
                         sourceSize.width: 44
                         sourceSize.height: 44
-                        color: QavColors.grey
+                        color: QavTheme.grey
                         source: Icons.url("arrow_drop_down")
                     }
                 }
@@ -340,7 +340,7 @@ Page {
             visible: page.wide && page.listVisible
             Layout.fillHeight: true
             implicitWidth: 1
-            color: Qt.darker(QavColors.softTile, 1.05)
+            color: Qt.darker(QavTheme.softTile, 1.05)
         }
 
         ConversationPane {
@@ -363,7 +363,7 @@ Page {
         objectName: "openErrorView"
         anchors.fill: parent
         visible: workspace.openError.length > 0
-        color: QavColors.background
+        color: QavTheme.background
         onVisibleChanged: if (visible) openRetry.forceActiveFocus()
         // Keeps clicks and wheel turns away from the empty lists underneath.
         MouseArea {
@@ -402,7 +402,7 @@ Page {
             implicitWidth: 220
             radius: 12
             color: "white"
-            border.color: QavColors.softTile
+            border.color: QavTheme.softTile
         }
         MenuItem {
             text: qsTr("Abertas")
@@ -434,7 +434,7 @@ Page {
             implicitWidth: 250
             radius: 12
             color: "white"
-            border.color: QavColors.softTile
+            border.color: QavTheme.softTile
         }
         MenuItem {
             objectName: "myStatusItem"
@@ -449,7 +449,7 @@ Page {
             height: visible ? implicitHeight : 0
             text: qsTr("Recolher lista")
             icon.source: Icons.url("left_panel_close")
-            icon.color: QavColors.grey
+            icon.color: QavTheme.grey
             onTriggered: page.listVisible = false
         }
         MenuItem {
@@ -459,7 +459,7 @@ Page {
             text: page.fullscreen ? qsTr("Sair da tela cheia") : qsTr("Tela cheia")
             icon.source: page.fullscreen ? Icons.url("fullscreen_exit")
                                          : Icons.url("fullscreen")
-            icon.color: QavColors.grey
+            icon.color: QavTheme.grey
             onTriggered: page.toggleFullscreen()
         }
     }

@@ -10,14 +10,14 @@ Rectangle {
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 6
     radius: height / 2
-    color: Qt.alpha(QavColors.primary, 0.1)
+    color: Qt.alpha(QavTheme.primary, 0.1)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
     Label {
         id: label
         anchors.centerIn: parent
-        color: QavColors.primaryDark
+        color: QavTheme.primaryDark
         font.pixelSize: Math.round(11 * QavVozuApp.textScale)
         font.bold: true
     }

@@ -57,7 +57,7 @@ QavDialog {
             visible: options.count === 0
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Nenhuma fila encontrada")
-            color: QavColors.grey
+            color: QavTheme.grey
         }
 
         PickerList {
@@ -87,7 +87,7 @@ QavDialog {
                         Layout.preferredHeight: 22
                         sourceSize.width: 44
                         sourceSize.height: 44
-                        color: option.current ? QavColors.primary : QavColors.grey
+                        color: option.current ? QavTheme.primary : QavTheme.grey
                         source: Icons.url(option.iconName)
                     }
                     Label {
@@ -95,7 +95,7 @@ QavDialog {
                         text: option.label
                         font.bold: option.current
                         elide: Text.ElideRight
-                        color: "#1E1B2E"
+                        color: QavTheme.ink
                     }
                     IconImage {
                         visible: option.current
@@ -103,7 +103,7 @@ QavDialog {
                         Layout.preferredHeight: 20
                         sourceSize.width: 40
                         sourceSize.height: 40
-                        color: QavColors.primary
+                        color: QavTheme.primary
                         source: Icons.url("check")
                     }
                 }

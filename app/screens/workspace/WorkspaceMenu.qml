@@ -35,8 +35,8 @@ QavDialog {
             radius: 20
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: QavColors.primary }
-                GradientStop { position: 1; color: QavColors.primaryDark }
+                GradientStop { position: 0; color: QavTheme.primary }
+                GradientStop { position: 1; color: QavTheme.primaryDark }
             }
         }
         // Square lower corners: the header runs straight into the body.
@@ -47,8 +47,8 @@ QavDialog {
             height: 20
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: QavColors.primary }
-                GradientStop { position: 1; color: QavColors.primaryDark }
+                GradientStop { position: 0; color: QavTheme.primary }
+                GradientStop { position: 1; color: QavTheme.primaryDark }
             }
         }
 
@@ -188,7 +188,7 @@ QavDialog {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignTop
             text: qsTr("Nada encontrado")
-            color: QavColors.grey
+            color: QavTheme.grey
         }
 
         MenuSectionList {
@@ -213,7 +213,7 @@ QavDialog {
                 Label {
                     objectName: "menuSectionTitle"
                     text: section.modelData.title
-                    color: QavColors.grey
+                    color: QavTheme.grey
                     font.bold: true
                     font.letterSpacing: 1.2
                     font.pixelSize: Math.round(12 * QavVozuApp.textScale)
@@ -234,11 +234,11 @@ QavDialog {
                         focusPolicy: Qt.StrongFocus
                         background: Rectangle {
                             radius: 16
-                            color: card.down ? Qt.alpha(QavColors.primary, 0.14)
-                                             : card.hovered ? Qt.alpha(QavColors.primary, 0.08)
-                                                            : QavColors.background
+                            color: card.down ? Qt.alpha(QavTheme.primary, 0.14)
+                                             : card.hovered ? Qt.alpha(QavTheme.primary, 0.08)
+                                                            : QavTheme.background
                             border.width: card.visualFocus ? 2 : 0
-                            border.color: QavColors.primary
+                            border.color: QavTheme.primary
                         }
                         contentItem: Column {
                             topPadding: 14
@@ -249,8 +249,8 @@ QavDialog {
                                 height: 48
                                 radius: 14
                                 gradient: Gradient {
-                                    GradientStop { position: 0; color: QavColors.primary }
-                                    GradientStop { position: 1; color: QavColors.primaryDark }
+                                    GradientStop { position: 0; color: QavTheme.primary }
+                                    GradientStop { position: 1; color: QavTheme.primaryDark }
                                 }
                                 IconImage {
                                     anchors.centerIn: parent
@@ -267,7 +267,7 @@ QavDialog {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 horizontalAlignment: Text.AlignHCenter
                                 text: card.modelData.title
-                                color: "#1E1B2E"
+                                color: QavTheme.ink
                                 font.pixelSize: Math.round(13 * QavVozuApp.textScale)
                                 wrapMode: Text.WordWrap
                                 maximumLineCount: 2

@@ -1,5 +1,6 @@
 #include "WorkspaceTabs.h"
 #include "core/RequestRunner.h"
+#include "models/JsonRead.h"
 #include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
@@ -168,7 +169,7 @@ QString WorkspaceTabs::teamFilterLabel() const {
     if (m_teamFilter >= 1) {
         for (const QJsonValue &v : m_teams) {
             const QJsonObject t = v.toObject();
-            if (t.value(QLatin1String("id")).toInteger() != m_teamFilter)
+            if (json::intOr(t.value(QLatin1String("id"))) != m_teamFilter)
                 continue;
             const QString name = t.value(QLatin1String("name")).toString();
             return name.isEmpty() ? tr("Fila") : name;
@@ -230,7 +231,7 @@ QCoro::Task<> WorkspaceTabs::loadChannelsTask() {
             for (const QJsonValue &v : inboxes) {
                 const QJsonObject inbox = v.toObject();
                 const QJsonValue type = inbox.value(QLatin1String("channel_type"));
-                channels.insert(inbox.value(QLatin1String("id")).toInteger(),
+                channels.insert(json::intOr(inbox.value(QLatin1String("id"))),
                                 type.isString() ? type.toString() : QString());
             }
             m_channels = channels;
