@@ -116,8 +116,8 @@ int renderComposerScene(const QString &scene, QSize size, const QString &out) {
             composer->sendFile(path);
         } else if (scene == QLatin1String("composer-writing")) {
             composer->setText(QStringLiteral("Oi, Maria! Conferi aqui o seu pedido."));
-            QMetaObject::invokeMethod(findNamed(bar, QStringLiteral("writingDialog")), "openWith",
-                                      Q_ARG(QVariant, composer->text()));
+            if (QObject *b = findNamed(bar, QStringLiteral("expandButton")))
+                QMetaObject::invokeMethod(b, "clicked");
         } else {
             const QString button = scene == QLatin1String("composer-canned") ? QStringLiteral("cannedButton")
                                                                              : QStringLiteral("attachButton");

@@ -228,7 +228,7 @@ Rectangle {
                     tip: qsTr("Expandir caixa de texto")
                     tint: bar.iconColor
                     icon.source: Icons.url("open_in_full")
-                    onClicked: writingDialog.openWith(logic.text)
+                    onClicked: writingDialog.make().openWith(logic.text)
                 }
             }
 
@@ -277,10 +277,15 @@ Rectangle {
         }
     }
 
-    AttachSheet {
+    LazyPopup {
         id: attachSheet
-        onGalleryChosen: imagePicker.open()
-        onFileChosen: filePicker.open()
+        host: bar
+        popup: Component {
+            AttachSheet {
+                onGalleryChosen: imagePicker.open()
+                onFileChosen: filePicker.open()
+            }
+        }
     }
 
     FileDialog {
@@ -297,15 +302,25 @@ Rectangle {
         onAccepted: logic.sendPickedFile(selectedFile)
     }
 
-    CannedDialog {
+    LazyPopup {
         id: cannedDialog
-        composer: logic
-        onPicked: bar.focusInput()
+        host: bar
+        popup: Component {
+            CannedDialog {
+                composer: logic
+                onPicked: bar.focusInput()
+            }
+        }
     }
 
-    WritingDialog {
+    LazyPopup {
         id: writingDialog
-        composer: logic
-        onClosed: bar.focusInput()
+        host: bar
+        popup: Component {
+            WritingDialog {
+                composer: logic
+                onClosed: bar.focusInput()
+            }
+        }
     }
 }

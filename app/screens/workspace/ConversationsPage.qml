@@ -217,14 +217,14 @@ Page {
                             tint: "white"
                             tip: qsTr("Filtrar status")
                             icon.source: Icons.url("filter_list")
-                            onClicked: statusMenu.popup(this, 0, height)
+                            onClicked: statusMenu.popupBelow(this, false)
                         }
                         IconButton {
                             objectName: "moreButton"
                             tint: "white"
                             tip: qsTr("Mais")
                             icon.source: Icons.url("more_vert")
-                            onClicked: moreMenu.popup(this, width - moreMenu.width, height)
+                            onClicked: moreMenu.popupBelow(this, true)
                         }
                     }
 
@@ -394,95 +394,129 @@ Page {
         }
     }
 
-    Menu {
+    LazyPopup {
         id: statusMenu
         objectName: "statusMenu"
-        font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-        background: Rectangle {
-            implicitWidth: 220
-            radius: 12
-            color: "white"
-            border.color: QavTheme.softTile
-        }
-        MenuItem {
-            text: qsTr("Abertas")
-            icon.source: workspace.tabs.statusFilter === "open" ? Icons.url("check") : ""
-            onTriggered: workspace.tabs.changeStatus("open")
-        }
-        MenuItem {
-            text: qsTr("Pendentes")
-            icon.source: workspace.tabs.statusFilter === "pending" ? Icons.url("check") : ""
-            onTriggered: workspace.tabs.changeStatus("pending")
-        }
-        MenuItem {
-            text: qsTr("Resolvidas")
-            icon.source: workspace.tabs.statusFilter === "resolved" ? Icons.url("check") : ""
-            onTriggered: workspace.tabs.changeStatus("resolved")
-        }
-        MenuItem {
-            text: qsTr("Adiadas")
-            icon.source: workspace.tabs.statusFilter === "snoozed" ? Icons.url("check") : ""
-            onTriggered: workspace.tabs.changeStatus("snoozed")
+        host: page
+        popup: Component {
+            Menu {
+                font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+                background: Rectangle {
+                    implicitWidth: 220
+                    radius: 12
+                    color: "white"
+                    border.color: QavTheme.softTile
+                }
+                MenuItem {
+                    text: qsTr("Abertas")
+                    icon.source: workspace.tabs.statusFilter === "open" ? Icons.url("check") : ""
+                    onTriggered: workspace.tabs.changeStatus("open")
+                }
+                MenuItem {
+                    text: qsTr("Pendentes")
+                    icon.source: workspace.tabs.statusFilter === "pending" ? Icons.url("check") : ""
+                    onTriggered: workspace.tabs.changeStatus("pending")
+                }
+                MenuItem {
+                    text: qsTr("Resolvidas")
+                    icon.source: workspace.tabs.statusFilter === "resolved" ? Icons.url("check") : ""
+                    onTriggered: workspace.tabs.changeStatus("resolved")
+                }
+                MenuItem {
+                    text: qsTr("Adiadas")
+                    icon.source: workspace.tabs.statusFilter === "snoozed" ? Icons.url("check") : ""
+                    onTriggered: workspace.tabs.changeStatus("snoozed")
+                }
+            }
         }
     }
 
-    Menu {
+    LazyPopup {
         id: moreMenu
         objectName: "moreMenu"
-        font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-        background: Rectangle {
-            implicitWidth: 250
-            radius: 12
-            color: "white"
-            border.color: QavTheme.softTile
-        }
-        MenuItem {
-            objectName: "myStatusItem"
-            text: qsTr("Meu status: %1").arg(workspace.availability.label)
-            icon.source: Icons.url("circle")
-            icon.color: workspace.availability.color
-            onTriggered: availabilitySheet.open()
-        }
-        MenuItem {
-            objectName: "collapseListItem"
-            visible: page.wide
-            height: visible ? implicitHeight : 0
-            text: qsTr("Recolher lista")
-            icon.source: Icons.url("left_panel_close")
-            icon.color: QavTheme.grey
-            onTriggered: page.listVisible = false
-        }
-        MenuItem {
-            objectName: "fullscreenItem"
-            visible: page.wide
-            height: visible ? implicitHeight : 0
-            text: page.fullscreen ? qsTr("Sair da tela cheia") : qsTr("Tela cheia")
-            icon.source: page.fullscreen ? Icons.url("fullscreen_exit")
-                                         : Icons.url("fullscreen")
-            icon.color: QavTheme.grey
-            onTriggered: page.toggleFullscreen()
+        host: page
+        popup: Component {
+            Menu {
+                font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+                background: Rectangle {
+                    implicitWidth: 250
+                    radius: 12
+                    color: "white"
+                    border.color: QavTheme.softTile
+                }
+                MenuItem {
+                    objectName: "myStatusItem"
+                    text: qsTr("Meu status: %1").arg(workspace.availability.label)
+                    icon.source: Icons.url("circle")
+                    icon.color: workspace.availability.color
+                    onTriggered: availabilitySheet.open()
+                }
+                MenuItem {
+                    objectName: "collapseListItem"
+                    visible: page.wide
+                    height: visible ? implicitHeight : 0
+                    text: qsTr("Recolher lista")
+                    icon.source: Icons.url("left_panel_close")
+                    icon.color: QavTheme.grey
+                    onTriggered: page.listVisible = false
+                }
+                MenuItem {
+                    objectName: "fullscreenItem"
+                    visible: page.wide
+                    height: visible ? implicitHeight : 0
+                    text: page.fullscreen ? qsTr("Sair da tela cheia") : qsTr("Tela cheia")
+                    icon.source: page.fullscreen ? Icons.url("fullscreen_exit")
+                                                 : Icons.url("fullscreen")
+                    icon.color: QavTheme.grey
+                    onTriggered: page.toggleFullscreen()
+                }
+            }
         }
     }
 
-    WorkspaceMenu {
+    LazyPopup {
         id: workspaceMenu
-        screen: workspace
-        onEntryChosen: route => page.menuAction(route)
-        onAvailabilityRequested: availabilitySheet.open()
+        objectName: "workspaceMenu"
+        host: page
+        popup: Component {
+            WorkspaceMenu {
+                screen: workspace
+                onEntryChosen: route => page.menuAction(route)
+                onAvailabilityRequested: availabilitySheet.open()
+            }
+        }
     }
 
-    AvailabilitySheet {
+    LazyPopup {
         id: availabilitySheet
-        screen: workspace
+        objectName: "availabilitySheet"
+        host: page
+        popup: Component {
+            AvailabilitySheet {
+                screen: workspace
+            }
+        }
     }
 
-    TeamPickerDialog {
+    LazyPopup {
         id: teamPicker
-        screen: workspace
+        objectName: "teamPicker"
+        host: page
+        popup: Component {
+            TeamPickerDialog {
+                screen: workspace
+            }
+        }
     }
 
-    AccountSwitcherDialog {
+    LazyPopup {
         id: accountSwitcher
-        screen: workspace
+        objectName: "accountSwitcher"
+        host: page
+        popup: Component {
+            AccountSwitcherDialog {
+                screen: workspace
+            }
+        }
     }
 }

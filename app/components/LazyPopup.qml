@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+
+// A menu, sheet or dialog made when it opens and destroyed once it has closed: the agent keeps
+// the workspace open all day and uses each of them now and then, so none of them is kept in
+// memory in between.
+QtObject {
+    id: lazy
+
+    // The popup; made with `host` as its parent.
+    required property Component popup
+    required property Item host
+    // The popup while it exists (open, or closing).
+    property var instance: null
+    readonly property bool opened: instance !== null && instance.opened
+
+    function make() {
+        if (lazy.instance === null) {
+            const made = lazy.popup.createObject(lazy.host);
+            made.closed.connect(() => {
+                if (lazy.instance === made)
+                    lazy.instance = null;
+                made.destroy();
+            });
+            lazy.instance = made;
+        }
+        return lazy.instance;
+    }
+
+    function open() {
+        lazy.make().open();
+    }
+
+    // A menu just below `item`, its left edge or, with `rightAligned`, its right edge on the item's.
+    function popupBelow(item: Item, rightAligned: bool) {
+        const menu = lazy.make();
+        menu.popup(item, rightAligned ? item.width - menu.width : 0, item.height);
+    }
+
+    function close() {
+        if (lazy.instance !== null)
+            lazy.instance.close();
+    }
+}
