@@ -13,6 +13,9 @@
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
+    // The app's own names: its preferences live under them.
+    QCoreApplication::setOrganizationName(QStringLiteral("QAV"));
+    QCoreApplication::setApplicationName(QStringLiteral("QAV VOZU"));
     const QStringList args = app.arguments();
     QTextStream err(stderr);
     if (args.size() < 2) {
