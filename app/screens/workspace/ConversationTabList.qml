@@ -71,7 +71,7 @@ Item {
             readonly property ConversationListView view: tileDelegate.ListView.view as ConversationListView
             active: view.wide && view.screen.openConversationId === tileDelegate.conversationId
             selecting: view.screen.selection.selecting
-            selected: selecting && view.screen.selection.ids.indexOf(tileDelegate.conversationId) >= 0
+            selected: selecting && view.screen.selection.marks[tileDelegate.conversationId] === true
             // While selecting, a tap never opens: it picks or drops the conversation.
             onClicked: {
                 if (view.screen.selection.selecting)

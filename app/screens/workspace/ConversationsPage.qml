@@ -98,9 +98,11 @@ Page {
     }
 
     // Builds a sheet when it opens and lets it go when it closes.
-    function openSheet(loader: Loader) {
+    function openSheet(loader: Loader, rows: var) {
         loader.active = true;
-        loader.item.open();
+        const sheet = loader.item as SelectionSheet;
+        sheet.rows = rows;
+        sheet.open();
     }
 
     // Escape that no sheet or dialog took leaves selection mode.
@@ -116,7 +118,7 @@ Page {
     Connections {
         target: workspace.selection
         function onTransferReady() {
-            page.openSheet(transferSheet);
+            page.openSheet(transferSheet, workspace.selection.transferRows);
         }
         function onToastRequested(text, kind) {
             bulkToast.show(text, QavTheme.toastColor(kind));
@@ -208,7 +210,11 @@ Page {
                                 tip: qsTr("Adiar")
                                 enabled: workspace.selection.count > 0
                                 icon.source: Icons.url("schedule")
-                                onClicked: page.openSheet(snoozeSheet)
+                                // The presets are taken from the clock as the sheet opens.
+                                onClicked: {
+                                    workspace.selection.openSnooze();
+                                    page.openSheet(snoozeSheet, workspace.selection.snoozeOptions);
+                                }
                             }
                             IconButton {
                                 objectName: "bulkResolve"
@@ -576,13 +582,16 @@ Page {
         sourceComponent: SelectionSheet {
             objectName: "bulkSnoozeSheet"
             title: qsTr("Adiar selecionadas — volta automático")
-            rows: workspace.selection.snoozeOptions
-            onAboutToShow: workspace.selection.openSnooze()
-            onPicked: row => {
-                close();
-                workspace.selection.snoozePreset(row.index);
-            }
-            onClosed: Qt.callLater(() => snoozeSheet.active = false)
+        }
+    }
+    Connections {
+        target: snoozeSheet.item as SelectionSheet
+        function onPicked(row) {
+            (snoozeSheet.item as SelectionSheet).close();
+            workspace.selection.snoozePreset(row.index);
+        }
+        function onClosed() {
+            snoozeSheet.active = false;
         }
     }
 
@@ -592,15 +601,19 @@ Page {
         sourceComponent: SelectionSheet {
             objectName: "bulkTransferSheet"
             title: qsTr("Transferir selecionadas")
-            rows: workspace.selection.transferRows
-            onPicked: row => {
-                close();
-                if (row.target === "team")
-                    workspace.selection.transferToTeam(row.id);
-                else
-                    workspace.selection.transferToAgent(row.id);
-            }
-            onClosed: Qt.callLater(() => transferSheet.active = false)
+        }
+    }
+    Connections {
+        target: transferSheet.item as SelectionSheet
+        function onPicked(row) {
+            (transferSheet.item as SelectionSheet).close();
+            if (row.target === "team")
+                workspace.selection.transferToTeam(row.id);
+            else
+                workspace.selection.transferToAgent(row.id);
+        }
+        function onClosed() {
+            transferSheet.active = false;
         }
     }
 

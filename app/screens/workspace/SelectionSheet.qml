@@ -108,7 +108,7 @@ Popup {
                 wrapMode: Text.WordWrap
             }
         }
-        ListView {
+        PickerList {
             id: list
             objectName: "sheetRows"
             Layout.fillWidth: true
@@ -117,14 +117,14 @@ Popup {
             model: sheet.rows
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            onPicked: row => sheet.picked(row)
             Keys.onReturnPressed: activate()
             Keys.onEnterPressed: activate()
             Keys.onSpacePressed: activate()
             function activate() {
                 const row = sheet.rows[list.currentIndex];
                 if (row && row.kind === "row")
-                    sheet.picked(row);
+                    list.picked(row);
             }
             delegate: ItemDelegate {
                 id: item
@@ -139,7 +139,7 @@ Popup {
                 rightPadding: 24
                 topPadding: heading ? 14 : 10
                 bottomPadding: heading ? 4 : 10
-                highlighted: !heading && ListView.isCurrentItem && list.activeFocus
+                highlighted: !heading && ListView.isCurrentItem && ListView.view.activeFocus
                 Accessible.name: modelData.text
                 background: Rectangle {
                     color: item.highlighted ? Qt.alpha(QavTheme.primary, 0.1)
@@ -181,7 +181,7 @@ Popup {
                                                      : Math.round(15 * QavVozuApp.textScale)
                     }
                 }
-                onClicked: sheet.picked(item.modelData)
+                onClicked: (item.ListView.view as PickerList).picked(item.modelData)
             }
         }
     }

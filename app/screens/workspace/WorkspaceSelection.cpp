@@ -95,6 +95,13 @@ QVariantList WorkspaceSelection::idList() const {
     return out;
 }
 
+QVariantMap WorkspaceSelection::marks() const {
+    QVariantMap out;
+    for (qint64 id : m_selected)
+        out.insert(QString::number(id), true);
+    return out;
+}
+
 QString WorkspaceSelection::title() const {
     return tr("%1 selecionada(s)").arg(m_selected.size());
 }

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,8 @@ class WorkspaceSelection : public QObject {
     Q_PROPERTY(int count READ count NOTIFY selectionChanged)
     // The selected ids (as doubles, QML's numbers), in the order they were picked.
     Q_PROPERTY(QVariantList ids READ idList NOTIFY selectionChanged)
+    // id → true for every selected id: what a tile binds to.
+    Q_PROPERTY(QVariantMap marks READ marks NOTIFY selectionChanged)
     // "{n} selecionada(s)", the selection bar's title.
     Q_PROPERTY(QString title READ title NOTIFY selectionChanged)
     // The snooze sheet's rows, {kind: "row", text, icon, label, until, index}, computed by
@@ -65,6 +68,7 @@ public:
     int count() const { return int(m_selected.size()); }
     QList<qint64> selected() const { return m_selected; }
     QVariantList idList() const;
+    QVariantMap marks() const;
     QString title() const;
 
     Q_INVOKABLE void resolve();
