@@ -186,25 +186,30 @@ bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket) 
         switch (fault.kind) {
         case SimFault::Kind::Answer:
             send(socket, fault.response);
+            Q_EMIT requestAnswered(r);
             return true;
         case SimFault::Kind::Drop:
             socket->abort();
+            Q_EMIT requestAnswered(r);
             return true;
         case SimFault::Kind::Malformed:
             send(socket, SimResponse::raw("{\"payload\": [ this is not json", 200, "application/json"));
+            Q_EMIT requestAnswered(r);
             return true;
         case SimFault::Kind::Delay: {
             const SimResponse answer = dispatch(r);
             QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(fault.delayMs, this, [guard, answer] {
+            QTimer::singleShot(fault.delayMs, this, [this, guard, answer, r] {
                 if (guard && guard->state() == QAbstractSocket::ConnectedState)
                     send(guard, answer);
+                Q_EMIT requestAnswered(r);
             });
             return true;
         }
         }
     }
     send(socket, dispatch(r));
+    Q_EMIT requestAnswered(r);
     return true;
 }
 

@@ -50,6 +50,9 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const SimRequest &request);
+    // The answer to a request went out (or its connection was dropped as scripted); with
+    // requestReceived it tells how many requests the server is holding at a time.
+    void requestAnswered(const SimRequest &request);
 
 private:
     class Server;

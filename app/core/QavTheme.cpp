@@ -173,6 +173,8 @@ void QavTheme::setPalette(const QavPalette &p) {
 }
 
 QColor QavTheme::toastColor(int kind) const {
+    if (kind == ToastKind::Progress)
+        return inkSoft;
     return kind == ToastKind::Success ? success : error;
 }
 

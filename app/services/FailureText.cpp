@@ -23,6 +23,14 @@ QString ownText(Operation operation) {
         return text("Não foi possível guardar a conta escolhida neste computador.");
     case Operation::ReadPreference:
         return text("Não foi possível ler as preferências deste computador.");
+    case Operation::BulkResolve:
+        return text("Falha ao fechar conversa.");
+    case Operation::BulkSnooze:
+        return text("Falha ao adiar conversa.");
+    case Operation::BulkTransfer:
+        return text("Falha ao transferir conversa.");
+    case Operation::LoadAgents:
+        return text("Erro ao listar agentes.");
     case Operation::RefreshProfile:
         return text("Erro ao atualizar o perfil.");
     case Operation::LoadTab:

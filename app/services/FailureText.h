@@ -22,6 +22,10 @@ enum class Operation {
     LoadAvailability,
     SetAvailability,
     ReadPreference,
+    BulkResolve,
+    BulkSnooze,
+    BulkTransfer,
+    LoadAgents,
     // Conversation
     LoadMessages,
     LoadOlderMessages,

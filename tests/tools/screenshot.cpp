@@ -485,6 +485,26 @@ int main(int argc, char *argv[]) {
         });
         settle = 2400;
     }
+    // Bulk actions: the selection bar with three conversations of the first tab picked, the
+    // transfer sheet, and the toast of a run in which all or two of the requests went through.
+    if (scene.startsWith(QLatin1String("workspace-bulk"))) {
+        if (scene.startsWith(QLatin1String("workspace-bulk-failed")))
+            sim.script(QStringLiteral("POST"), QStringLiteral(".*/toggle_status"),
+                       SimFault::status(500, "{}"), 1);
+        QTimer::singleShot(1800, &app, [&window, &scene] {
+            auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+            if (!ws)
+                return;
+            const QList<QJsonObject> rows = ws->tabs()->mine()->records();
+            for (qsizetype i = 0; i < std::min<qsizetype>(3, rows.size()); ++i)
+                ws->selection()->enter(double(conversation::id(rows.at(i))));
+            if (scene.startsWith(QLatin1String("workspace-bulk-transfer")))
+                ws->selection()->openTransfer();
+            else if (scene.startsWith(QLatin1String("workspace-bulk-done")) ||
+                     scene.startsWith(QLatin1String("workspace-bulk-failed")))
+                ws->selection()->resolve();
+        });
+    }
     QTimer::singleShot(settle, &app, [&] {
         const QImage image = window.grabWindow();
         const bool ok = image.save(parser.value(outOpt));

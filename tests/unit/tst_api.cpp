@@ -456,13 +456,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::newRow("markRead") << Call([](ChatwootApi &a) { return a.markRead(4); }) << "POST"
                                   << "/conversations/4/update_last_seen";
-        QTest::newRow("toggleStatus")
-            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
-            << "/conversations/4/toggle_status";
-        QTest::newRow("assign") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
-                                << "/conversations/4/assignments";
-        QTest::newRow("unassign") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
-                                  << "/conversations/4/assignments";
         QTest::newRow("setTeamMembers")
             << Call([](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }) << "PATCH"
             << "/teams/1/team_members";
@@ -483,6 +476,47 @@ private Q_SLOTS:
         m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())),
                       SimFault::drop());
         QVERIFY(run(call(*m_api)).network);
+    }
+
+    // Conversation actions are reported to the agent as done: only a 2xx may count as such.
+    void conversationActionsFailOnARefusal_data() {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("toggleStatus 401")
+            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
+            << "/conversations/4/toggle_status" << 401;
+        QTest::newRow("toggleStatus 404")
+            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
+            << "/conversations/4/toggle_status" << 404;
+        QTest::newRow("toggleStatus 500")
+            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
+            << "/conversations/4/toggle_status" << 500;
+        QTest::newRow("assign 401") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
+                                    << "/conversations/4/assignments" << 401;
+        QTest::newRow("assign 404") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
+                                    << "/conversations/4/assignments" << 404;
+        QTest::newRow("assign 500") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
+                                    << "/conversations/4/assignments" << 500;
+        QTest::newRow("unassign 401") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
+                                      << "/conversations/4/assignments" << 401;
+        QTest::newRow("unassign 404") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
+                                      << "/conversations/4/assignments" << 404;
+        QTest::newRow("unassign 500") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
+                                      << "/conversations/4/assignments" << 500;
+    }
+    void conversationActionsFailOnARefusal() {
+        QFETCH(Call, call);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        const QString pattern = QRegularExpression::escape(accountPath(path.toUtf8().constData()));
+        m_sim->script(method, pattern, SimFault::status(status, "{}"), 1);
+        const Outcome refused = run(call(*m_api));
+        QVERIFY(!refused.ok);
+        QVERIFY(!refused.network);
+        QVERIFY(run(call(*m_api)).ok);
     }
 
     void lenientReadsAnswerDefaults() {

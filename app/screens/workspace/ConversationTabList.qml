@@ -70,7 +70,23 @@ Item {
             objectName: "conversationTile"
             readonly property ConversationListView view: tileDelegate.ListView.view as ConversationListView
             active: view.wide && view.screen.openConversationId === tileDelegate.conversationId
-            onClicked: view.conversationOpened(tileDelegate.conversationId)
+            selecting: view.screen.selection.selecting
+            selected: selecting && view.screen.selection.marks[tileDelegate.conversationId] === true
+            // While selecting, a tap never opens: it picks or drops the conversation.
+            onClicked: {
+                if (view.screen.selection.selecting)
+                    view.screen.selection.toggle(tileDelegate.conversationId);
+                else
+                    view.conversationOpened(tileDelegate.conversationId);
+            }
+            onPressAndHold: view.screen.selection.enter(tileDelegate.conversationId)
+            // The keyboard's long press.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Space && (event.modifiers & Qt.ControlModifier)) {
+                    view.screen.selection.enter(tileDelegate.conversationId);
+                    event.accepted = true;
+                }
+            }
             Rectangle {
                 // thin divider that starts after the avatar
                 x: 76

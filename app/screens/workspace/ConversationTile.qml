@@ -4,8 +4,8 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QavVozu
 
-// One conversation of a tab: avatar with channel badge and online dot, name and time, preview
-// and unread pill, up to three label chips.
+// One conversation of a tab: in selection mode its check circle, then the avatar with channel
+// badge and online dot, name and time, preview and unread pill, up to three label chips.
 ItemDelegate {
     id: tile
     required property var conversationId
@@ -20,6 +20,8 @@ ItemDelegate {
     required property string channelIcon
     required property string channelType
     property bool active: false
+    property bool selecting: false
+    property bool selected: false
 
     readonly property bool unread: unreadCount > 0
     width: ListView.view ? ListView.view.width : implicitWidth
@@ -29,14 +31,39 @@ ItemDelegate {
     topPadding: 12
     bottomPadding: 12
     Accessible.name: contactName
+    Accessible.checkable: selecting
+    Accessible.checked: selected
 
     background: Rectangle {
-        color: tile.active ? Qt.alpha(QavTheme.primary, 0.08)
+        color: tile.selected ? Qt.alpha(QavTheme.primary, 0.12)
+             : tile.active ? Qt.alpha(QavTheme.primary, 0.08)
              : tile.hovered ? Qt.alpha(QavTheme.primary, 0.04) : "white"
     }
 
     contentItem: RowLayout {
         spacing: 12
+
+        Rectangle {
+            objectName: "selectionCheck"
+            visible: tile.selecting
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 24
+            implicitHeight: 24
+            radius: 12
+            color: tile.selected ? QavTheme.primary : "transparent"
+            border.width: tile.selected ? 0 : 2
+            border.color: QavTheme.grey
+            IconImage {
+                anchors.centerIn: parent
+                visible: tile.selected
+                width: 16
+                height: 16
+                sourceSize.width: 32
+                sourceSize.height: 32
+                color: "white"
+                source: Icons.url("check")
+            }
+        }
 
         Item {
             Layout.alignment: Qt.AlignTop

@@ -97,6 +97,34 @@ Page {
         }
     }
 
+    // Builds a sheet when it opens and lets it go when it closes.
+    function openSheet(loader: Loader, rows: var) {
+        loader.active = true;
+        const sheet = loader.item as SelectionSheet;
+        sheet.rows = rows;
+        sheet.open();
+    }
+
+    // Escape that no sheet or dialog took leaves selection mode.
+    Keys.onEscapePressed: event => {
+        if (workspace.selection.selecting) {
+            workspace.selection.clear();
+            event.accepted = true;
+        } else {
+            event.accepted = false;
+        }
+    }
+
+    Connections {
+        target: workspace.selection
+        function onTransferReady() {
+            page.openSheet(transferSheet, workspace.selection.transferRows);
+        }
+        function onToastRequested(text, kind) {
+            bulkToast.show(text, QavTheme.toastColor(kind));
+        }
+    }
+
     function openAccountSwitcher() {
         accountSwitcher.open();
     }
@@ -138,7 +166,69 @@ Page {
                     anchors.right: parent.right
                     spacing: 0
 
+                    // The selection's bar takes the place of the normal one.
+                    Rectangle {
+                        objectName: "selectionBar"
+                        visible: workspace.selection.selecting
+                        Layout.fillWidth: true
+                        implicitHeight: 62
+                        color: QavTheme.primaryDark
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 4
+                            anchors.rightMargin: 4
+                            anchors.topMargin: 6
+                            spacing: 2
+                            IconButton {
+                                objectName: "selectionClose"
+                                tint: "white"
+                                tip: qsTr("Sair da seleção")
+                                icon.source: Icons.url("close")
+                                onClicked: workspace.selection.clear()
+                            }
+                            Label {
+                                objectName: "selectionTitle"
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 6
+                                text: workspace.selection.title
+                                color: "white"
+                                font.bold: true
+                                font.pixelSize: Math.round(18 * QavVozuApp.textScale)
+                                elide: Text.ElideRight
+                            }
+                            IconButton {
+                                objectName: "bulkTransfer"
+                                tint: "white"
+                                tip: qsTr("Transferir")
+                                enabled: workspace.selection.count > 0
+                                icon.source: Icons.url("swap_horiz")
+                                onClicked: workspace.selection.openTransfer()
+                            }
+                            IconButton {
+                                objectName: "bulkSnooze"
+                                tint: "white"
+                                tip: qsTr("Adiar")
+                                enabled: workspace.selection.count > 0
+                                icon.source: Icons.url("schedule")
+                                // The presets are taken from the clock as the sheet opens.
+                                onClicked: {
+                                    workspace.selection.openSnooze();
+                                    page.openSheet(snoozeSheet, workspace.selection.snoozeOptions);
+                                }
+                            }
+                            IconButton {
+                                objectName: "bulkResolve"
+                                tint: "white"
+                                tip: qsTr("Fechar (resolver)")
+                                enabled: workspace.selection.count > 0
+                                icon.source: Icons.url("done_all")
+                                onClicked: workspace.selection.resolve()
+                            }
+                        }
+                    }
+
                     RowLayout {
+                        visible: !workspace.selection.selecting
                         Layout.fillWidth: true
                         Layout.leftMargin: 4
                         Layout.rightMargin: 4
@@ -243,7 +333,7 @@ Page {
             ItemDelegate {
                 id: filaBar
                 objectName: "filaBar"
-                visible: workspace.tabs.teams.length > 0
+                visible: workspace.tabs.teams.length > 0 && !workspace.selection.selecting
                 Layout.fillWidth: true
                 leftPadding: 16
                 rightPadding: 8
@@ -518,5 +608,55 @@ Page {
                 screen: workspace
             }
         }
+    }
+
+    Loader {
+        id: snoozeSheet
+        active: false
+        sourceComponent: SelectionSheet {
+            objectName: "bulkSnoozeSheet"
+            title: qsTr("Adiar selecionadas — volta automático")
+        }
+    }
+    Connections {
+        target: snoozeSheet.item as SelectionSheet
+        function onPicked(row) {
+            (snoozeSheet.item as SelectionSheet).close();
+            workspace.selection.snoozePreset(row.index);
+        }
+        function onClosed() {
+            snoozeSheet.active = false;
+        }
+    }
+
+    Loader {
+        id: transferSheet
+        active: false
+        sourceComponent: SelectionSheet {
+            objectName: "bulkTransferSheet"
+            title: qsTr("Transferir selecionadas")
+        }
+    }
+    Connections {
+        target: transferSheet.item as SelectionSheet
+        function onPicked(row) {
+            (transferSheet.item as SelectionSheet).close();
+            if (row.target === "team")
+                workspace.selection.transferToTeam(row.id);
+            else
+                workspace.selection.transferToAgent(row.id);
+        }
+        function onClosed() {
+            transferSheet.active = false;
+        }
+    }
+
+    Toast {
+        id: bulkToast
+        objectName: "bulkToast"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        z: 10
     }
 }

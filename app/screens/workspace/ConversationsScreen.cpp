@@ -56,7 +56,8 @@ ConversationsScreen::ConversationsScreen(QObject *parent)
     : QObject(parent)
     , m_tabs(new WorkspaceTabs(this))
     , m_availability(new AgentAvailability(this))
-    , m_alerts(new WorkspaceAlerts(this)) {
+    , m_alerts(new WorkspaceAlerts(this))
+    , m_selection(new WorkspaceSelection(m_tabs, this)) {
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(kReloadDelay);
     m_reloadCeiling.setSingleShot(true);
@@ -207,6 +208,7 @@ QCoro::Task<> ConversationsScreen::bindTask() {
     m_session = new AccountSession(m_server, m_account, options, this);
     m_tabs->bind(m_session, std::exchange(m_otherAccount, false));
     m_availability->bind(m_session);
+    m_selection->bind(m_session);
     Q_EMIT sessionChanged();
 
     co_await ensurePubsubTask();
@@ -254,6 +256,7 @@ QCoro::Task<> ConversationsScreen::storeServerTask(ServerConfig record) {
 void ConversationsScreen::dispose() {
     m_disposed = true;
     m_alerts->stop();
+    m_selection->bind(nullptr);
     stopPendingReload();
     disposeCable();
     endSession();

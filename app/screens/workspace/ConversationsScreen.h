@@ -1,6 +1,7 @@
 #pragma once
 #include "AgentAvailability.h"
 #include "WorkspaceAlerts.h"
+#include "WorkspaceSelection.h"
 #include "WorkspaceTabs.h"
 #include "models/ServerConfig.h"
 #include "models/VozuAccount.h"
@@ -29,7 +30,8 @@ class QQuickItem;
 // The workspace of one account on one server: binds the account in a session of its own (a new
 // one at each account switch), keeps the live channel that keeps the tabs current, and hands
 // the session to the conversations it opens. What it shows lives in its parts: the tabs and
-// their filters, the agent's availability, the desktop alerts.
+// their filters, the agent's availability, the desktop alerts, the selection and its bulk
+// actions.
 class ConversationScreen;
 
 class ConversationsScreen : public QObject {
@@ -38,6 +40,7 @@ class ConversationsScreen : public QObject {
     Q_PROPERTY(WorkspaceTabs *tabs READ tabs CONSTANT)
     Q_PROPERTY(AgentAvailability *availability READ availability CONSTANT)
     Q_PROPERTY(WorkspaceAlerts *alerts READ alerts CONSTANT)
+    Q_PROPERTY(WorkspaceSelection *selection READ selection CONSTANT)
     Q_PROPERTY(bool live READ live NOTIFY liveChanged)
     // Why the stored server or account could not be opened; empty while all is well.
     Q_PROPERTY(QString openError READ openError NOTIFY openErrorChanged)
@@ -85,6 +88,7 @@ public:
     WorkspaceTabs *tabs() const { return m_tabs; }
     AgentAvailability *availability() const { return m_availability; }
     WorkspaceAlerts *alerts() const { return m_alerts; }
+    WorkspaceSelection *selection() const { return m_selection; }
     bool live() const { return m_live; }
     bool isAdmin() const { return isAdminRole(m_account.role); }
     QString accountName() const { return m_account.name; }
@@ -155,6 +159,7 @@ private:
     WorkspaceTabs *m_tabs;
     AgentAvailability *m_availability;
     WorkspaceAlerts *m_alerts;
+    WorkspaceSelection *m_selection;
     AccountSession *m_session = nullptr;
     QString m_openServerId;
     qint64 m_openAccountId = 0;
