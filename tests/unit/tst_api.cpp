@@ -23,6 +23,8 @@ struct Outcome {
     bool network = false;
     bool format = false;
     bool api = false;
+    bool refused = false;
+    int status = 0;
     QString message;
 };
 
@@ -36,6 +38,8 @@ QCoro::Task<> capture(QCoro::Task<> task, Outcome *out, QEventLoop *loop, bool *
         out->message = e.message();
         out->network = e.unreachable();
         out->format = e.kind() == RequestError::Kind::BadAnswer;
+        out->refused = e.kind() == RequestError::Kind::Refused;
+        out->status = e.status();
     } catch (const std::exception &e) {
         out->message = QString::fromUtf8(e.what());
     }
@@ -456,13 +460,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::newRow("markRead") << Call([](ChatwootApi &a) { return a.markRead(4); }) << "POST"
                                   << "/conversations/4/update_last_seen";
-        QTest::newRow("toggleStatus")
-            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
-            << "/conversations/4/toggle_status";
-        QTest::newRow("assign") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
-                                << "/conversations/4/assignments";
-        QTest::newRow("unassign") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
-                                  << "/conversations/4/assignments";
         QTest::newRow("setTeamMembers")
             << Call([](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }) << "PATCH"
             << "/teams/1/team_members";
@@ -483,6 +480,42 @@ private Q_SLOTS:
         m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())),
                       SimFault::drop());
         QVERIFY(run(call(*m_api)).network);
+    }
+
+    // A status change or an assignment the server did not make must not read as done.
+    void statusAndAssignmentsAcceptOnlySuccess_data() {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        const Call toggle = [](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); };
+        const Call assign = [](ChatwootApi &a) { return a.assign(4, 1); };
+        const Call unassign = [](ChatwootApi &a) { return a.unassign(4); };
+        const Call team = [](ChatwootApi &a) { return a.assignTeam(4, 1); };
+        const QString status = QStringLiteral("/conversations/4/toggle_status");
+        const QString assignments = QStringLiteral("/conversations/4/assignments");
+        QTest::newRow("toggleStatus 500") << toggle << status << 500;
+        QTest::newRow("toggleStatus 401") << toggle << status << 401;
+        QTest::newRow("assign 404") << assign << assignments << 404;
+        QTest::newRow("assign 302") << assign << assignments << 302;
+        QTest::newRow("unassign 500") << unassign << assignments << 500;
+        QTest::newRow("assignTeam 404") << team << assignments << 404;
+        QTest::newRow("toggleStatus 204") << toggle << status << 204;
+        QTest::newRow("assignTeam 201") << team << assignments << 201;
+    }
+    void statusAndAssignmentsAcceptOnlySuccess() {
+        QFETCH(Call, call);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        m_sim->script(QStringLiteral("POST"),
+                      QRegularExpression::escape(accountPath(path.toUtf8().constData())),
+                      SimFault::status(status, status == 204 ? "" : "{}"));
+        const Outcome out = run(call(*m_api));
+        if (status / 100 == 2) {
+            QVERIFY(out.ok);
+            return;
+        }
+        QVERIFY(out.refused);
+        QCOMPARE(out.status, status);
     }
 
     void lenientReadsAnswerDefaults() {
