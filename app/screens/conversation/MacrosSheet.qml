@@ -108,7 +108,6 @@ ActionSheet {
                         spacing: 6
                         Label {
                             Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
                             text: card.modelData.name
                             maximumLineCount: 1
                             elide: Text.ElideRight
@@ -130,7 +129,6 @@ ActionSheet {
                                 color: Qt.alpha(QavTheme.primary, 0.12)
                             }
                         }
-                        Item { Layout.fillWidth: true }
                     }
                     Label {
                         Layout.fillWidth: true

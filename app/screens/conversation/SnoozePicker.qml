@@ -82,13 +82,12 @@ QavDialog {
             actions.snoozeAt(day, hour, minute);
     }
 
-    StackLayout {
+    ColumnLayout {
         anchors.fill: parent
-        currentIndex: picker.step
-        implicitHeight: children[currentIndex] ? children[currentIndex].implicitHeight : 0
 
         // ---- date ----
         ColumnLayout {
+            visible: picker.step === 0
             spacing: 6
             Label {
                 objectName: "chosenDateText"
@@ -229,6 +228,7 @@ QavDialog {
 
         // ---- time ----
         ColumnLayout {
+            visible: picker.step === 1
             spacing: 12
             Label {
                 Layout.fillWidth: true
@@ -290,7 +290,7 @@ QavDialog {
         from: 0
         wrap: true
         editable: false
-        implicitWidth: 96
+        implicitWidth: 130
         font.pixelSize: Math.round(30 * QavVozuApp.textScale)
         textFromValue: (value, locale) => (value < 10 ? "0" : "") + value
         signal confirmed()
