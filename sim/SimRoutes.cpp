@@ -217,11 +217,30 @@ private:
         if (c.teamId == teamId)
             return;
         c.teamId = teamId;
-        if (SimTeam *t = teamId ? s.team(c.accountId, teamId) : nullptr)
+        SimTeam *t = teamId ? s.team(c.accountId, teamId) : nullptr;
+        if (t)
             activity(c, QStringLiteral("Atribuída à equipe %1 por %2").arg(t->name, nameOf(ctx)));
         else
             activity(c, QStringLiteral("Equipe removida por %1").arg(nameOf(ctx)));
         conversationEvent(c, QStringLiteral("team.changed"));
+        if (!t)
+            return;
+        // As the server does on a team change: an assignee outside the team is dropped, and a
+        // team that allows auto-assignment hands the conversation to an online member of its
+        // inbox (the first, where the server goes round the members).
+        if (c.assigneeId && !t->members.contains(c.assigneeId))
+            setAssignee(ctx, c, 0);
+        if (c.assigneeId || !t->allowAutoAssign)
+            return;
+        const SimInbox *inbox = s.inbox(c.accountId, c.inboxId);
+        for (qint64 member : t->members) {
+            const SimMembership *m = s.membership(c.accountId, member);
+            if (m && s.availabilityStatus(*m) == QLatin1String("online") && inbox &&
+                inbox->members.contains(member)) {
+                setAssignee(ctx, c, member);
+                return;
+            }
+        }
     }
     void setLabels(Ctx &ctx, SimConversation &c, const QStringList &labels) {
         QStringList added, removed;

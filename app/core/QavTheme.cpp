@@ -172,6 +172,16 @@ void QavTheme::setPalette(const QavPalette &p) {
         old->deleteLater();
 }
 
+QColor QavTheme::statusColor(const QString &status) const {
+    if (status == QLatin1String("open"))
+        return primary();
+    if (status == QLatin1String("pending"))
+        return caution;
+    if (status == QLatin1String("resolved"))
+        return success;
+    return grey;
+}
+
 QColor QavTheme::toastColor(int kind) const {
     if (kind == ToastKind::Progress)
         return inkSoft;

@@ -167,6 +167,9 @@ public:
     Q_INVOKABLE QavChatColors *chat(bool dark) const { return dark ? m_chatDark : m_chatLight; }
     // The strip of a toast of ToastKind `kind`.
     Q_INVOKABLE QColor toastColor(int kind) const;
+    // A conversation status's colour: "open" the palette's primary, "pending" amber,
+    // "resolved" green; grey for any other.
+    Q_INVOKABLE QColor statusColor(const QString &status) const;
     // The badge of an inbox's "channel_type"; grey when unknown.
     Q_INVOKABLE QColor channelColor(const QString &channelType) const;
 

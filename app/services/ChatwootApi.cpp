@@ -31,7 +31,7 @@ constexpr unsigned OkCreated = ChatwootApi::Ok | ChatwootApi::Created;
 constexpr unsigned OkNoContent = ChatwootApi::Ok | ChatwootApi::NoContent;
 constexpr unsigned Any = 0;
 // Actions whose success the agent is told of: a refusal must not pass for done.
-constexpr unsigned Success = ChatwootApi::Ok | ChatwootApi::Created | ChatwootApi::NoContent;
+constexpr unsigned AnySuccess = ChatwootApi::Ok | ChatwootApi::Created | ChatwootApi::NoContent;
 
 // The endpoint tables: method, time-out in seconds, accepted statuses, failure text.
 namespace ep {
@@ -44,10 +44,10 @@ constexpr E messages{"GET", 25, Ok, "Erro ao carregar mensagens ({code})."};
 constexpr E sendText{"POST", 25, OkCreated, "Falha ao enviar ({code})."};
 constexpr E sendAttachment{"POST", 60, OkCreated, "Falha ao enviar anexo ({code})."};
 constexpr E markRead{"POST", 15, Any, nullptr};
-constexpr E toggleStatus{"POST", 20, Success, nullptr};
+constexpr E toggleStatus{"POST", 20, AnySuccess, nullptr};
 constexpr E snooze{"POST", 20, Ok, "Falha ao adiar ({code})."};
-constexpr E assign{"POST", 20, Success, nullptr};
-constexpr E assignTeam{"POST", 20, Ok, "Falha ao transferir p/ fila ({code})."};
+constexpr E assign{"POST", 20, AnySuccess, nullptr};
+constexpr E assignTeam{"POST", 20, AnySuccess, "Falha ao transferir p/ fila ({code})."};
 constexpr E conversationLabels{"GET", 20, Ok, "Erro ao carregar marcadores."};
 constexpr E setConversationLabels{"POST", 20, Ok, "Falha ao salvar marcadores ({code})."};
 constexpr E conversationAttributes{"POST", 20, Ok, "Falha ao salvar campos da conversa ({code})."};

@@ -58,6 +58,28 @@ QString ownText(Operation operation) {
         return text("Falha ao enviar anexo");
     case Operation::AutoAssign:
         return text("Falha ao atribuir a conversa.");
+    case Operation::Resolve:
+        return text("Falha ao resolver");
+    case Operation::Reopen:
+        return text("Falha ao reabrir");
+    case Operation::ChangeStatus:
+        return text("Falha ao mudar status");
+    case Operation::Snooze:
+        return text("Falha ao adiar");
+    case Operation::LoadTransfer:
+        return text("Não foi possível carregar filas/agentes");
+    case Operation::Transfer:
+        return text("Falha ao transferir");
+    case Operation::Assume:
+        return text("Falha ao assumir conversa");
+    case Operation::Release:
+        return text("Falha ao soltar conversa");
+    case Operation::LoadLabels:
+        return text("Não foi possível carregar marcadores");
+    case Operation::SaveLabels:
+        return text("Falha ao salvar marcadores");
+    case Operation::RunMacro:
+        return text("Falha ao executar o macro");
     }
     return {};
 }
@@ -71,6 +93,18 @@ QString failureText(Operation operation, const RequestError &failure) {
     case Operation::SendText:
     case Operation::SendAttachment:
     case Operation::OpenWorkspace:
+    // The conversation's actions: the toast names the action, not the cause.
+    case Operation::Resolve:
+    case Operation::Reopen:
+    case Operation::ChangeStatus:
+    case Operation::Snooze:
+    case Operation::LoadTransfer:
+    case Operation::Transfer:
+    case Operation::Assume:
+    case Operation::Release:
+    case Operation::LoadLabels:
+    case Operation::SaveLabels:
+    case Operation::RunMacro:
         return ownText(operation);
     case Operation::ValidateServer:
         if (failure.unreachable())

@@ -35,6 +35,17 @@ enum class Operation {
     SendText,
     SendAttachment,
     AutoAssign,
+    Resolve,
+    Reopen,
+    ChangeStatus,
+    Snooze,
+    LoadTransfer,
+    Transfer,
+    Assume,
+    Release,
+    LoadLabels,
+    SaveLabels,
+    RunMacro,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

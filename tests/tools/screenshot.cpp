@@ -6,7 +6,8 @@
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
 //   conversation-offline|conversation-attachments[-dark]|conversation-scripts[-dark]|
-//   conversation-menu[-dark]  [--palette N] [--size 1280x720] --out file.png
+//   conversation-menu[-dark]|conversation-actions-<sheet>[-dark]  [--palette N] [--size 1280x720] --out
+//   file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
 #include "ComposerScene.h"
@@ -16,6 +17,7 @@
 #include "core/Navigator.h"
 #include "core/QavVozuApp.h"
 #include "screens/addserver/AddServerScreen.h"
+#include "screens/conversation/ConversationActions.h"
 #include "screens/conversation/ConversationScreen.h"
 #include "screens/conversation/MessageBubbleItem.h"
 #include "screens/conversation/MessageSelection.h"
@@ -464,6 +466,71 @@ int main(int argc, char *argv[]) {
                                       : context->fileRequested(m.attachments.first().url));
                         break;
                     }
+                }
+            }
+        });
+    }
+    // The conversation's action sheets: conversation-actions-<sheet>[-dark], sheet one of status,
+    // snooze, picker, picker-time, transfer, fila, labels, macros, macros-search, macro-confirm.
+    if (scene.startsWith(QLatin1String("conversation-actions-"))) {
+        settle = 5600;
+        const QString sheet = scene.mid(int(qstrlen("conversation-actions-"))).remove(QLatin1String("-dark"));
+        // Agents show the availability they chose; enough macros for the search field.
+        for (SimMembership &m : sim.state().memberships)
+            m.autoOffline = false;
+        if (sheet.startsWith(QLatin1String("macros-search"))) {
+            const QStringList extra{
+                QStringLiteral("Pedir comprovante"),  QStringLiteral("Enviar segunda via"),
+                QStringLiteral("Boas-vindas"),        QStringLiteral("Transferir para vendas"),
+                QStringLiteral("Aguardando cliente"), QStringLiteral("Pesquisa de satisfação")};
+            for (const QString &name : extra) {
+                SimMacro m;
+                m.id = sim.state().nextId("macros");
+                m.accountId = SeedData::kAdminAccountId;
+                m.name = name;
+                m.actions =
+                    QJsonArray{QJsonObject{{QStringLiteral("action_name"), QStringLiteral("send_message")},
+                                           {QStringLiteral("action_params"), QJsonArray{name}}}};
+                sim.state().macros.append(m);
+            }
+        }
+        QTimer::singleShot(3600, &app, [&window, sheet] {
+            QObject *view = findNamed(window.contentItem(), QStringLiteral("conversationView"));
+            auto *actions = findScreen<ConversationActions>(window.contentItem());
+            if (!view || !actions)
+                return;
+            if (sheet == QLatin1String("status"))
+                QMetaObject::invokeMethod(view, "openStatusSheet");
+            else if (sheet == QLatin1String("snooze"))
+                QMetaObject::invokeMethod(view, "openSnoozeSheet");
+            else if (sheet.startsWith(QLatin1String("picker"))) {
+                QMetaObject::invokeMethod(view, "openSnoozeSheet");
+                QTimer::singleShot(400, &window, [&window] {
+                    if (QObject *s = findNamed(window.contentItem(), QStringLiteral("snoozeSheet")))
+                        QMetaObject::invokeMethod(s, "pickRequested");
+                    if (QObject *s = findNamed(window.contentItem(), QStringLiteral("snoozeSheet")))
+                        QMetaObject::invokeMethod(s, "close");
+                });
+            } else if (sheet == QLatin1String("transfer"))
+                actions->openTransfer();
+            else if (sheet == QLatin1String("fila"))
+                actions->openFila(1, QStringLiteral("suporte"));
+            else if (sheet == QLatin1String("labels"))
+                actions->openLabels();
+            else if (sheet.startsWith(QLatin1String("macro")))
+                actions->openMacros();
+        });
+        QTimer::singleShot(4400, &app, [&window, sheet] {
+            if (sheet == QLatin1String("picker-time")) {
+                if (QObject *p = findNamed(window.contentItem(), QStringLiteral("snoozePicker")))
+                    QMetaObject::invokeMethod(p, "toTime");
+            } else if (sheet == QLatin1String("macros-search")) {
+                if (QObject *f = findNamed(window.contentItem(), QStringLiteral("macroSearch")))
+                    f->setProperty("text", QStringLiteral("enviar"));
+            } else if (sheet == QLatin1String("macro-confirm")) {
+                if (QObject *s = findNamed(window.contentItem(), QStringLiteral("macrosSheet"))) {
+                    QMetaObject::invokeMethod(s, "close");
+                    QMetaObject::invokeMethod(s, "confirmRequested", Q_ARG(int, 2));
                 }
             }
         });

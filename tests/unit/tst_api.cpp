@@ -23,6 +23,8 @@ struct Outcome {
     bool network = false;
     bool format = false;
     bool api = false;
+    bool refused = false;
+    int status = 0;
     QString message;
 };
 
@@ -36,6 +38,8 @@ QCoro::Task<> capture(QCoro::Task<> task, Outcome *out, QEventLoop *loop, bool *
         out->message = e.message();
         out->network = e.unreachable();
         out->format = e.kind() == RequestError::Kind::BadAnswer;
+        out->refused = e.kind() == RequestError::Kind::Refused;
+        out->status = e.status();
     } catch (const std::exception &e) {
         out->message = QString::fromUtf8(e.what());
     }
@@ -478,45 +482,40 @@ private Q_SLOTS:
         QVERIFY(run(call(*m_api)).network);
     }
 
-    // Conversation actions are reported to the agent as done: only a 2xx may count as such.
-    void conversationActionsFailOnARefusal_data() {
+    // A status change or an assignment the server did not make must not read as done.
+    void statusAndAssignmentsAcceptOnlySuccess_data() {
         QTest::addColumn<Call>("call");
-        QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
-        QTest::newRow("toggleStatus 401")
-            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
-            << "/conversations/4/toggle_status" << 401;
-        QTest::newRow("toggleStatus 404")
-            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
-            << "/conversations/4/toggle_status" << 404;
-        QTest::newRow("toggleStatus 500")
-            << Call([](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); }) << "POST"
-            << "/conversations/4/toggle_status" << 500;
-        QTest::newRow("assign 401") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
-                                    << "/conversations/4/assignments" << 401;
-        QTest::newRow("assign 404") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
-                                    << "/conversations/4/assignments" << 404;
-        QTest::newRow("assign 500") << Call([](ChatwootApi &a) { return a.assign(4, 1); }) << "POST"
-                                    << "/conversations/4/assignments" << 500;
-        QTest::newRow("unassign 401") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
-                                      << "/conversations/4/assignments" << 401;
-        QTest::newRow("unassign 404") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
-                                      << "/conversations/4/assignments" << 404;
-        QTest::newRow("unassign 500") << Call([](ChatwootApi &a) { return a.unassign(4); }) << "POST"
-                                      << "/conversations/4/assignments" << 500;
+        const Call toggle = [](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); };
+        const Call assign = [](ChatwootApi &a) { return a.assign(4, 1); };
+        const Call unassign = [](ChatwootApi &a) { return a.unassign(4); };
+        const Call team = [](ChatwootApi &a) { return a.assignTeam(4, 1); };
+        const QString status = QStringLiteral("/conversations/4/toggle_status");
+        const QString assignments = QStringLiteral("/conversations/4/assignments");
+        QTest::newRow("toggleStatus 500") << toggle << status << 500;
+        QTest::newRow("toggleStatus 401") << toggle << status << 401;
+        QTest::newRow("assign 404") << assign << assignments << 404;
+        QTest::newRow("assign 302") << assign << assignments << 302;
+        QTest::newRow("unassign 500") << unassign << assignments << 500;
+        QTest::newRow("assignTeam 404") << team << assignments << 404;
+        QTest::newRow("toggleStatus 204") << toggle << status << 204;
+        QTest::newRow("assignTeam 201") << team << assignments << 201;
     }
-    void conversationActionsFailOnARefusal() {
+    void statusAndAssignmentsAcceptOnlySuccess() {
         QFETCH(Call, call);
-        QFETCH(QString, method);
         QFETCH(QString, path);
         QFETCH(int, status);
-        const QString pattern = QRegularExpression::escape(accountPath(path.toUtf8().constData()));
-        m_sim->script(method, pattern, SimFault::status(status, "{}"), 1);
-        const Outcome refused = run(call(*m_api));
-        QVERIFY(!refused.ok);
-        QVERIFY(!refused.network);
-        QVERIFY(run(call(*m_api)).ok);
+        m_sim->script(QStringLiteral("POST"),
+                      QRegularExpression::escape(accountPath(path.toUtf8().constData())),
+                      SimFault::status(status, status == 204 ? "" : "{}"));
+        const Outcome out = run(call(*m_api));
+        if (status / 100 == 2) {
+            QVERIFY(out.ok);
+            return;
+        }
+        QVERIFY(out.refused);
+        QCOMPARE(out.status, status);
     }
 
     void lenientReadsAnswerDefaults() {

@@ -95,6 +95,18 @@ private Q_SLOTS:
             << Operation::LoadCanned << Kind::Network << 0 << QString() << kConnection;
         QTest::newRow("macros bad answer")
             << Operation::LoadMacros << Kind::BadAnswer << 200 << QString() << s("Erro ao carregar macros.");
+        // The conversation's actions say which action failed, even when the client has a sentence
+        // of its own or the connection was lost.
+        QTest::newRow("reopen network")
+            << Operation::Reopen << Kind::Network << 0 << QString() << s("Falha ao reabrir");
+        QTest::newRow("transfer refused")
+            << Operation::Transfer << Kind::Refused << 401 << s("Falha ao transferir p/ fila (401).")
+            << s("Falha ao transferir");
+        QTest::newRow("labels refused")
+            << Operation::SaveLabels << Kind::Refused << 500 << s("Falha ao salvar marcadores (500).")
+            << s("Falha ao salvar marcadores");
+        QTest::newRow("macro time-out")
+            << Operation::RunMacro << Kind::TimedOut << 0 << QString() << s("Falha ao executar o macro");
     }
     void text() {
         QFETCH(Operation, operation);

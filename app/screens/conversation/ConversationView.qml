@@ -80,6 +80,50 @@ FocusScope {
         id: menuEntries
         screen: view.screen
     }
+    ConversationActions {
+        id: actions
+        objectName: "conversationActions"
+        screen: view.screen
+        onToastRequested: (text, kind) => view.showToast(text, QavTheme.toastColor(kind))
+        onTransferReady: (teams, agents) => view.openSheet(transferSheet, { teams: teams, agents: agents })
+        onFilaReady: (teamId, teamName, members) =>
+            view.openSheet(filaSheet, { teamId: teamId, teamName: teamName, members: members })
+        onLabelsReady: (labels, selected) => view.openSheet(labelsSheet, { labels: labels, selected: selected })
+        onMacrosReady: {
+            const sheet = view.openSheet(macrosSheet, {});
+            sheet.confirmRequested.connect(index => view.openSheet(macroConfirm, { index: index }));
+        }
+        onLeaveRequested: view.closeRequested()
+    }
+    // Sheets are made when opened and destroy themselves when closed.
+    function openSheet(component: Component, properties: var): var {
+        properties.actions = actions;
+        const sheet = component.createObject(view, properties);
+        sheet.open();
+        return sheet;
+    }
+    function openStatusSheet() {
+        view.openSheet(statusSheet, {});
+    }
+    function openSnoozeSheet() {
+        const sheet = view.openSheet(snoozeSheet, {});
+        sheet.pickRequested.connect(() => view.openSheet(snoozePicker, {}));
+    }
+    function runMenuEntry(value: string) {
+        switch (value) {
+        case "labels": actions.openLabels(); break;
+        case "macros": actions.openMacros(); break;
+        case "transfer": actions.openTransfer(); break;
+        case "snooze": view.openSnoozeSheet(); break;
+        case "status": view.openStatusSheet(); break;
+        case "assume": actions.assume(); break;
+        case "release": actions.release(); break;
+        }
+    }
+    // The menu entries this version acts on; the contact and the conversation's fields have no
+    // screen yet.
+    readonly property var menuActions: ["labels", "macros", "transfer", "snooze", "status", "assume", "release"]
+
     AttachmentActions {
         id: attachmentActions
         session: view.screen ? view.screen.session : null
@@ -253,21 +297,23 @@ FocusScope {
                     tip: resolved ? qsTr("Reabrir esta conversa") : qsTr("Marcar como resolvida")
                     icon.source: resolved ? Icons.url("replay")
                                           : Icons.url("check")
-                    enabled: false
+                    onClicked: actions.toggleResolve()
                 }
                 BarButton {
                     objectName: "transferButton"
                     visible: view.embedded
                     text: qsTr("Transferir")
+                    tip: qsTr("Transferir para uma fila ou um agente")
                     icon.source: Icons.url("swap_horiz")
-                    enabled: false
+                    onClicked: actions.openTransfer()
                 }
                 BarButton {
                     objectName: "snoozeButton"
                     visible: view.embedded
                     text: qsTr("Adiar")
+                    tip: qsTr("Adiar (agendar retorno)")
                     icon.source: Icons.url("snooze")
-                    enabled: false
+                    onClicked: view.openSnoozeSheet()
                 }
                 IconButton {
                     objectName: "macrosButton"
@@ -276,7 +322,7 @@ FocusScope {
                     tip: qsTr("Macros (ações rápidas)")
                     tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("auto_awesome")
-                    enabled: false
+                    onClicked: actions.openMacros()
                 }
                 IconButton {
                     id: overflowButton
@@ -292,7 +338,6 @@ FocusScope {
                         y: overflowButton.height
                         onOpened: Navigator.popupOpened(overflowMenu)
                         onClosed: Navigator.popupClosed(overflowMenu)
-                        // The screens behind these entries come with the conversation actions.
                         Instantiator {
                             model: menuEntries.entries
                             delegate: MenuItem {
@@ -302,9 +347,14 @@ FocusScope {
                                 text: entryItem.modelData.text
                                 icon.source: entryItem.modelData.icon.length > 0
                                              ? Icons.url(entryItem.modelData.icon) : ""
-                                enabled: false
                             }
-                            onObjectAdded: (index, object) => overflowMenu.insertItem(index, object as MenuItem)
+                            onObjectAdded: (index, object) => {
+                                const item = object as MenuItem;
+                                const value = item.modelData.value;
+                                item.enabled = view.menuActions.indexOf(value) >= 0;
+                                item.triggered.connect(() => view.runMenuEntry(value));
+                                overflowMenu.insertItem(index, item);
+                            }
                             onObjectRemoved: (index, object) => overflowMenu.removeItem(object as MenuItem)
                         }
                     }
@@ -509,6 +559,38 @@ FocusScope {
     Component {
         id: fileSheet
         FileSheet {}
+    }
+    Component {
+        id: statusSheet
+        StatusSheet {}
+    }
+    Component {
+        id: snoozeSheet
+        SnoozeSheet {}
+    }
+    Component {
+        id: snoozePicker
+        SnoozePicker {}
+    }
+    Component {
+        id: transferSheet
+        TransferSheet {}
+    }
+    Component {
+        id: filaSheet
+        FilaSheet {}
+    }
+    Component {
+        id: labelsSheet
+        LabelsSheet {}
+    }
+    Component {
+        id: macrosSheet
+        MacrosSheet {}
+    }
+    Component {
+        id: macroConfirm
+        MacroConfirmDialog {}
     }
     // Copy and select all on a message's text: one menu for the whole timeline.
     BubbleTextMenu {

@@ -10,6 +10,11 @@ ItemDelegate {
     property string iconName
     property string title
     property string subtitle
+    property color tint: QavTheme.primary
+    property real tintStrength: 0.12
+    property color subtitleColor: QavTheme.grey
+    property bool chevron: false
+    property bool strong: false
 
     Layout.fillWidth: true
     leftPadding: 24
@@ -31,14 +36,14 @@ ItemDelegate {
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             radius: 22
-            color: Qt.alpha(QavTheme.primary, 0.12)
+            color: Qt.alpha(item.tint, item.tintStrength)
             IconImage {
                 anchors.centerIn: parent
                 width: 22
                 height: 22
                 sourceSize.width: 44
                 sourceSize.height: 44
-                color: QavTheme.primary
+                color: item.tint
                 source: Icons.url(item.iconName)
             }
         }
@@ -48,6 +53,8 @@ ItemDelegate {
             Label {
                 Layout.fillWidth: true
                 text: item.title
+                font.weight: item.strong ? Font.DemiBold : Font.Normal
+                elide: Text.ElideRight
                 font.pixelSize: Math.round(15 * QavVozuApp.textScale)
                 color: QavTheme.ink
             }
@@ -56,8 +63,17 @@ ItemDelegate {
                 visible: item.subtitle.length > 0
                 text: item.subtitle
                 font.pixelSize: Math.round(12 * QavVozuApp.textScale)
-                color: QavTheme.grey
+                color: item.subtitleColor
             }
+        }
+        IconImage {
+            visible: item.chevron
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            sourceSize.width: 40
+            sourceSize.height: 40
+            color: QavTheme.grey
+            source: Icons.url("chevron_right")
         }
     }
 }

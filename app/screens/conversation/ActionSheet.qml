@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import QavVozu
+
+// The frame of the conversation's action sheets: slides up from the bottom with curved top
+// corners, a grip, a title with an optional icon, a scrolling body no higher than
+// `maxHeightRatio` of the window, and an optional footer. Made when opened and destroyed when
+// closed; Escape closes it through the navigator. `firstFocus` takes the keyboard on opening.
+Popup {
+    id: sheet
+    property string title
+    property string titleIcon
+    property string subtitle
+    property real maxHeightRatio: 0.7
+    property Item firstFocus
+    default property alias content: body.data
+    property alias footer: footerSlot.data
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    width: Math.min(520, parent ? parent.width : 520)
+    height: Math.min(implicitHeight, parent ? Math.round(parent.height * sheet.maxHeightRatio) : implicitHeight)
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    topPadding: 10
+    bottomPadding: 14
+    closePolicy: Popup.CloseOnPressOutside
+    onOpened: {
+        Navigator.popupOpened(sheet);
+        if (sheet.firstFocus)
+            sheet.firstFocus.forceActiveFocus(Qt.TabFocusReason);
+    }
+    onClosed: {
+        Navigator.popupClosed(sheet);
+        sheet.destroy();
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 120 }
+    }
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.bottomMargin: -20
+            radius: 20
+            color: "white"
+        }
+    }
+    Overlay.modal: Rectangle {
+        color: QavTheme.scrim
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 8
+            implicitWidth: 36
+            implicitHeight: 4
+            radius: 2
+            color: QavTheme.handle
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.bottomMargin: 8
+            spacing: 10
+            visible: sheet.title.length > 0
+            IconImage {
+                visible: sheet.titleIcon.length > 0
+                Layout.preferredWidth: 22
+                Layout.preferredHeight: 22
+                sourceSize.width: 44
+                sourceSize.height: 44
+                source: Icons.url(sheet.titleIcon)
+                color: QavTheme.primary
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 1
+                Label {
+                    objectName: "sheetTitle"
+                    Layout.fillWidth: true
+                    text: sheet.title
+                    font.bold: true
+                    font.pixelSize: Math.round(18 * QavVozuApp.textScale)
+                    color: QavTheme.ink
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: sheet.subtitle.length > 0
+                    text: sheet.subtitle
+                    font.pixelSize: Math.round(12.5 * QavVozuApp.textScale)
+                    color: QavTheme.grey
+                }
+            }
+        }
+        Flickable {
+            id: flick
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: body.implicitHeight
+            contentHeight: body.implicitHeight
+            contentWidth: width
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            ColumnLayout {
+                id: body
+                width: flick.width
+                spacing: 0
+            }
+        }
+        ColumnLayout {
+            id: footerSlot
+            Layout.fillWidth: true
+            spacing: 0
+        }
+    }
+}

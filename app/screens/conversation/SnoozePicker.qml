@@ -1,0 +1,300 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QavVozu
+
+// "Escolher data/hora": a date picker, then a time picker, in one dialog. Days from today to a
+// year ahead; the arrows move the day (up and down a week), Page Up and Page Down the month,
+// Enter goes on; in the time picker the arrows change the hour and the minute. Escape or
+// "Cancelar" at either step ends it without snoozing.
+QavDialog {
+    id: picker
+    objectName: "snoozePicker"
+    property ConversationActions actions
+    // {initialDate, firstDate, lastDate, hour, minute}, dates as "yyyy-MM-dd".
+    property var range: actions ? actions.customSnoozeRange() : ({})
+    property int step: 0 // 0: date, 1: time
+    property date chosen: picker.parse(range.initialDate)
+    property int shownYear: chosen.getFullYear()
+    property int shownMonth: chosen.getMonth()
+    readonly property date firstDate: parse(range.firstDate)
+    readonly property date lastDate: parse(range.lastDate)
+    readonly property var ptBR: Qt.locale("pt_BR")
+
+    title: step === 0 ? qsTr("Escolher data") : qsTr("Escolher hora")
+    width: 350
+    padding: 24
+    bottomPadding: 0
+    topPadding: 8
+    onOpened: grid.forceActiveFocus(Qt.TabFocusReason)
+    onClosed: picker.destroy()
+
+    // Noon, so no daylight-saving change moves the day.
+    function parse(iso: string): date {
+        const p = (iso || "").split("-");
+        return p.length === 3 ? new Date(+p[0], +p[1] - 1, +p[2], 12) : new Date();
+    }
+    function iso(d: date): string {
+        const pad = n => (n < 10 ? "0" : "") + n;
+        return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate());
+    }
+    function sameDay(a: date, b: date): bool {
+        return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
+    }
+    function inRange(d: date): bool {
+        return iso(d) >= iso(firstDate) && iso(d) <= iso(lastDate);
+    }
+    function choose(d: date) {
+        if (d < firstDate)
+            d = firstDate;
+        if (d > lastDate)
+            d = lastDate;
+        chosen = d;
+        shownYear = d.getFullYear();
+        shownMonth = d.getMonth();
+    }
+    function moveDays(n: int) {
+        choose(new Date(chosen.getFullYear(), chosen.getMonth(), chosen.getDate() + n, 12));
+    }
+    function moveMonths(n: int) {
+        const target = new Date(chosen.getFullYear(), chosen.getMonth() + n, 1, 12);
+        const last = new Date(target.getFullYear(), target.getMonth() + 1, 0, 12).getDate();
+        choose(new Date(target.getFullYear(), target.getMonth(), Math.min(chosen.getDate(), last), 12));
+    }
+    function showMonth(n: int) {
+        const d = new Date(shownYear, shownMonth + n, 1, 12);
+        shownYear = d.getFullYear();
+        shownMonth = d.getMonth();
+    }
+    function toTime() {
+        step = 1;
+        hourBox.value = range.hour;
+        minuteBox.value = range.minute;
+        hourBox.forceActiveFocus(Qt.TabFocusReason);
+    }
+    function finish() {
+        const actions = picker.actions;
+        const day = iso(chosen);
+        const hour = hourBox.value;
+        const minute = minuteBox.value;
+        picker.close();
+        if (actions)
+            actions.snoozeAt(day, hour, minute);
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+
+        // ---- date ----
+        ColumnLayout {
+            visible: picker.step === 0
+            spacing: 6
+            Label {
+                objectName: "chosenDateText"
+                Layout.fillWidth: true
+                text: picker.chosen.toLocaleDateString(picker.ptBR, "ddd, d 'de' MMMM")
+                font.pixelSize: Math.round(20 * QavVozuApp.textScale)
+                font.bold: true
+                color: QavTheme.primary
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    objectName: "shownMonthText"
+                    Layout.fillWidth: true
+                    text: picker.ptBR.standaloneMonthName(picker.shownMonth, Locale.LongFormat) + " " + picker.shownYear
+                    font.pixelSize: Math.round(14 * QavVozuApp.textScale)
+                    font.weight: Font.DemiBold
+                    color: QavTheme.ink
+                }
+                IconButton {
+                    objectName: "previousMonthButton"
+                    tip: qsTr("Mês anterior")
+                    tint: QavTheme.inkSoft
+                    icon.source: Icons.url("chevron_left")
+                    focusPolicy: Qt.NoFocus
+                    enabled: picker.shownYear * 12 + picker.shownMonth > picker.firstDate.getFullYear() * 12 + picker.firstDate.getMonth()
+                    onClicked: picker.showMonth(-1)
+                }
+                IconButton {
+                    objectName: "nextMonthButton"
+                    tip: qsTr("Próximo mês")
+                    tint: QavTheme.inkSoft
+                    icon.source: Icons.url("chevron_right")
+                    focusPolicy: Qt.NoFocus
+                    enabled: picker.shownYear * 12 + picker.shownMonth < picker.lastDate.getFullYear() * 12 + picker.lastDate.getMonth()
+                    onClicked: picker.showMonth(1)
+                }
+            }
+            Grid {
+                id: grid
+                objectName: "dayGrid"
+                Layout.alignment: Qt.AlignHCenter
+                columns: 7
+                focus: true
+                Accessible.role: Accessible.Table
+                Accessible.name: picker.chosen.toLocaleDateString(picker.ptBR, "d 'de' MMMM 'de' yyyy")
+                // Six weeks from the Sunday on or before the month's first day.
+                readonly property var days: {
+                    const first = new Date(picker.shownYear, picker.shownMonth, 1, 12);
+                    const out = [];
+                    for (let i = 0; i < 42; ++i) {
+                        const d = new Date(first.getFullYear(), first.getMonth(), 1 - first.getDay() + i, 12);
+                        out.push({ iso: picker.iso(d), day: d.getDate(), inMonth: d.getMonth() === picker.shownMonth,
+                                   selected: picker.sameDay(d, picker.chosen), today: picker.sameDay(d, picker.firstDate),
+                                   enabled: picker.inRange(d), focused: grid.activeFocus });
+                    }
+                    return out;
+                }
+                Keys.onPressed: event => {
+                    switch (event.key) {
+                    case Qt.Key_Left: picker.moveDays(-1); break;
+                    case Qt.Key_Right: picker.moveDays(1); break;
+                    case Qt.Key_Up: picker.moveDays(-7); break;
+                    case Qt.Key_Down: picker.moveDays(7); break;
+                    case Qt.Key_PageUp: picker.moveMonths(-1); break;
+                    case Qt.Key_PageDown: picker.moveMonths(1); break;
+                    case Qt.Key_Return:
+                    case Qt.Key_Enter: picker.toTime(); break;
+                    default: return;
+                    }
+                    event.accepted = true;
+                }
+
+                Repeater {
+                    model: ["D", "S", "T", "Q", "Q", "S", "S"]
+                    delegate: Label {
+                        required property string modelData
+                        width: 42
+                        height: 24
+                        horizontalAlignment: Text.AlignHCenter
+                        text: modelData
+                        color: QavTheme.grey
+                        font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Repeater {
+                    model: grid.days
+                    onItemAdded: (index, item) => {
+                        item.clicked.connect(() => picker.choose(picker.parse(item.modelData.iso)));
+                        item.doubleClicked.connect(() => {
+                            picker.choose(picker.parse(item.modelData.iso));
+                            picker.toTime();
+                        });
+                    }
+                    delegate: AbstractButton {
+                        id: day
+                        required property var modelData
+                        objectName: "day_" + modelData.iso
+                        width: 42
+                        height: 38
+                        enabled: day.modelData.enabled
+                        focusPolicy: Qt.NoFocus
+                        background: Rectangle {
+                            anchors.centerIn: parent
+                            width: 34
+                            height: 34
+                            radius: 17
+                            color: day.modelData.selected ? QavTheme.primary
+                                 : day.hovered && day.enabled ? Qt.alpha(QavTheme.primary, 0.1) : "transparent"
+                            border.width: day.modelData.today && !day.modelData.selected ? 1 : 0
+                            border.color: QavTheme.primary
+                            // The keyboard's place.
+                            Rectangle {
+                                visible: day.modelData.selected && day.modelData.focused
+                                anchors.fill: parent
+                                anchors.margins: -3
+                                radius: width / 2
+                                color: "transparent"
+                                border.width: 2
+                                border.color: Qt.alpha(QavTheme.primary, 0.45)
+                            }
+                        }
+                        contentItem: Label {
+                            text: day.modelData.day
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: Math.round(14 * QavVozuApp.textScale)
+                            font.weight: day.modelData.selected || day.modelData.today ? Font.DemiBold : Font.Normal
+                            color: day.modelData.selected ? "white"
+                                 : !day.enabled ? QavTheme.handle
+                                 : day.modelData.inMonth ? QavTheme.ink : QavTheme.grey
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- time ----
+        ColumnLayout {
+            visible: picker.step === 1
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                text: picker.chosen.toLocaleDateString(picker.ptBR, "ddd, d 'de' MMMM")
+                font.pixelSize: Math.round(14 * QavVozuApp.textScale)
+                color: QavTheme.inkMuted
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 8
+                TimeBox {
+                    id: hourBox
+                    objectName: "hourBox"
+                    to: 23
+                    Accessible.name: qsTr("Hora")
+                    onConfirmed: picker.finish()
+                }
+                Label {
+                    text: ":"
+                    font.pixelSize: Math.round(30 * QavVozuApp.textScale)
+                    font.bold: true
+                    color: QavTheme.ink
+                }
+                TimeBox {
+                    id: minuteBox
+                    objectName: "minuteBox"
+                    to: 59
+                    Accessible.name: qsTr("Minuto")
+                    onConfirmed: picker.finish()
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        background: null
+        padding: 12
+        Button {
+            objectName: "pickerCancel"
+            text: qsTr("Cancelar")
+            flat: true
+            focusPolicy: Qt.NoFocus
+            onClicked: picker.close()
+        }
+        Button {
+            objectName: "pickerOk"
+            text: picker.step === 0 ? qsTr("Próximo") : qsTr("OK")
+            flat: true
+            font.bold: true
+            focusPolicy: Qt.NoFocus
+            onClicked: picker.step === 0 ? picker.toTime() : picker.finish()
+        }
+    }
+
+    // Two digits; the arrows and the wheel step through with wrap-around; Enter confirms.
+    component TimeBox: SpinBox {
+        id: box
+        from: 0
+        wrap: true
+        editable: false
+        implicitWidth: 130
+        font.pixelSize: Math.round(30 * QavVozuApp.textScale)
+        textFromValue: (value, locale) => (value < 10 ? "0" : "") + value
+        signal confirmed()
+        Keys.onReturnPressed: box.confirmed()
+        Keys.onEnterPressed: box.confirmed()
+    }
+}
