@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // A menu, sheet or dialog made when it opens and destroyed once it has closed: the agent keeps
 // the workspace open all day and uses each of them now and then, so none of them is kept in
@@ -8,8 +7,8 @@ QtObject {
     id: lazy
 
     // The popup; made with `host` as its parent.
-    required property Component popup
-    required property Item host
+    property Component popup
+    property Item host
     // The popup while it exists (open, or closing).
     property var instance: null
     readonly property bool opened: instance !== null && instance.opened

@@ -277,6 +277,9 @@ Rectangle {
         }
     }
 
+    // The popups below are made from inline components that read this page's ids; qmllint of Qt
+    // 6.4 cannot resolve ids across a component handed to another type, though QML does.
+    // qmllint disable unqualified
     LazyPopup {
         id: attachSheet
         host: bar
@@ -323,4 +326,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -484,6 +484,9 @@ Page {
         }
     }
 
+    // The popups below are made from inline components that read this page's ids; qmllint of Qt
+    // 6.4 cannot resolve ids across a component handed to another type, though QML does.
+    // qmllint disable unqualified
     LazyPopup {
         id: statusMenu
         objectName: "statusMenu"
@@ -659,4 +662,5 @@ Page {
         anchors.bottomMargin: 16
         z: 10
     }
+    // qmllint enable unqualified
 }
