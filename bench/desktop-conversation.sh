@@ -3,7 +3,7 @@
 # conversation of the list in the pane and clicks into the composer: the state an agent leaves
 # the app in all day. For the desktop figures (first frame, memory, CPU at rest) measured from
 # outside, e.g. by a time-to-first-frame harness that counts everything this script starts.
-#   bench/desktop-conversation.sh path/to/morvik
+#   bench/desktop-conversation.sh path/to/morvik      (needs xdotool)
 set -eu
 "$1" &
 APP=$!
