@@ -2,6 +2,7 @@
 
 #include "models/ConversationListModel.h"
 #include "models/JsonRead.h"
+#include "models/SnoozeTimes.h"
 #include "services/ChatwootApi.h"
 
 #include <exception>
@@ -44,6 +45,14 @@ QCoro::Task<std::pair<A, B>> both(QCoro::Task<A> first, QCoro::Task<B> second) {
 ConversationActions::ConversationActions(QObject *parent)
     : QObject(parent) {}
 
+std::function<void(const QString &)> ConversationActions::failureToast() {
+    QPointer<ConversationActions> self(this);
+    return [self](const QString &failure) {
+        if (self)
+            self->toast(failure, ToastKind::Failure);
+    };
+}
+
 void ConversationActions::setScreen(ConversationScreen *screen) {
     if (m_screen == screen)
         return;
@@ -71,26 +80,6 @@ bool ConversationActions::macroSearch() const {
 }
 
 // ---- snooze times ----
-
-QList<ConversationActions::SnoozePreset> ConversationActions::snoozePresets(const QDateTime &now,
-                                                                            const QTimeZone &zone) {
-    const QDate today = now.toTimeZone(zone).date();
-    return {
-        {text("Em 1 hora"), QStringLiteral("schedule"), now.addSecs(3600)},
-        {text("Em 3 horas"), QStringLiteral("schedule"), now.addSecs(10800)},
-        {text("Amanhã 9h"), QStringLiteral("wb_sunny"), wallClock(today.addDays(1), 9, 0, zone)},
-        {text("Próxima semana"), QStringLiteral("next_week"), wallClock(today.addDays(7), 9, 0, zone)},
-        {text("Escolher data/hora"), QStringLiteral("event"), QDateTime()},
-    };
-}
-
-QDateTime ConversationActions::wallClock(QDate date, int hour, int minute, const QTimeZone &zone) {
-    QDateTime t(date, QTime(hour, minute), zone);
-    // In the hour a change to summer time skips, the first minute after it.
-    for (int i = 0; i < 4 && !t.isValid(); ++i)
-        t = QDateTime(date, QTime(hour, minute).addSecs(1800 * (i + 1)), zone);
-    return t;
-}
 
 QString ConversationActions::fmtWhen(const QDateTime &time, const QDateTime &now, const QTimeZone &zone) {
     const QDateTime local = time.toTimeZone(zone);
@@ -337,10 +326,7 @@ QCoro::Task<> ConversationActions::setStatusTask(QString status) {
             if (self)
                 self->toast(text("Status: ") + label, ToastKind::Success);
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
 }
 
@@ -369,10 +355,7 @@ QCoro::Task<> ConversationActions::snoozeTask(QDateTime until) {
             self->toast(text("Adiada — volta ") + when, ToastKind::Success);
             Q_EMIT self->leaveRequested();
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
 }
 
@@ -395,10 +378,7 @@ QCoro::Task<> ConversationActions::assumeTask() {
             if (self)
                 self->toast(text("Conversa assumida"), ToastKind::Success);
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
 }
 
@@ -420,10 +400,7 @@ QCoro::Task<> ConversationActions::releaseTask() {
             if (self)
                 self->toast(text("Conversa solta (sem agente)"), ToastKind::Success);
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
 }
 
@@ -452,10 +429,7 @@ QCoro::Task<> ConversationActions::openTransferTask() {
             }
             Q_EMIT self->transferReady(teams, people(onlineFirst(answer.second)));
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
 }
 
@@ -553,10 +527,7 @@ QCoro::Task<> ConversationActions::openLabelsTask() {
             if (self)
                 Q_EMIT self->labelsReady(answer.first, answer.second);
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
 }
 
@@ -576,10 +547,7 @@ QCoro::Task<> ConversationActions::saveLabelsTask(QStringList selection) {
             if (self)
                 self->toast(text("Marcadores atualizados"), ToastKind::Success);
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
 }
 
@@ -622,10 +590,7 @@ QCoro::Task<> ConversationActions::runMacroTask(QJsonObject macro) {
             if (self)
                 self->toast(text("Macro \"%1\" executado").arg(name), ToastKind::Success);
         },
-        [self](const QString &failure) {
-            if (self)
-                self->toast(failure, ToastKind::Failure);
-        });
+        failureToast());
     co_await std::move(request);
     // Its messages and notes show.
     if (reload && screen)

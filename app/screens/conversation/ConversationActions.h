@@ -1,5 +1,6 @@
 #pragma once
 #include "ConversationScreen.h"
+#include "models/SnoozeTimes.h"
 #include "models/ToastKind.h"
 
 #include <QCoroTask>
@@ -14,6 +15,7 @@
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 // What the agent does to the open conversation from its top bar and menu: resolve or reopen,
 // set the status, snooze, assume and release, transfer to a fila or an agent, edit the labels
@@ -30,11 +32,7 @@ class ConversationActions : public QObject {
 public:
     static constexpr int kMacroSearchAbove = 9;
 
-    struct SnoozePreset {
-        QString label;
-        QString icon;
-        QDateTime time; // invalid: chosen by the agent
-    };
+    using SnoozePreset = snooze::Preset;
     // The range and first values of the date and time pickers.
     struct PickerRange {
         QDate initialDate, firstDate, lastDate;
@@ -48,17 +46,17 @@ public:
     static QVariantList statusOptions();
     bool macroSearch() const;
 
-    // "Amanhã 9h" and "Próxima semana" are 09:00 on the wall clock of `zone`, also when a
-    // daylight-saving change lies between now and then.
     static QList<SnoozePreset> snoozePresets(const QDateTime &now,
-                                             const QTimeZone &zone = QTimeZone::systemTimeZone());
+                                             const QTimeZone &zone = QTimeZone::systemTimeZone()) {
+        return snooze::presets(now, zone);
+    }
     static QString fmtWhen(const QDateTime &time, const QDateTime &now,
                            const QTimeZone &zone = QTimeZone::systemTimeZone());
     static PickerRange pickerRange(const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone());
-    // The chosen day at the chosen hour on the wall clock of `zone`; an hour skipped by a
-    // daylight-saving change moves on to the first hour that exists.
     static QDateTime wallClock(QDate date, int hour, int minute,
-                               const QTimeZone &zone = QTimeZone::systemTimeZone());
+                               const QTimeZone &zone = QTimeZone::systemTimeZone()) {
+        return snooze::wallClock(date, hour, minute, zone);
+    }
 
     static QString macroActionLabel(const QJsonValue &action);
     static QString macroSummary(const QJsonObject &macro);
@@ -122,6 +120,8 @@ Q_SIGNALS:
     void leaveRequested();
 
 private:
+    // The failure handler of an action: the failure's sentence as a red toast.
+    std::function<void(const QString &)> failureToast();
     QDateTime now() const;
     QString nextKey();
     void toast(const QString &text, ToastKind::Kind kind) { Q_EMIT toastRequested(text, kind); }

@@ -1,6 +1,7 @@
 #include "WorkspaceSelection.h"
 #include "WorkspaceTabs.h"
 #include "core/RequestRunner.h"
+#include "models/SnoozeTimes.h"
 #include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
@@ -139,16 +140,12 @@ QString WorkspaceSelection::resultText(Action action, int total, int failed, con
 }
 
 QList<std::pair<QString, QDateTime>> WorkspaceSelection::snoozePresets(const QDateTime &now) {
-    const QDateTime local = now.toLocalTime();
-    // Built from the calendar date, not by adding seconds to midnight: an hour more or less on
-    // a daylight-saving night must not move the customer's 09:00.
-    const QTime nine(9, 0);
-    return {
-        {tr("Em 1 hora"), local.addSecs(3600)},
-        {tr("Em 3 horas"), local.addSecs(10800)},
-        {tr("Amanhã 9h"), QDateTime(local.date().addDays(1), nine, Qt::LocalTime)},
-        {tr("Próxima semana"), QDateTime(local.date().addDays(7), nine, Qt::LocalTime)},
-    };
+    // The selection has no date picker: the presets with a time of their own.
+    QList<std::pair<QString, QDateTime>> out;
+    for (const snooze::Preset &p : snooze::presets(now))
+        if (p.time.isValid())
+            out.append({p.label, p.time});
+    return out;
 }
 
 // ---- the actions ----
