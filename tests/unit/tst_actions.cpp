@@ -8,6 +8,7 @@
 #include "core/OpenConversation.h"
 #include "screens/conversation/ConversationActions.h"
 #include "screens/conversation/ConversationScreen.h"
+#include "screens/conversation/SnoozeCalendar.h"
 #include "services/AccountSession.h"
 
 #include <QJsonDocument>
@@ -213,6 +214,33 @@ private Q_SLOTS:
         QCOMPARE(r.lastDate, last);
         QCOMPARE(r.hour, hour);
         QCOMPARE(r.minute, minute);
+    }
+
+    // The date picker's grid: moves clamp to the range, a month on keeps the day or takes the
+    // month's last one, the grid starts on the Sunday on or before the first of the month.
+    void snoozeCalendar() {
+        SnoozeCalendar c;
+        c.reset(QStringLiteral("2026-01-31"), QStringLiteral("2026-01-15"), QStringLiteral("2027-01-15"));
+        QCOMPARE(c.chosenIso(), QStringLiteral("2026-01-31"));
+        c.moveMonths(1);
+        QCOMPARE(c.chosenIso(), QStringLiteral("2026-02-28"));
+        c.moveDays(-60);
+        QCOMPARE(c.chosenIso(), QStringLiteral("2026-01-15"));
+        QVERIFY(!c.canShowPrevious());
+        c.moveMonths(24);
+        QCOMPARE(c.chosenIso(), QStringLiteral("2027-01-15"));
+        QVERIFY(!c.canShowNext());
+        c.choose(QStringLiteral("2026-03-10"));
+        QCOMPARE(c.monthText(), QStringLiteral("março 2026"));
+        const QVariantList days = c.days();
+        QCOMPARE(days.size(), 42);
+        QCOMPARE(days.first().toMap().value(QStringLiteral("iso")).toString(), QStringLiteral("2026-03-01"));
+        const QVariantMap tenth = days.at(9).toMap();
+        QCOMPARE(tenth.value(QStringLiteral("iso")).toString(), QStringLiteral("2026-03-10"));
+        QVERIFY(tenth.value(QStringLiteral("selected")).toBool());
+        c.choose(QStringLiteral("2026-04-01"));
+        QCOMPARE(c.days().first().toMap().value(QStringLiteral("iso")).toString(),
+                 QStringLiteral("2026-03-29"));
     }
 
     void wallClockInTheSkippedHour() {

@@ -14,12 +14,11 @@ QavDialog {
     // {initialDate, firstDate, lastDate, hour, minute}, dates as "yyyy-MM-dd".
     property var range: actions ? actions.customSnoozeRange() : ({})
     property int step: 0 // 0: date, 1: time
-    property date chosen: picker.parse(range.initialDate)
-    property int shownYear: chosen.getFullYear()
-    property int shownMonth: chosen.getMonth()
-    readonly property date firstDate: parse(range.firstDate)
-    readonly property date lastDate: parse(range.lastDate)
-    readonly property var ptBR: Qt.locale("pt_BR")
+
+    SnoozeCalendar {
+        id: calendar
+        Component.onCompleted: calendar.reset(picker.range.initialDate, picker.range.firstDate, picker.range.lastDate)
+    }
 
     title: step === 0 ? qsTr("Escolher data") : qsTr("Escolher hora")
     width: 350
@@ -29,43 +28,6 @@ QavDialog {
     onOpened: grid.forceActiveFocus(Qt.TabFocusReason)
     onClosed: picker.destroy()
 
-    // Noon, so no daylight-saving change moves the day.
-    function parse(iso: string): date {
-        const p = (iso || "").split("-");
-        return p.length === 3 ? new Date(+p[0], +p[1] - 1, +p[2], 12) : new Date();
-    }
-    function iso(d: date): string {
-        const pad = n => (n < 10 ? "0" : "") + n;
-        return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate());
-    }
-    function sameDay(a: date, b: date): bool {
-        return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
-    }
-    function inRange(d: date): bool {
-        return iso(d) >= iso(firstDate) && iso(d) <= iso(lastDate);
-    }
-    function choose(d: date) {
-        if (d < firstDate)
-            d = firstDate;
-        if (d > lastDate)
-            d = lastDate;
-        chosen = d;
-        shownYear = d.getFullYear();
-        shownMonth = d.getMonth();
-    }
-    function moveDays(n: int) {
-        choose(new Date(chosen.getFullYear(), chosen.getMonth(), chosen.getDate() + n, 12));
-    }
-    function moveMonths(n: int) {
-        const target = new Date(chosen.getFullYear(), chosen.getMonth() + n, 1, 12);
-        const last = new Date(target.getFullYear(), target.getMonth() + 1, 0, 12).getDate();
-        choose(new Date(target.getFullYear(), target.getMonth(), Math.min(chosen.getDate(), last), 12));
-    }
-    function showMonth(n: int) {
-        const d = new Date(shownYear, shownMonth + n, 1, 12);
-        shownYear = d.getFullYear();
-        shownMonth = d.getMonth();
-    }
     function toTime() {
         step = 1;
         hourBox.value = range.hour;
@@ -74,7 +36,7 @@ QavDialog {
     }
     function finish() {
         const actions = picker.actions;
-        const day = iso(chosen);
+        const day = calendar.chosen;
         const hour = hourBox.value;
         const minute = minuteBox.value;
         picker.close();
@@ -92,7 +54,7 @@ QavDialog {
             Label {
                 objectName: "chosenDateText"
                 Layout.fillWidth: true
-                text: picker.chosen.toLocaleDateString(picker.ptBR, "ddd, d 'de' MMMM")
+                text: calendar.chosenText
                 font.pixelSize: Math.round(20 * QavVozuApp.textScale)
                 font.bold: true
                 color: QavTheme.primary
@@ -102,7 +64,7 @@ QavDialog {
                 Label {
                     objectName: "shownMonthText"
                     Layout.fillWidth: true
-                    text: picker.ptBR.standaloneMonthName(picker.shownMonth, Locale.LongFormat) + " " + picker.shownYear
+                    text: calendar.monthText
                     font.pixelSize: Math.round(14 * QavVozuApp.textScale)
                     font.weight: Font.DemiBold
                     color: QavTheme.ink
@@ -113,8 +75,8 @@ QavDialog {
                     tint: QavTheme.inkSoft
                     icon.source: Icons.url("chevron_left")
                     focusPolicy: Qt.NoFocus
-                    enabled: picker.shownYear * 12 + picker.shownMonth > picker.firstDate.getFullYear() * 12 + picker.firstDate.getMonth()
-                    onClicked: picker.showMonth(-1)
+                    enabled: calendar.canShowPrevious
+                    onClicked: calendar.showMonth(-1)
                 }
                 IconButton {
                     objectName: "nextMonthButton"
@@ -122,8 +84,8 @@ QavDialog {
                     tint: QavTheme.inkSoft
                     icon.source: Icons.url("chevron_right")
                     focusPolicy: Qt.NoFocus
-                    enabled: picker.shownYear * 12 + picker.shownMonth < picker.lastDate.getFullYear() * 12 + picker.lastDate.getMonth()
-                    onClicked: picker.showMonth(1)
+                    enabled: calendar.canShowNext
+                    onClicked: calendar.showMonth(1)
                 }
             }
             Grid {
@@ -133,27 +95,15 @@ QavDialog {
                 columns: 7
                 focus: true
                 Accessible.role: Accessible.Table
-                Accessible.name: picker.chosen.toLocaleDateString(picker.ptBR, "d 'de' MMMM 'de' yyyy")
-                // Six weeks from the Sunday on or before the month's first day.
-                readonly property var days: {
-                    const first = new Date(picker.shownYear, picker.shownMonth, 1, 12);
-                    const out = [];
-                    for (let i = 0; i < 42; ++i) {
-                        const d = new Date(first.getFullYear(), first.getMonth(), 1 - first.getDay() + i, 12);
-                        out.push({ iso: picker.iso(d), day: d.getDate(), inMonth: d.getMonth() === picker.shownMonth,
-                                   selected: picker.sameDay(d, picker.chosen), today: picker.sameDay(d, picker.firstDate),
-                                   enabled: picker.inRange(d), focused: grid.activeFocus });
-                    }
-                    return out;
-                }
+                Accessible.name: calendar.chosenText
                 Keys.onPressed: event => {
                     switch (event.key) {
-                    case Qt.Key_Left: picker.moveDays(-1); break;
-                    case Qt.Key_Right: picker.moveDays(1); break;
-                    case Qt.Key_Up: picker.moveDays(-7); break;
-                    case Qt.Key_Down: picker.moveDays(7); break;
-                    case Qt.Key_PageUp: picker.moveMonths(-1); break;
-                    case Qt.Key_PageDown: picker.moveMonths(1); break;
+                    case Qt.Key_Left: calendar.moveDays(-1); break;
+                    case Qt.Key_Right: calendar.moveDays(1); break;
+                    case Qt.Key_Up: calendar.moveDays(-7); break;
+                    case Qt.Key_Down: calendar.moveDays(7); break;
+                    case Qt.Key_PageUp: calendar.moveMonths(-1); break;
+                    case Qt.Key_PageDown: calendar.moveMonths(1); break;
                     case Qt.Key_Return:
                     case Qt.Key_Enter: picker.toTime(); break;
                     default: return;
@@ -175,11 +125,11 @@ QavDialog {
                     }
                 }
                 Repeater {
-                    model: grid.days
+                    model: calendar.days
                     onItemAdded: (index, item) => {
-                        item.clicked.connect(() => picker.choose(picker.parse(item.modelData.iso)));
+                        item.clicked.connect(() => calendar.choose(item.modelData.iso));
                         item.doubleClicked.connect(() => {
-                            picker.choose(picker.parse(item.modelData.iso));
+                            calendar.choose(item.modelData.iso);
                             picker.toTime();
                         });
                     }
@@ -202,7 +152,7 @@ QavDialog {
                             border.color: QavTheme.primary
                             // The keyboard's place.
                             Rectangle {
-                                visible: day.modelData.selected && day.modelData.focused
+                                visible: day.modelData.selected && grid.activeFocus
                                 anchors.fill: parent
                                 anchors.margins: -3
                                 radius: width / 2
@@ -232,7 +182,7 @@ QavDialog {
             spacing: 12
             Label {
                 Layout.fillWidth: true
-                text: picker.chosen.toLocaleDateString(picker.ptBR, "ddd, d 'de' MMMM")
+                text: calendar.chosenText
                 font.pixelSize: Math.round(14 * QavVozuApp.textScale)
                 color: QavTheme.inkMuted
             }
