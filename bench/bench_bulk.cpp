@@ -2,6 +2,7 @@
 // 20 ms, beside one single resolve request under the same delay. The goal: the whole run
 // within 10 x the single request, i.e. the requests really run side by side.
 //   bench_bulk [runs]   (default 9)
+#include "BenchSupport.h"
 #include "ChatwootSim.h"
 #include "SeedData.h"
 #include "TestSupport.h"
@@ -14,23 +15,13 @@
 #include <QTextStream>
 #include <functional>
 
+using Bench::spinUntil;
 using TestSupport::await;
 
 namespace {
 QTextStream out(stdout);
 constexpr int kConversations = 50;
 constexpr int kDelayMs = 20;
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // The administrator account's conversations, topped up to `count` with copies of the first.
 QList<qint64> conversations(SimState &state, int count) {
