@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QavVozu
 
-// A round icon-only button; `tip` is its tooltip and its accessible name.
+// A round icon-only button; `tip` is its tooltip and its accessible name, and the tooltip also
+// names the keys of `shortcut` (an id of Shortcuts) when it has one.
 ToolButton {
     id: control
     property string tip
+    property string shortcut
     property color tint: QavTheme.grey
     implicitWidth: 40
     implicitHeight: 40
@@ -16,7 +18,7 @@ ToolButton {
     icon.height: 22
     ToolTip.visible: hovered && tip.length > 0
     ToolTip.delay: 600
-    ToolTip.text: tip
+    ToolTip.text: Shortcuts.tip(tip, shortcut)
     Accessible.name: tip
 
     background: Rectangle {

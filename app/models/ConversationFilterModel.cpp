@@ -49,3 +49,21 @@ bool ConversationFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex 
         return false;
     return matches(c, m_query);
 }
+
+double ConversationFilterModel::neighbourId(double id, int step) const {
+    const int rows = rowCount();
+    if (rows == 0 || step == 0)
+        return 0;
+    const int at = rowOfId(id);
+    const int wanted = at < 0 ? (step > 0 ? 0 : rows - 1) : at + step;
+    if (wanted < 0 || wanted >= rows)
+        return 0;
+    return double(data(index(wanted, 0), ConversationListModel::IdRole).toLongLong());
+}
+
+int ConversationFilterModel::rowOfId(double id) const {
+    for (int row = 0; row < rowCount(); ++row)
+        if (data(index(row, 0), ConversationListModel::IdRole).toLongLong() == qint64(id))
+            return row;
+    return -1;
+}

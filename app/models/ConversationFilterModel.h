@@ -29,6 +29,12 @@ public:
         return QSortFilterProxyModel::rowCount(parent);
     }
 
+    // The conversation `step` rows away from `id` in the order shown (Alt+Up and Alt+Down): the
+    // first row going down and the last going up when `id` is not shown; 0 past either end.
+    Q_INVOKABLE double neighbourId(double id, int step) const;
+    // The row that shows the conversation; -1 when it is not shown.
+    Q_INVOKABLE int rowOfId(double id) const;
+
     // The search reads the raw name, so a sender without one is not found as "Sem nome".
     static bool matches(const QJsonObject &conversation, const QString &query);
 

@@ -1,13 +1,13 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
 //   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu[-agent[-search]][-dark]|
-//   workspace-unavailable[-dark]|workspace-status|
+//   workspace-unavailable[-dark]|workspace-status|workspace-shortcuts|workspace-search|
 //   workspace-collapsed|workspace-open-error|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
 //   conversation-offline|conversation-attachments[-dark]|conversation-scripts[-dark]|
-//   conversation-menu[-dark]|conversation-actions-<sheet>[-dark]  [--palette N] [--size 1280x720] --out
-//   file.png
+//   conversation-menu[-dark]|conversation-overflow[-dark]|conversation-actions-<sheet>[-dark]  [--palette N]
+//   [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
 #include "ComposerScene.h"
@@ -307,14 +307,23 @@ int main(int argc, char *argv[]) {
         }
         // The workspace menu, the availability sheet, and the pane alone with the list collapsed.
         const QString opened =
-            scene.startsWith(QLatin1String("workspace-menu"))       ? QStringLiteral("workspaceMenu")
-            : scene == QLatin1String("workspace-status")            ? QStringLiteral("availabilitySheet")
-            : scene.startsWith(QLatin1String("workspace-accounts")) ? QStringLiteral("accountSwitcher")
-                                                                    : QString();
+            scene.startsWith(QLatin1String("workspace-menu"))        ? QStringLiteral("workspaceMenu")
+            : scene == QLatin1String("workspace-status")             ? QStringLiteral("availabilitySheet")
+            : scene.startsWith(QLatin1String("workspace-accounts"))  ? QStringLiteral("accountSwitcher")
+            : scene.startsWith(QLatin1String("workspace-shortcuts")) ? QStringLiteral("shortcutsDialog")
+            : scene.startsWith(QLatin1String("workspace-search"))    ? QStringLiteral("quickSearch")
+                                                                     : QString();
         if (!opened.isEmpty()) {
             QTimer::singleShot(1800, &app, [&window, opened] {
                 if (QObject *popup = findNamed(window.contentItem(), opened))
                     QMetaObject::invokeMethod(popup, "open");
+            });
+        }
+        // Ctrl+K with a text that finds conversations and a screen.
+        if (scene.startsWith(QLatin1String("workspace-search"))) {
+            QTimer::singleShot(2100, &app, [&window] {
+                if (QObject *field = findNamed(window.contentItem(), QStringLiteral("quickSearchField")))
+                    field->setProperty("text", QStringLiteral("ma"));
             });
         }
         // The account switcher searched for a name no account has.
@@ -468,6 +477,14 @@ int main(int argc, char *argv[]) {
                     }
                 }
             }
+        });
+    }
+    // The conversation's "more" menu, each entry with its keys.
+    if (scene.startsWith(QLatin1String("conversation-overflow"))) {
+        settle = 4400;
+        QTimer::singleShot(3600, &app, [&window] {
+            if (QObject *button = findNamed(window.contentItem(), QStringLiteral("overflowButton")))
+                QMetaObject::invokeMethod(button, "clicked");
         });
     }
     // The conversation's action sheets: conversation-actions-<sheet>[-dark], sheet one of status,

@@ -17,6 +17,8 @@ Rectangle {
     readonly property alias composer: logic
 
     signal toastRequested(string text, int kind)
+    // Esc in the field: the keyboard goes back to the conversation.
+    signal leaveRequested()
 
     function focusInput() {
         field.forceActiveFocus();
@@ -205,6 +207,7 @@ Rectangle {
                             event.accepted = logic.handleKey(event.key, event.modifiers, event.isAutoRepeat,
                                                                 cursorPosition, selectionStart, selectionEnd);
                         }
+                        Keys.onEscapePressed: bar.leaveRequested()
                     }
                 }
 

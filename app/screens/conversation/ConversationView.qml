@@ -124,6 +124,62 @@ FocusScope {
     // screen yet.
     readonly property var menuActions: ["labels", "macros", "transfer", "snooze", "status", "assume", "release"]
 
+    // The actions' keys (see Shortcuts): only while this view is on screen with nothing over it,
+    // and those without Ctrl or Alt never while the agent types.
+    readonly property Item keyboardFocus: view.Window.activeFocusItem
+    function keyAllowed(id: string): bool {
+        return view.visible && view.screen !== null && !view.selecting
+               && Shortcuts.allowed(id, view.keyboardFocus);
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("resolve")
+        enabled: view.keyAllowed("resolve")
+        onActivated: actions.toggleResolve()
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("snooze")
+        enabled: view.keyAllowed("snooze")
+        onActivated: view.openSnoozeSheet()
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("transfer")
+        enabled: view.keyAllowed("transfer")
+        onActivated: actions.openTransfer()
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("labels")
+        enabled: view.keyAllowed("labels")
+        onActivated: actions.openLabels()
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("macros")
+        enabled: view.keyAllowed("macros") && view.screen.macros.length > 0
+        onActivated: actions.openMacros()
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("assume")
+        enabled: view.keyAllowed("assume")
+        onActivated: actions.assume()
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("reply")
+        enabled: view.keyAllowed("reply")
+        onActivated: composerBar.focusInput()
+    }
+    // On a screen of its own the workspace's list of keys is not on screen.
+    Shortcut {
+        sequences: Shortcuts.sequences("help")
+        enabled: !view.embedded && view.keyAllowed("help")
+        onActivated: shortcutsDialog.open()
+    }
+    LazyPopup {
+        id: shortcutsDialog
+        host: view
+        popup: Component {
+            ShortcutsDialog {}
+        }
+    }
+
     AttachmentActions {
         id: attachmentActions
         session: view.screen ? view.screen.session : null
@@ -295,6 +351,7 @@ FocusScope {
                     readonly property bool resolved: view.screen && view.screen.convStatus === "resolved"
                     text: resolved ? qsTr("Reabrir") : qsTr("Resolver")
                     tip: resolved ? qsTr("Reabrir esta conversa") : qsTr("Marcar como resolvida")
+                    shortcut: "resolve"
                     icon.source: resolved ? Icons.url("replay")
                                           : Icons.url("check")
                     onClicked: actions.toggleResolve()
@@ -304,6 +361,7 @@ FocusScope {
                     visible: view.embedded
                     text: qsTr("Transferir")
                     tip: qsTr("Transferir para uma fila ou um agente")
+                    shortcut: "transfer"
                     icon.source: Icons.url("swap_horiz")
                     onClicked: actions.openTransfer()
                 }
@@ -312,6 +370,7 @@ FocusScope {
                     visible: view.embedded
                     text: qsTr("Adiar")
                     tip: qsTr("Adiar (agendar retorno)")
+                    shortcut: "snooze"
                     icon.source: Icons.url("snooze")
                     onClicked: view.openSnoozeSheet()
                 }
@@ -320,6 +379,7 @@ FocusScope {
                     opacity: enabled ? 1 : 0.55
                     visible: view.embedded && view.screen !== null && view.screen.macros.length > 0
                     tip: qsTr("Macros (ações rápidas)")
+                    shortcut: "macros"
                     tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("auto_awesome")
                     onClicked: actions.openMacros()
@@ -336,26 +396,38 @@ FocusScope {
                         id: overflowMenu
                         objectName: "conversationMenu"
                         y: overflowButton.height
+                        // Its own colours: the top bar's white text would carry over.
+                        palette.windowText: QavTheme.ink
+                        palette.buttonText: QavTheme.ink
+                        palette.text: QavTheme.ink
+                        font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+                        background: Rectangle {
+                            implicitWidth: 270
+                            radius: 12
+                            color: "white"
+                            border.color: QavTheme.softTile
+                        }
                         onOpened: Navigator.popupOpened(overflowMenu)
                         onClosed: Navigator.popupClosed(overflowMenu)
                         Instantiator {
                             model: menuEntries.entries
-                            delegate: MenuItem {
+                            delegate: ShortcutMenuItem {
                                 id: entryItem
                                 required property var modelData
                                 objectName: "menu_" + entryItem.modelData.value
+                                shortcut: entryItem.modelData.value
                                 text: entryItem.modelData.text
                                 icon.source: entryItem.modelData.icon.length > 0
                                              ? Icons.url(entryItem.modelData.icon) : ""
                             }
                             onObjectAdded: (index, object) => {
-                                const item = object as MenuItem;
+                                const item = object as ShortcutMenuItem;
                                 const value = item.modelData.value;
                                 item.enabled = view.menuActions.indexOf(value) >= 0;
                                 item.triggered.connect(() => view.runMenuEntry(value));
                                 overflowMenu.insertItem(index, item);
                             }
-                            onObjectRemoved: (index, object) => overflowMenu.removeItem(object as MenuItem)
+                            onObjectRemoved: (index, object) => overflowMenu.removeItem(object as ShortcutMenuItem)
                         }
                     }
                 }
@@ -549,6 +621,8 @@ FocusScope {
             screen: view.screen
             chatDark: view.chatDark
             onToastRequested: (text, kind) => view.showToast(text, QavTheme.toastColor(kind))
+            // Esc leaves the field, so the keys of the actions work again.
+            onLeaveRequested: view.forceActiveFocus()
         }
     }
 
@@ -602,6 +676,7 @@ FocusScope {
     component BarButton: ToolButton {
         id: barButton
         property string tip
+        property string shortcut
         display: AbstractButton.TextBesideIcon
         icon.width: 18
         icon.height: 18
@@ -612,7 +687,7 @@ FocusScope {
         opacity: enabled ? 1 : 0.55
         ToolTip.visible: hovered && tip.length > 0
         ToolTip.delay: 600
-        ToolTip.text: tip
+        ToolTip.text: Shortcuts.tip(tip, shortcut)
         Accessible.name: text
         background: Rectangle {
             implicitHeight: 34

@@ -17,6 +17,17 @@ Item {
     readonly property bool loading: screen.tabs.loading[tab] === true
     readonly property bool refreshing: screen.tabs.refreshing[tab] === true
 
+    // The conversation next to `conversationId` in this tab as shown (Alt+Up, Alt+Down); 0 for none.
+    function neighbour(conversationId: double, step: int): double {
+        return rows.neighbourId(conversationId, step);
+    }
+    // Scrolls the list just enough to show the conversation.
+    function reveal(conversationId: double) {
+        const row = rows.rowOfId(conversationId);
+        if (row >= 0)
+            list.positionViewAtIndex(row, ListView.Contain);
+    }
+
     ConversationFilterModel {
         id: rows
         source: tabList.source

@@ -125,6 +125,44 @@ Page {
         }
     }
 
+    // The workspace's keys (see Shortcuts): only while it is the screen on top, and those without
+    // Ctrl or Alt never while the agent types.
+    readonly property Item keyboardFocus: page.Window.activeFocusItem
+    function keyAllowed(id: string): bool {
+        return page.visible && workspace.session !== null && Shortcuts.allowed(id, page.keyboardFocus);
+    }
+    // The conversation above or below the open one in the tab on screen, opened in the pane.
+    function openNeighbour(step: int) {
+        const list = pages.currentItem as ConversationTabList;
+        if (!list)
+            return;
+        const next = list.neighbour(workspace.openConversationId, step);
+        if (next > 0) {
+            page.openConversation(next);
+            list.reveal(next);
+        }
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("previous")
+        enabled: page.wide && page.keyAllowed("previous")
+        onActivated: page.openNeighbour(-1)
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("next")
+        enabled: page.wide && page.keyAllowed("next")
+        onActivated: page.openNeighbour(1)
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("search")
+        enabled: page.keyAllowed("search")
+        onActivated: quickSearch.open()
+    }
+    Shortcut {
+        sequences: Shortcuts.sequences("help")
+        enabled: page.keyAllowed("help")
+        onActivated: shortcutsDialog.open()
+    }
+
     function openAccountSwitcher() {
         accountSwitcher.open();
     }
@@ -563,6 +601,22 @@ Page {
                     icon.color: QavTheme.grey
                     onTriggered: page.toggleFullscreen()
                 }
+                ShortcutMenuItem {
+                    objectName: "quickSearchItem"
+                    text: qsTr("Buscar em tudo")
+                    shortcut: "search"
+                    icon.source: Icons.url("search")
+                    icon.color: QavTheme.grey
+                    onTriggered: quickSearch.open()
+                }
+                ShortcutMenuItem {
+                    objectName: "shortcutsItem"
+                    text: qsTr("Atalhos do teclado")
+                    shortcut: "help"
+                    icon.source: Icons.url("keyboard")
+                    icon.color: QavTheme.grey
+                    onTriggered: shortcutsDialog.open()
+                }
             }
         }
     }
@@ -599,6 +653,28 @@ Page {
             TeamPickerDialog {
                 screen: workspace
             }
+        }
+    }
+
+    LazyPopup {
+        id: quickSearch
+        objectName: "quickSearch"
+        host: page
+        popup: Component {
+            QuickSearchDialog {
+                screen: workspace
+                onConversationChosen: conversationId => page.openConversation(conversationId)
+                onRouteChosen: route => page.menuAction(route)
+            }
+        }
+    }
+
+    LazyPopup {
+        id: shortcutsDialog
+        objectName: "shortcutsDialog"
+        host: page
+        popup: Component {
+            ShortcutsDialog {}
         }
     }
 

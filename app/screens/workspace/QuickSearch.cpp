@@ -1,0 +1,178 @@
+#include "QuickSearch.h"
+
+#include "ConversationsScreen.h"
+#include "WorkspaceTabs.h"
+#include "core/Routes.h"
+#include "models/ConversationFilterModel.h"
+#include "models/ConversationListModel.h"
+
+#include <QSet>
+
+namespace {
+bool matchesConversation(const QJsonObject &c, const QString &needle) {
+    if (needle.isEmpty() || ConversationFilterModel::matches(c, needle))
+        return true;
+    QString number = needle;
+    if (number.startsWith(QLatin1Char('#')))
+        number.remove(0, 1);
+    if (!number.isEmpty() && QString::number(conversation::id(c)).startsWith(number))
+        return true;
+    return conversation::preview(c).toLower().contains(needle);
+}
+
+QString capitalised(const QString &caption) {
+    const QString lower = caption.toLower();
+    return lower.isEmpty() ? lower : lower.left(1).toUpper() + lower.mid(1);
+}
+} // namespace
+
+QuickSearch::QuickSearch(QObject *parent)
+    : QAbstractListModel(parent) {}
+
+int QuickSearch::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant QuickSearch::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &r = m_rows.at(index.row());
+    switch (role) {
+    case KindRole:
+        return r.kind;
+    case KeyRole:
+        return r.key;
+    case TitleRole:
+        return r.title;
+    case DetailRole:
+        return r.detail;
+    case IconRole:
+        return r.icon;
+    case InitialRole:
+        return r.initial;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> QuickSearch::roleNames() const {
+    return {{KindRole, "kind"},     {KeyRole, "key"},        {TitleRole, "title"},
+            {DetailRole, "detail"}, {IconRole, "routeIcon"}, {InitialRole, "initial"}};
+}
+
+void QuickSearch::setScreen(ConversationsScreen *screen) {
+    if (m_screen == screen)
+        return;
+    if (m_screen)
+        for (ConversationListModel *m :
+             {m_screen->tabs()->mine(), m_screen->tabs()->unassigned(), m_screen->tabs()->all()})
+            disconnect(m, nullptr, this, nullptr);
+    m_screen = screen;
+    if (screen) {
+        // The lists reload under the open search as live events arrive.
+        for (ConversationListModel *m :
+             {screen->tabs()->mine(), screen->tabs()->unassigned(), screen->tabs()->all()}) {
+            connect(m, &QAbstractItemModel::modelReset, this, &QuickSearch::rebuild);
+            connect(m, &QAbstractItemModel::rowsInserted, this, &QuickSearch::rebuild);
+            connect(m, &QAbstractItemModel::rowsRemoved, this, &QuickSearch::rebuild);
+            connect(m, &QAbstractItemModel::rowsMoved, this, &QuickSearch::rebuild);
+            connect(m, &QAbstractItemModel::dataChanged, this, &QuickSearch::rebuild);
+        }
+    }
+    rebuild();
+    Q_EMIT screenChanged();
+}
+
+void QuickSearch::setQuery(const QString &query) {
+    if (m_query == query)
+        return;
+    m_query = query;
+    rebuild();
+    setCurrent(0);
+    Q_EMIT queryChanged();
+}
+
+void QuickSearch::setCurrent(int row) {
+    const int bounded = m_rows.isEmpty() ? 0 : std::clamp(row, 0, int(m_rows.size()) - 1);
+    if (bounded == m_current)
+        return;
+    m_current = bounded;
+    Q_EMIT currentChanged();
+}
+
+void QuickSearch::move(int step) {
+    setCurrent(m_current + step);
+}
+
+QString QuickSearch::kindAt(int index) const {
+    const int at = index < 0 ? m_current : index;
+    return at < m_rows.size() ? m_rows.at(at).kind : QString();
+}
+
+QVariant QuickSearch::keyAt(int index) const {
+    const int at = index < 0 ? m_current : index;
+    return at < m_rows.size() ? m_rows.at(at).key : QVariant();
+}
+
+QList<QJsonObject> QuickSearch::matching(const QList<QList<QJsonObject>> &tabs, const QString &query,
+                                         int limit) {
+    const QString needle = query.trimmed().toLower();
+    QList<QJsonObject> out;
+    QSet<qint64> seen;
+    for (const QList<QJsonObject> &tab : tabs)
+        for (const QJsonObject &c : tab) {
+            if (out.size() >= limit)
+                return out;
+            const qint64 id = conversation::id(c);
+            if (id <= 0 || seen.contains(id) || !matchesConversation(c, needle))
+                continue;
+            seen.insert(id);
+            out.append(c);
+        }
+    return out;
+}
+
+void QuickSearch::rebuild() {
+    QList<Row> rows;
+    if (m_screen) {
+        const WorkspaceTabs *tabs = m_screen->tabs();
+        const QList<QJsonObject> found =
+            matching({tabs->mine()->records(), tabs->unassigned()->records(), tabs->all()->records()},
+                     m_query, kMaxConversations);
+        for (const QJsonObject &c : found) {
+            const QString name = conversation::contactName(c);
+            const QString preview = conversation::preview(c);
+            const QString number = QStringLiteral("#%1").arg(conversation::id(c));
+            rows.append({QStringLiteral("conversation"),
+                         double(conversation::id(c)),
+                         name,
+                         preview.isEmpty() ? number : number + QStringLiteral(" · ") + preview.simplified(),
+                         {},
+                         ConversationListModel::initialOf(name)});
+        }
+        const QVariantList sections = Routes::menuSections(m_screen->isAdmin(), m_query);
+        for (const QVariant &s : sections) {
+            const QVariantMap section = s.toMap();
+            for (const QVariant &e : section.value(QStringLiteral("entries")).toList()) {
+                const QVariantMap entry = e.toMap();
+                // The lists are already here.
+                if (entry.value(QStringLiteral("route")).toString() == QLatin1String("conversations"))
+                    continue;
+                rows.append({QStringLiteral("route"),
+                             entry.value(QStringLiteral("route")),
+                             entry.value(QStringLiteral("title")).toString(),
+                             capitalised(section.value(QStringLiteral("title")).toString()),
+                             entry.value(QStringLiteral("icon")).toString(),
+                             {}});
+            }
+        }
+    }
+    const int before = int(m_rows.size());
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+    if (before != m_rows.size())
+        Q_EMIT countChanged();
+    if (m_current >= m_rows.size())
+        setCurrent(int(m_rows.size()) - 1);
+}
