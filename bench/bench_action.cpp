@@ -4,7 +4,9 @@
 // shows the new status, (b) the simulator sending its answer, (b') the screen taking the answer in
 // and (c) the first frame presented after the answer was taken in with the status final. Beside
 // them, the same toggle_status request alone through the screen's own client. The goal: (c) within
-// one 60 Hz frame of the request alone. Run by hand, never as a test.
+// one 60 Hz frame of the request alone. On the offscreen platform a frame follows its update
+// request after Qt's idle time of 5 ms (QT_QPA_UPDATE_IDLE_TIME), which (a) and (c) include.
+// Run by hand, never as a test.
 //   bench_action [runs]   (default 15, after 2 uncounted warm-up runs)
 #include "BenchSupport.h"
 #include "ChatwootSim.h"
