@@ -15,10 +15,17 @@ QtObject {
 
     function make() {
         if (lazy.instance === null) {
+            // The keyboard goes back where it was when the popup closes, unless something opened
+            // over it has taken it.
+            const before = lazy.host ? lazy.host.Window.activeFocusItem : null;
             const made = lazy.popup.createObject(lazy.host);
             made.closed.connect(() => {
                 if (lazy.instance === made)
                     lazy.instance = null;
+                const host = lazy.host;
+                const now = host ? host.Window.activeFocusItem : null;
+                if (before && before.visible && (!now || !now.visible || now === host.Window.contentItem))
+                    before.forceActiveFocus();
                 made.destroy();
             });
             lazy.instance = made;

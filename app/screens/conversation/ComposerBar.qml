@@ -207,7 +207,11 @@ Rectangle {
                             event.accepted = logic.handleKey(event.key, event.modifiers, event.isAutoRepeat,
                                                                 cursorPosition, selectionStart, selectionEnd);
                         }
-                        Keys.onEscapePressed: bar.leaveRequested()
+                        Keys.onEscapePressed: {
+                            // Else the view, a focus scope, hands the keyboard straight back.
+                            field.focus = false;
+                            bar.leaveRequested();
+                        }
                     }
                 }
 

@@ -99,6 +99,15 @@ FocusScope {
     function openSheet(component: Component, properties: var): var {
         properties.actions = actions;
         const sheet = component.createObject(view, properties);
+        // Closed, it gives the keyboard back to the conversation, unless a sheet opened over it
+        // has taken it.
+        sheet.closed.connect(() => {
+            if (!view)
+                return;
+            const now = view.Window.activeFocusItem;
+            if (!now || !now.visible || now === view.Window.contentItem)
+                view.forceActiveFocus();
+        });
         sheet.open();
         return sheet;
     }

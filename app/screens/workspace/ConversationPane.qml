@@ -56,6 +56,13 @@ Page {
         viewLoader.shownId = wanted;
         viewLoader.active = wanted > 0;
     }
+    // The keyboard to the open conversation, or to the pane when none is open.
+    function focusView() {
+        if (viewLoader.item)
+            viewLoader.item.forceActiveFocus();
+        else
+            pane.forceActiveFocus();
+    }
     onConversationIdChanged: pane.reopen()
     onWorkspaceChanged: pane.reopen()
     Component.onCompleted: pane.reopen()

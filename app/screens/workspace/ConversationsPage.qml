@@ -163,6 +163,20 @@ Page {
         onActivated: shortcutsDialog.open()
     }
 
+    // Back from a screen pushed over the workspace, the keys work again at once.
+    onVisibleChanged: {
+        if (visible)
+            Qt.callLater(page.restoreKeyboard);
+    }
+    function restoreKeyboard() {
+        if (!page.visible)
+            return;
+        if (page.wide)
+            rightPane.focusView();
+        else
+            page.forceActiveFocus();
+    }
+
     function openAccountSwitcher() {
         accountSwitcher.open();
     }
@@ -358,6 +372,7 @@ Page {
 
                     TabBar {
                         id: tabs
+                        objectName: "workspaceTabBar"
                         Layout.fillWidth: true
                         background: Item {}
                         CountTab { text: qsTr("Meus"); count: workspace.tabs.countMine }
@@ -472,6 +487,7 @@ Page {
         }
 
         ConversationPane {
+            id: rightPane
             objectName: "rightPane"
             visible: page.wide
             Layout.fillWidth: true

@@ -1,11 +1,11 @@
 #pragma once
+#include "ConversationsScreen.h"
+
 #include <QAbstractListModel>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QQmlEngine>
-
-class ConversationsScreen;
 
 // What Ctrl+K finds for a typed text: the loaded conversations of the three tabs whose contact,
 // phone, number ("#123" or "123") or last message match, then the screens of the workspace menu
