@@ -267,6 +267,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!stack->property("busy").toBool());
     }
 
+    // A snooze closes the conversation; its toast stays on the workspace.
+    void snoozeToastOutlivesThePane() {
+        const qint64 conv = allTab().first();
+        openInPane(conv);
+        QTest::keyClick(m_window.get(), Qt::Key_A);
+        QTRY_VERIFY(isOpen(QStringLiteral("snoozeSheet")));
+        QQuickItem *preset = one(QStringLiteral("snoozePreset0"));
+        QVERIFY(preset);
+        QVERIFY(QMetaObject::invokeMethod(preset, "clicked"));
+        QTRY_COMPARE(workspace()->openConversationId(), qint64(0));
+        QQuickItem *toast = one(QStringLiteral("bulkToast"));
+        QTRY_VERIFY(toast && toast->property("shown").toBool());
+        QVERIFY2(toast->property("text").toString().startsWith(QStringLiteral("Adiada — volta")),
+                 qPrintable(toast->property("text").toString()));
+        // Back to open for the tests after.
+        m_sim->state().conversation(SeedData::kAdminAccountId, conv)->status = QStringLiteral("open");
+    }
+
     // "?" and F1 show the list; Esc closes it; in the reply "?" is only a character.
     void helpKeysShowTheList() {
         openInPane(allTab().first());

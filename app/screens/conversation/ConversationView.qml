@@ -19,6 +19,8 @@ FocusScope {
     signal closeRequested()
     signal showListRequested()
     signal resendRequested(var id)
+    // The view is about to go with a message still on screen, for whoever stays to show it.
+    signal leavingWithToast(string text, color fill)
 
     readonly property bool chatDark: QavVozuApp.vozuDark
     readonly property QavChatColors chat: QavTheme.chat(chatDark)
@@ -93,7 +95,11 @@ FocusScope {
             const sheet = view.openSheet(macrosSheet, {});
             sheet.confirmRequested.connect(index => view.openSheet(macroConfirm, { index: index }));
         }
-        onLeaveRequested: view.closeRequested()
+        onLeaveRequested: {
+            if (toast.shown)
+                view.leavingWithToast(toast.text, toast.color);
+            view.closeRequested();
+        }
     }
     // Sheets are made when opened and destroy themselves when closed.
     function openSheet(component: Component, properties: var): var {

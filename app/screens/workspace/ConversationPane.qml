@@ -100,6 +100,7 @@ Page {
                 pane.closed();
         }
         function onShowListRequested() { pane.showListRequested(); }
+        function onLeavingWithToast(text, fill) { pane.workspace.handOverToast(text, fill); }
     }
 
     // Nothing open: the empty pane.

@@ -124,6 +124,12 @@ Page {
             bulkToast.show(text, QavTheme.toastColor(kind));
         }
     }
+    Connections {
+        target: workspace
+        function onToastHandedOver(text, fill) {
+            bulkToast.show(text, fill);
+        }
+    }
 
     // The workspace's keys (see Shortcuts): only while it is the screen on top, and those without
     // Ctrl or Alt never while the agent types.

@@ -100,6 +100,12 @@ public:
     // The switcher's choice: the current account changes nothing; another one is bound in its
     // own new session, with the lists emptied and everything reloaded.
     Q_INVOKABLE void switchAccount(double accountId);
+
+    // A closing conversation's last message (after a snooze, say), for the workspace to show:
+    // the conversation's own toast goes with its view.
+    Q_INVOKABLE void handOverToast(const QString &text, const QColor &fill) {
+        Q_EMIT toastHandedOver(text, fill);
+    }
     QString serverHost() const { return m_server.host(); }
     ServerConfig server() const { return m_server; }
     VozuAccount account() const { return m_account; }
@@ -134,6 +140,7 @@ public:
     void setCableIntervals(const ChatwootCable::Intervals &intervals) { m_cableIntervals = intervals; }
 
 Q_SIGNALS:
+    void toastHandedOver(const QString &text, const QColor &fill);
     void liveChanged();
     void openErrorChanged();
     void accountChanged();

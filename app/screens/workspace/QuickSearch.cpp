@@ -167,6 +167,9 @@ void QuickSearch::rebuild() {
             }
         }
     }
+    // Live reloads mostly change nothing the search shows.
+    if (rows == m_rows)
+        return;
     const int before = int(m_rows.size());
     beginResetModel();
     m_rows = rows;

@@ -35,6 +35,7 @@ public:
         QString detail;
         QString icon;
         QString initial;
+        bool operator==(const Row &) const = default;
     };
 
     // No more than this many conversations: the search is for jumping, not browsing.
