@@ -58,8 +58,9 @@ Page {
     }
     // The keyboard to the open conversation, or to the pane when none is open.
     function focusView() {
-        if (viewLoader.item)
-            viewLoader.item.forceActiveFocus();
+        const view = viewLoader.item as ConversationView;
+        if (view)
+            view.forceActiveFocus();
         else
             pane.forceActiveFocus();
     }

@@ -172,7 +172,13 @@ Page {
     // Back from a screen pushed over the workspace, the keys work again at once.
     onVisibleChanged: {
         if (visible)
-            Qt.callLater(page.restoreKeyboard);
+            keyboardReturn.restart();
+    }
+    // After the stack has handed the keyboard to the gate that holds this page.
+    Timer {
+        id: keyboardReturn
+        interval: 0
+        onTriggered: page.restoreKeyboard()
     }
     function restoreKeyboard() {
         if (!page.visible)
