@@ -17,6 +17,8 @@ ItemDelegate {
     property bool strong: false
 
     Layout.fillWidth: true
+    // Delegates take no focus by default; in a sheet the keyboard walks the rows.
+    focusPolicy: Qt.StrongFocus
     leftPadding: 24
     rightPadding: 24
     topPadding: 10
