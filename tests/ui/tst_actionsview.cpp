@@ -112,11 +112,11 @@ class TestActionsView : public QObject {
     void key(Qt::Key k) { QTest::keyClick(m_window.get(), k); }
     void keys(const QString &sequence) {
         static const QHash<QString, Qt::Key> names{
-            {QStringLiteral("Down"), Qt::Key_Down},         {QStringLiteral("Up"), Qt::Key_Up},
-            {QStringLiteral("Left"), Qt::Key_Left},         {QStringLiteral("Right"), Qt::Key_Right},
-            {QStringLiteral("Tab"), Qt::Key_Tab},           {QStringLiteral("PageUp"), Qt::Key_PageUp},
-            {QStringLiteral("PageDown"), Qt::Key_PageDown}, {QStringLiteral("Space"), Qt::Key_Space},
-            {QStringLiteral("Enter"), Qt::Key_Return},
+            {QStringLiteral("Down"), Qt::Key_Down},     {QStringLiteral("Up"), Qt::Key_Up},
+            {QStringLiteral("Left"), Qt::Key_Left},     {QStringLiteral("Right"), Qt::Key_Right},
+            {QStringLiteral("Tab"), Qt::Key_Tab},       {QStringLiteral("Backtab"), Qt::Key_Backtab},
+            {QStringLiteral("PageUp"), Qt::Key_PageUp}, {QStringLiteral("PageDown"), Qt::Key_PageDown},
+            {QStringLiteral("Space"), Qt::Key_Space},   {QStringLiteral("Enter"), Qt::Key_Return},
         };
         for (const QString &name : sequence.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             QVERIFY2(names.contains(name), qPrintable(name));
@@ -165,9 +165,11 @@ class TestActionsView : public QObject {
             actions()->openFila(1, QStringLiteral("suporte"));
         else if (sheet == QLatin1String("labels"))
             actions()->openLabels();
-        else if (sheet == QLatin1String("macros"))
+        else if (sheet == QLatin1String("macros")) {
+            // They arrive with the conversation.
+            QTRY_VERIFY(!screen()->macrosArray().isEmpty());
             actions()->openMacros();
-        else
+        } else
             QFAIL(qPrintable(sheet));
         const QString name = sheet + QStringLiteral("Sheet");
         QTRY_VERIFY_WITH_TIMEOUT(opened(name), 5000);
@@ -316,8 +318,6 @@ private Q_SLOTS:
         openConversation(pushed);
         if (macros > 0)
             QTRY_COMPARE(screen()->macrosArray().size(), macros);
-        else
-            QTRY_VERIFY(!screen()->macrosArray().isEmpty());
         const int depthBefore = depth();
         const QString statusBefore = screen()->property("convStatus").toString();
 
@@ -470,6 +470,35 @@ private Q_SLOTS:
         QCOMPARE(qint64(body.value(QLatin1String("snoozed_until")).toDouble()),
                  ConversationActions::wallClock(day, hour, minute).toSecsSinceEpoch());
         QCOMPARE(changes(), 1);
+    }
+
+    // The macro's confirmation opens on "Executar": Enter or Space runs the macro; Shift+Tab
+    // goes to "Cancelar", which sends nothing.
+    void macroConfirmedWithKeys_data() {
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<Qt::Key>("pick");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("enter") << "" << Qt::Key_Return << true;
+        QTest::newRow("space") << "" << Qt::Key_Space << true;
+        QTest::newRow("cancel") << "Backtab" << Qt::Key_Return << false;
+    }
+    void macroConfirmedWithKeys() {
+        QFETCH(QString, moves);
+        QFETCH(Qt::Key, pick);
+        QFETCH(bool, runs);
+        openConversation(false);
+        openSheet(QStringLiteral("macros"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(opened(QStringLiteral("macroConfirm")));
+        QTRY_COMPARE(focused(), QStringLiteral("macroRun"));
+        keys(moves);
+        key(pick);
+        QTRY_VERIFY(!popup(QStringLiteral("macroConfirm")));
+        const QString path = QStringLiteral(".*/macros/[0-9]+/execute");
+        if (runs)
+            QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(changes(), runs ? 1 : 0);
     }
 
     // The bulk sheets: the first row (under the first heading) has the keyboard, Down moves it;

@@ -64,6 +64,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: item.subtitle.length > 0
                 text: item.subtitle
+                wrapMode: Text.Wrap
                 font.pixelSize: Math.round(12 * QavVozuApp.textScale)
                 color: item.subtitleColor
             }
