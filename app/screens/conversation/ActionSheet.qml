@@ -160,12 +160,17 @@ Popup {
                     font.bold: true
                     font.pixelSize: Math.round(18 * QavVozuApp.textScale)
                     color: QavTheme.ink
+                    // Long titles ("Adiar conversa (retorna automático)") take a second line on
+                    // a narrow window.
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                 }
                 Label {
                     Layout.fillWidth: true
                     visible: sheet.subtitle.length > 0
                     text: sheet.subtitle
+                    wrapMode: Text.Wrap
                     font.pixelSize: Math.round(12.5 * QavVozuApp.textScale)
                     color: QavTheme.grey
                 }
