@@ -7,7 +7,8 @@ import QavVozu
 // The frame of the conversation's action sheets: slides up from the bottom with curved top
 // corners, a grip, a title with an optional icon, a scrolling body no higher than
 // `maxHeightRatio` of the window, and an optional footer. Made when opened and destroyed when
-// closed; Escape closes it through the navigator. `firstFocus` takes the keyboard on opening.
+// closed; Escape closes it through the navigator. `firstFocus` takes the keyboard on opening;
+// the arrows and Tab then walk the rows and the footer's buttons, and Enter picks as Space does.
 Popup {
     id: sheet
     property string title
@@ -39,6 +40,59 @@ Popup {
         sheet.destroy();
     }
 
+    // The rows and buttons the keyboard reaches, in order.
+    function keyTargets(): var {
+        const out = [];
+        const walk = parent => {
+            for (let i = 0; i < parent.children.length; ++i) {
+                const child = parent.children[i];
+                if (!child.visible || !child.enabled)
+                    continue;
+                if (child.activeFocusOnTab)
+                    out.push(child);
+                else
+                    walk(child);
+            }
+        };
+        walk(body);
+        walk(footerSlot);
+        return out;
+    }
+    // Arrows stop at either end; Tab goes round.
+    function step(delta: int, wrap: bool) {
+        const targets = sheet.keyTargets();
+        if (targets.length === 0)
+            return;
+        const at = targets.findIndex(t => t.activeFocus);
+        let next = at < 0 ? 0 : at + delta;
+        next = wrap ? (next + targets.length) % targets.length : Math.max(0, Math.min(targets.length - 1, next));
+        const target = targets[next];
+        target.forceActiveFocus(delta > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+        // Scrolled into view when it is one of the body's rows.
+        let inBody = target.parent;
+        while (inBody && inBody !== body)
+            inBody = inBody.parent;
+        if (!inBody)
+            return;
+        const top = target.mapToItem(body, 0, 0).y;
+        if (top < flick.contentY)
+            flick.contentY = top;
+        else if (top + target.height > flick.contentY + flick.height)
+            flick.contentY = top + target.height - flick.height;
+    }
+    // The focused row or button, as a click (or Space) would; a field is left alone.
+    function pick() {
+        const target = sheet.keyTargets().find(t => t.activeFocus);
+        if (!target || typeof target.clicked !== "function")
+            return;
+        if (target.checkable) {
+            target.toggle();
+            target.toggled();
+        } else {
+            target.clicked();
+        }
+    }
+
     enter: Transition {
         NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.OutCubic }
     }
@@ -60,6 +114,18 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        Keys.onPressed: event => {
+            switch (event.key) {
+            case Qt.Key_Down: sheet.step(1, false); break;
+            case Qt.Key_Up: sheet.step(-1, false); break;
+            case Qt.Key_Tab: sheet.step(1, true); break;
+            case Qt.Key_Backtab: sheet.step(-1, true); break;
+            case Qt.Key_Return:
+            case Qt.Key_Enter: sheet.pick(); break;
+            default: return;
+            }
+            event.accepted = true;
+        }
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 8
@@ -94,12 +160,17 @@ Popup {
                     font.bold: true
                     font.pixelSize: Math.round(18 * QavVozuApp.textScale)
                     color: QavTheme.ink
+                    // Long titles ("Adiar conversa (retorna automático)") take a second line on
+                    // a narrow window.
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                 }
                 Label {
                     Layout.fillWidth: true
                     visible: sheet.subtitle.length > 0
                     text: sheet.subtitle
+                    wrapMode: Text.Wrap
                     font.pixelSize: Math.round(12.5 * QavVozuApp.textScale)
                     color: QavTheme.grey
                 }

@@ -12,6 +12,8 @@ ItemDelegate {
     property bool online
 
     Layout.fillWidth: true
+    // Delegates take no focus by default; in a sheet the keyboard walks the rows.
+    focusPolicy: Qt.StrongFocus
     leftPadding: 24
     rightPadding: 24
     topPadding: 8

@@ -36,6 +36,7 @@ ActionSheet {
             required property string modelData
             objectName: "labelRow_" + modelData
             Layout.fillWidth: true
+            focusPolicy: Qt.StrongFocus
             leftPadding: 24
             rightPadding: 20
             text: modelData

@@ -77,6 +77,9 @@ QavDialog {
             objectName: "macroCancel"
             text: qsTr("Cancelar")
             flat: true
+            // Enter presses the focused button as Space does.
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: dialog.close()
         }
         Button {
@@ -85,6 +88,8 @@ QavDialog {
             text: qsTr("Executar")
             icon.source: Icons.url("play_arrow")
             highlighted: true
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: {
                 const actions = dialog.actions;
                 const index = dialog.index;

@@ -33,10 +33,6 @@ ActionSheet {
         font.pixelSize: Math.round(15 * QavVozuApp.textScale)
         color: QavTheme.ink
         placeholderTextColor: QavTheme.inkHint
-        Keys.onDownPressed: {
-            if (cardRows.count > 0)
-                cardRows.itemAt(0).forceActiveFocus(Qt.TabFocusReason);
-        }
         background: Rectangle {
             implicitHeight: 42
             radius: 12
@@ -83,10 +79,9 @@ ActionSheet {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
+            focusPolicy: Qt.StrongFocus
             padding: 12
             Accessible.name: modelData.name + ", " + modelData.summary
-            Keys.onUpPressed: card.nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
-            Keys.onDownPressed: card.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
             background: Rectangle {
                 radius: 14
                 color: card.down ? Qt.alpha(QavTheme.primary, 0.14)

@@ -17,6 +17,8 @@ ItemDelegate {
     property bool strong: false
 
     Layout.fillWidth: true
+    // Delegates take no focus by default; in a sheet the keyboard walks the rows.
+    focusPolicy: Qt.StrongFocus
     leftPadding: 24
     rightPadding: 24
     topPadding: 10
@@ -62,6 +64,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: item.subtitle.length > 0
                 text: item.subtitle
+                wrapMode: Text.Wrap
                 font.pixelSize: Math.round(12 * QavVozuApp.textScale)
                 color: item.subtitleColor
             }

@@ -1,0 +1,572 @@
+// The conversation's action sheets and the workspace's bulk sheets driven with the keyboard
+// alone: where the focus lands, how the keys move and pick, and what Escape closes.
+#include "ChatwootSim.h"
+#include "SeedData.h"
+#include "TestSupport.h"
+#include "core/AppStartup.h"
+#include "core/Navigator.h"
+#include "models/ConversationListModel.h"
+#include "screens/conversation/ConversationActions.h"
+#include "screens/conversation/ConversationScreen.h"
+#include "screens/workspace/ConversationsScreen.h"
+#include "screens/workspace/WorkspaceSelection.h"
+#include "screens/workspace/WorkspaceTabs.h"
+#include "services/AppServices.h"
+#include "services/Storage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
+Q_IMPORT_QML_PLUGIN(QavStylePlugin)
+
+using TestSupport::await;
+
+namespace {
+QCoro::Task<> storeWorkspace(ServerConfig s) {
+    QList<ServerConfig> list;
+    list.append(s);
+    co_await Storage::saveServers(list);
+    co_await Storage::setLast(s.id, SeedData::kAdminAccountId);
+}
+
+QJsonObject bodyOf(const SimRequest &r) {
+    return QJsonDocument::fromJson(r.body).object();
+}
+} // namespace
+
+class TestActionsView : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
+    std::unique_ptr<ChatwootSim> m_sim;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QList<SimMacro> m_seedMacros;
+    QList<SimConversation> m_seedConversations;
+    qint64 m_conv = 0;
+
+    QQuickItem *stack() const { return Navigator::instance()->stack(); }
+    int depth() const { return stack()->property("depth").toInt(); }
+    QQuickItem *one(const QString &name) const {
+        return TestSupport::visibleItems(m_window->contentItem(), name).value(0);
+    }
+    // Hidden, not gone, while a conversation is pushed over it.
+    QPointer<QQuickItem> m_page;
+    QQuickItem *page() const { return m_page; }
+    ConversationsScreen *workspace() const {
+        QQuickItem *p = page();
+        return p ? p->findChild<ConversationsScreen *>() : nullptr;
+    }
+    QQuickItem *view() const { return one(QStringLiteral("conversationView")); }
+    ConversationActions *actions() const {
+        QQuickItem *v = view();
+        return v ? v->findChild<ConversationActions *>() : nullptr;
+    }
+    ConversationScreen *screen() const {
+        QQuickItem *v = view();
+        return v ? v->property("screen").value<ConversationScreen *>() : nullptr;
+    }
+    // An open sheet or dialog of the conversation view or of the workspace page.
+    QObject *popup(const QString &name) const {
+        for (QQuickItem *owner : {view(), page()}) {
+            QObject *p = owner ? owner->findChild<QObject *>(name) : nullptr;
+            if (p && p->property("visible").toBool())
+                return p;
+        }
+        return nullptr;
+    }
+    bool opened(const QString &name) const {
+        QObject *p = popup(name);
+        return p && p->property("opened").toBool();
+    }
+    // Whether the keyboard is on something inside that popup.
+    bool focusIn(const QString &name) const {
+        QObject *p = popup(name);
+        auto *content = p ? p->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content && content->isAncestorOf(m_window->activeFocusItem());
+    }
+    QString focused() const {
+        QQuickItem *item = m_window->activeFocusItem();
+        return item ? item->objectName() : QString();
+    }
+    // The shown items under `root` whose name starts with `prefix`, in tree order.
+    static QList<QQuickItem *> named(QQuickItem *root, const QString &prefix) {
+        QList<QQuickItem *> out;
+        if (!root || !root->isVisible())
+            return out;
+        if (root->objectName().startsWith(prefix))
+            out.append(root);
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children)
+            out.append(named(child, prefix));
+        return out;
+    }
+    QList<QQuickItem *> rows(const QString &prefix) const { return named(m_window->contentItem(), prefix); }
+    void key(Qt::Key k) { QTest::keyClick(m_window.get(), k); }
+    void keys(const QString &sequence) {
+        static const QHash<QString, Qt::Key> names{
+            {QStringLiteral("Down"), Qt::Key_Down},     {QStringLiteral("Up"), Qt::Key_Up},
+            {QStringLiteral("Left"), Qt::Key_Left},     {QStringLiteral("Right"), Qt::Key_Right},
+            {QStringLiteral("Tab"), Qt::Key_Tab},       {QStringLiteral("Backtab"), Qt::Key_Backtab},
+            {QStringLiteral("PageUp"), Qt::Key_PageUp}, {QStringLiteral("PageDown"), Qt::Key_PageDown},
+            {QStringLiteral("Space"), Qt::Key_Space},   {QStringLiteral("Enter"), Qt::Key_Return},
+        };
+        for (const QString &name : sequence.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QVERIFY2(names.contains(name), qPrintable(name));
+            key(names.value(name));
+        }
+    }
+    // What changes a conversation: anything but reading it.
+    qsizetype changes() const {
+        qsizetype n = 0;
+        for (const SimRequest &r : m_sim->requests())
+            n += r.method != QLatin1String("GET") && !r.path.endsWith(QLatin1String("/update_last_seen"));
+        return n;
+    }
+
+    // A fresh view of the conversation: in the pane, or pushed as a screen of its own on a
+    // narrow window.
+    void openConversation(bool pushed) {
+        QVERIFY(workspace());
+        workspace()->setProperty("openConversationId", 0.0);
+        QTRY_VERIFY(!view());
+        const int width = pushed ? 600 : 1100;
+        if (m_window->width() != width) {
+            m_window->resize(width, 700);
+            QTRY_COMPARE(page()->width(), qreal(width));
+        }
+        if (pushed) {
+            QVERIFY(QMetaObject::invokeMethod(page(), "openConversation", Q_ARG(QVariant, double(m_conv))));
+            QTRY_COMPARE(depth(), 2);
+            QTRY_VERIFY(!stack()->property("busy").toBool());
+        } else {
+            workspace()->setProperty("openConversationId", double(m_conv));
+        }
+        QTRY_VERIFY(view() && actions() && screen());
+        // Macros arrive with the conversation; the sheets read them.
+        QTRY_VERIFY(!screen()->loading());
+    }
+    // Opens one of the sheets as the top bar and the menu do, and waits until it has the keyboard.
+    void openSheet(const QString &sheet) {
+        if (sheet == QLatin1String("status"))
+            QVERIFY(QMetaObject::invokeMethod(view(), "openStatusSheet"));
+        else if (sheet == QLatin1String("snooze"))
+            QVERIFY(QMetaObject::invokeMethod(view(), "openSnoozeSheet"));
+        else if (sheet == QLatin1String("transfer"))
+            actions()->openTransfer();
+        else if (sheet == QLatin1String("fila"))
+            actions()->openFila(1, QStringLiteral("suporte"));
+        else if (sheet == QLatin1String("labels"))
+            actions()->openLabels();
+        else if (sheet == QLatin1String("macros")) {
+            // They arrive with the conversation.
+            QTRY_VERIFY(!screen()->macrosArray().isEmpty());
+            actions()->openMacros();
+        } else
+            QFAIL(qPrintable(sheet));
+        const QString name = sheet + QStringLiteral("Sheet");
+        QTRY_VERIFY_WITH_TIMEOUT(opened(name), 5000);
+        QTRY_VERIFY(focusIn(name));
+    }
+    // The account's macros the agent sees, made `total` when that is more.
+    void addMacros(int total) {
+        const auto seen = std::count_if(
+            m_sim->state().macros.cbegin(), m_sim->state().macros.cend(), [](const SimMacro &m) {
+                return m.accountId == SeedData::kAdminAccountId &&
+                       (m.visibility != QLatin1String("personal") || m.createdBy == SeedData::kAgentId);
+            });
+        for (auto i = seen; i < total; ++i) {
+            SimMacro m;
+            m.id = m_sim->state().nextId("macros");
+            m.accountId = SeedData::kAdminAccountId;
+            m.name = QStringLiteral("Macro extra %1").arg(i + 1);
+            m.actions =
+                QJsonArray{QJsonObject{{QStringLiteral("action_name"), QStringLiteral("send_message")},
+                                       {QStringLiteral("action_params"), QJsonArray{m.name}}}};
+            m_sim->state().macros.append(m);
+        }
+    }
+    SimConversation *conversation() {
+        for (SimConversation &c : m_sim->state().conversations)
+            if (c.accountId == SeedData::kAdminAccountId && c.displayId == m_conv)
+                return &c;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_stores = std::make_unique<TestSupport::IsolatedStores>();
+        AppStartup::prepareRuntime();
+        AppServices::Config config;
+        config.maximiseWorkspace = false; // the tests set the widths themselves
+        m_services = std::make_unique<AppServices>(config);
+        m_sim = TestSupport::startSeededSim();
+        QVERIFY(m_sim);
+        m_seedMacros = m_sim->state().macros;
+        m_seedConversations = m_sim->state().conversations;
+        ServerConfig s;
+        s.id = QStringLiteral("1700000900000");
+        s.url = m_sim->baseUrl().toString();
+        s.token = SeedData::agentToken();
+        s.agentName = QStringLiteral("Ana Souza");
+        s.agentId = SeedData::kAgentId;
+        s.accounts.append(
+            {SeedData::kAdminAccountId, QStringLiteral("QAV Atendimento"), QStringLiteral("administrator")});
+        await(storeWorkspace(s));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1100, 700);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_services->install(m_engine.get());
+        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT((m_page = one(QStringLiteral("conversationsPage"))) && workspace() &&
+                                     !workspace()->tabs()->mine()->records().isEmpty(),
+                                 10000);
+        m_conv = conversation::id(workspace()->tabs()->mine()->records().first());
+        QVERIFY(conversation());
+    }
+    void init() {
+        // What an earlier test changed comes back, in the server and in the tabs.
+        m_sim->state().conversations = m_seedConversations;
+        m_sim->state().macros = m_seedMacros;
+        workspace()->tabs()->loadAll();
+        QTRY_VERIFY_WITH_TIMEOUT(workspace()->tabs()->mine()->records().size() >= 3, 10000);
+        m_sim->clearRequests();
+    }
+    void cleanup() {
+        // Whatever a failed test left open, then the pushed screen, then the pane.
+        for (int i = 0; i < 6 && Navigator::instance()->closeTopmost(); ++i)
+            QTest::qWait(300);
+        QTRY_COMPARE(depth(), 1);
+        if (workspace()) {
+            workspace()->selection()->clear();
+            workspace()->setProperty("openConversationId", 0.0);
+        }
+    }
+    void cleanupTestCase() {
+        TestSupport::closeWindow(m_window);
+        m_engine.reset();
+        m_services.reset();
+        m_sim.reset();
+        m_stores.reset();
+    }
+
+    // Each sheet takes the keyboard on its first useful control, and Escape closes it alone:
+    // the conversation stays as it was, open on screen, with nothing sent. The picker and the
+    // macro confirmation are reached with keys from the sheets under them.
+    void focusFirstAndEscape_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("macros");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("topmost");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("status") << "status" << 0 << ""
+                                << "statusSheet"
+                                << "status_open" << false;
+        QTest::newRow("status pushed") << "status" << 0 << ""
+                                       << "statusSheet"
+                                       << "status_open" << true;
+        QTest::newRow("snooze") << "snooze" << 0 << ""
+                                << "snoozeSheet"
+                                << "snoozePreset0" << false;
+        QTest::newRow("transfer") << "transfer" << 0 << ""
+                                  << "transferSheet"
+                                  << "teamRow_" << false;
+        QTest::newRow("fila") << "fila" << 0 << ""
+                              << "filaSheet"
+                              << "filaKeepAgent" << false;
+        QTest::newRow("labels") << "labels" << 0 << ""
+                                << "labelsSheet"
+                                << "labelRow_" << false;
+        QTest::newRow("macros") << "macros" << 0 << ""
+                                << "macrosSheet"
+                                << "macroCard_" << false;
+        QTest::newRow("nine macros") << "macros" << ConversationActions::kMacroSearchAbove << ""
+                                     << "macrosSheet"
+                                     << "macroCard_" << false;
+        QTest::newRow("ten macros") << "macros" << ConversationActions::kMacroSearchAbove + 1 << ""
+                                    << "macrosSheet"
+                                    << "macroSearch" << false;
+        // "Escolher data/hora" is the snooze sheet's last row.
+        QTest::newRow("picker") << "snooze" << 0 << "Down Down Down Down Enter"
+                                << "snoozePicker"
+                                << "dayGrid" << false;
+        QTest::newRow("picker pushed") << "snooze" << 0 << "Down Down Down Down Enter"
+                                       << "snoozePicker"
+                                       << "dayGrid" << true;
+        QTest::newRow("macro confirm") << "macros" << 0 << "Enter"
+                                       << "macroConfirm"
+                                       << "macroRun" << false;
+    }
+    void focusFirstAndEscape() {
+        QFETCH(QString, sheet);
+        QFETCH(int, macros);
+        QFETCH(QString, route);
+        QFETCH(QString, topmost);
+        QFETCH(QString, first);
+        QFETCH(bool, pushed);
+        addMacros(macros);
+        openConversation(pushed);
+        if (macros > 0)
+            QTRY_COMPARE(screen()->macrosArray().size(), macros);
+        const int depthBefore = depth();
+        const QString statusBefore = screen()->property("convStatus").toString();
+
+        openSheet(sheet);
+        keys(route);
+        QTRY_VERIFY_WITH_TIMEOUT(opened(topmost), 5000);
+        // Each sheet on its way to the topmost closed as it passed it on.
+        QTRY_COMPARE(rows(QStringLiteral("sheetTitle")).size(),
+                     topmost.endsWith(QLatin1String("Sheet")) ? 1 : 0);
+        const QList<QQuickItem *> candidates = rows(first);
+        QVERIFY(!candidates.isEmpty());
+        QTRY_COMPARE(m_window->activeFocusItem(), candidates.first());
+
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!popup(topmost));
+        QTest::qWait(200); // a second close would be on its way by now
+        QVERIFY(view());
+        QCOMPARE(depth(), depthBefore);
+        QCOMPARE(screen()->property("convStatus").toString(), statusBefore);
+        QCOMPARE(changes(), 0);
+        for (const char *other : {"statusSheet", "snoozeSheet", "transferSheet", "filaSheet", "labelsSheet",
+                                  "macrosSheet", "macroConfirm", "snoozePicker"})
+            QVERIFY2(!popup(QString::fromLatin1(other)), other);
+    }
+
+    // Arrows and Tab move down the status rows, Enter picks: the server gets that status.
+    void statusPickedWithKeys_data() {
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<Qt::Key>("pick");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("down") << "Down" << Qt::Key_Return << "pending";
+        QTest::newRow("tab") << "Tab" << Qt::Key_Return << "pending";
+        QTest::newRow("down twice") << "Down Down" << Qt::Key_Enter << "resolved";
+        QTest::newRow("down, up") << "Down Down Up" << Qt::Key_Return << "pending";
+        QTest::newRow("up stays on the first") << "Up Up Down" << Qt::Key_Return << "pending";
+        QTest::newRow("down past the last") << "Down Down Down Down" << Qt::Key_Return << "resolved";
+        QTest::newRow("tab goes round") << "Tab Tab Tab Tab" << Qt::Key_Return << "pending";
+        QTest::newRow("space picks too") << "Down" << Qt::Key_Space << "pending";
+    }
+    void statusPickedWithKeys() {
+        QFETCH(QString, moves);
+        QFETCH(Qt::Key, pick);
+        QFETCH(QString, status);
+        openConversation(false);
+        openSheet(QStringLiteral("status"));
+        QTRY_COMPARE(focused(), QStringLiteral("status_open"));
+        keys(moves);
+        QCOMPARE(focused(), QStringLiteral("status_") + status);
+        key(pick);
+        QTRY_VERIFY(!popup(QStringLiteral("statusSheet")));
+        const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
+        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QCOMPARE(bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first())
+                     .value(QLatin1String("status"))
+                     .toString(),
+                 status);
+        QTRY_COMPARE(screen()->property("convStatus").toString(), status);
+        QCOMPARE(changes(), 1);
+    }
+
+    // Space and Enter tick and untick labels; Down past the last label reaches "Salvar", and
+    // Enter there sends the selection.
+    void labelsToggledAndSavedWithKeys() {
+        openConversation(false);
+        const QStringList before = conversation()->labels;
+        openSheet(QStringLiteral("labels"));
+        const QList<QQuickItem *> labelRows = rows(QStringLiteral("labelRow_"));
+        QVERIFY(labelRows.size() >= 2);
+        QTRY_COMPARE(m_window->activeFocusItem(), labelRows.at(0));
+        QStringList expected = before;
+        auto flip = [&expected](QQuickItem *row) {
+            const QString label = row->property("text").toString();
+            if (!expected.removeAll(label))
+                expected.append(label);
+        };
+        key(Qt::Key_Space);
+        flip(labelRows.at(0));
+        QCOMPARE(labelRows.at(0)->property("checked").toBool(),
+                 expected.contains(labelRows.at(0)->property("text").toString()));
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        flip(labelRows.at(1));
+        QCOMPARE(labelRows.at(1)->property("checked").toBool(),
+                 expected.contains(labelRows.at(1)->property("text").toString()));
+        for (qsizetype i = 1; i < labelRows.size(); ++i)
+            key(Qt::Key_Down);
+        QCOMPARE(focused(), QStringLiteral("saveLabelsButton"));
+        QVERIFY(m_window->activeFocusItem()->property("text").toString().contains(
+            QString::number(expected.size())));
+        QCOMPARE(changes(), 0);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!popup(QStringLiteral("labelsSheet")));
+        const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/labels").arg(m_conv);
+        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QStringList sent;
+        for (const QJsonValue &v : bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first())
+                                       .value(QLatin1String("labels"))
+                                       .toArray())
+            sent.append(v.toString());
+        sent.sort();
+        expected.sort();
+        QCOMPARE(sent, expected);
+    }
+
+    // The date picker moves with the arrows (a day, a week) and Page Down (a month); Enter goes
+    // to the time, where Up adds an hour; Enter snoozes until that moment.
+    void snoozePickedWithKeys() {
+        openConversation(false);
+        openSheet(QStringLiteral("snooze"));
+        QTRY_COMPARE(focused(), QStringLiteral("snoozePreset0"));
+        keys(QStringLiteral("Down Down Down Down Enter"));
+        QTRY_VERIFY(opened(QStringLiteral("snoozePicker")));
+        QObject *picker = popup(QStringLiteral("snoozePicker"));
+        const QVariantMap range = picker->property("range").toMap();
+        const QDate initial =
+            QDate::fromString(range.value(QStringLiteral("initialDate")).toString(), Qt::ISODate);
+        QVERIFY(initial.isValid());
+        QTRY_COMPARE(focused(), QStringLiteral("dayGrid"));
+        QObject *calendar = nullptr;
+        for (QObject *child : picker->findChildren<QObject *>())
+            if (child->property("chosen").isValid() && child->property("monthText").isValid())
+                calendar = child;
+        QVERIFY(calendar);
+        QCOMPARE(calendar->property("chosen").toString(), initial.toString(Qt::ISODate));
+
+        keys(QStringLiteral("Right Down PageDown"));
+        const QDate chosen = initial.addDays(8).addMonths(1);
+        QCOMPARE(calendar->property("chosen").toString(), chosen.toString(Qt::ISODate));
+        keys(QStringLiteral("Left PageUp Right"));
+        QCOMPARE(calendar->property("chosen").toString(),
+                 chosen.addDays(-1).addMonths(-1).addDays(1).toString(Qt::ISODate));
+        key(Qt::Key_PageDown);
+        const QDate day = QDate::fromString(calendar->property("chosen").toString(), Qt::ISODate);
+        QCOMPARE(picker->property("step").toInt(), 0);
+
+        key(Qt::Key_Return);
+        QTRY_COMPARE(picker->property("step").toInt(), 1);
+        QTRY_COMPARE(focused(), QStringLiteral("hourBox"));
+        const int hour = (range.value(QStringLiteral("hour")).toInt() + 1) % 24;
+        const int minute = range.value(QStringLiteral("minute")).toInt();
+        key(Qt::Key_Up);
+        QCOMPARE(m_window->activeFocusItem()->property("value").toInt(), hour);
+        QCOMPARE(changes(), 0);
+        key(Qt::Key_Return);
+
+        const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
+        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        const QJsonObject body = bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first());
+        QCOMPARE(body.value(QLatin1String("status")).toString(), QStringLiteral("snoozed"));
+        QCOMPARE(qint64(body.value(QLatin1String("snoozed_until")).toDouble()),
+                 ConversationActions::wallClock(day, hour, minute).toSecsSinceEpoch());
+        QCOMPARE(changes(), 1);
+    }
+
+    // The macro's confirmation opens on "Executar": Enter or Space runs the macro; Shift+Tab
+    // goes to "Cancelar", which sends nothing.
+    void macroConfirmedWithKeys_data() {
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<Qt::Key>("pick");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("enter") << "" << Qt::Key_Return << true;
+        QTest::newRow("space") << "" << Qt::Key_Space << true;
+        QTest::newRow("cancel") << "Backtab" << Qt::Key_Return << false;
+    }
+    void macroConfirmedWithKeys() {
+        QFETCH(QString, moves);
+        QFETCH(Qt::Key, pick);
+        QFETCH(bool, runs);
+        openConversation(false);
+        openSheet(QStringLiteral("macros"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(opened(QStringLiteral("macroConfirm")));
+        QTRY_COMPARE(focused(), QStringLiteral("macroRun"));
+        keys(moves);
+        key(pick);
+        QTRY_VERIFY(!popup(QStringLiteral("macroConfirm")));
+        const QString path = QStringLiteral(".*/macros/[0-9]+/execute");
+        if (runs)
+            QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(changes(), runs ? 1 : 0);
+    }
+
+    // The bulk sheets: the first row (under the first heading) has the keyboard, Down moves it;
+    // Escape closes the sheet and keeps the selection; Enter runs the row for every conversation.
+    void bulkSheetsWithKeys_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("pick");
+        QTest::newRow("transfer, escape") << "bulkTransferSheet" << false;
+        QTest::newRow("snooze, escape") << "bulkSnoozeSheet" << false;
+        QTest::newRow("transfer, enter") << "bulkTransferSheet" << true;
+        QTest::newRow("snooze, enter") << "bulkSnoozeSheet" << true;
+    }
+    void bulkSheetsWithKeys() {
+        QFETCH(QString, sheet);
+        QFETCH(bool, pick);
+        if (m_window->width() != 1100) {
+            m_window->resize(1100, 700);
+            QTRY_COMPARE(page()->width(), 1100.0);
+        }
+        WorkspaceSelection *selection = workspace()->selection();
+        const QList<QJsonObject> records = workspace()->tabs()->mine()->records();
+        for (qsizetype i = 0; i < 3; ++i)
+            selection->enter(double(conversation::id(records.at(i))));
+        QCOMPARE(selection->count(), 3);
+        const bool transfer = sheet == QLatin1String("bulkTransferSheet");
+        // The selection bar's buttons, pressed as the keyboard would.
+        QVERIFY(QMetaObject::invokeMethod(
+            one(transfer ? QStringLiteral("bulkTransfer") : QStringLiteral("bulkSnooze")), "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(opened(sheet), 5000);
+        QQuickItem *list = one(QStringLiteral("sheetRows"));
+        QVERIFY(list);
+        // The list hands the keyboard to its current row.
+        const auto focusedRow = [this] {
+            QQuickItem *item = m_window->activeFocusItem();
+            return item && item->objectName() == QLatin1String("sheetRow") ? item->property("index").toInt()
+                                                                           : -1;
+        };
+        QTRY_VERIFY(focusedRow() >= 0);
+        const int first = focusedRow();
+        QCOMPARE(list->property("currentIndex").toInt(), first);
+        const QVariantList sheetRows = popup(sheet)->property("rows").toList();
+        QVERIFY(first < sheetRows.size());
+        QCOMPARE(sheetRows.at(first).toMap().value(QStringLiteral("kind")).toString(), QStringLiteral("row"));
+        for (int i = 0; i < first; ++i)
+            QCOMPARE(sheetRows.at(i).toMap().value(QStringLiteral("kind")).toString(),
+                     QStringLiteral("heading"));
+        key(Qt::Key_Down);
+        QCOMPARE(focusedRow(), first + 1);
+        key(Qt::Key_Up);
+        QCOMPARE(focusedRow(), first);
+
+        key(pick ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!popup(sheet));
+        if (!pick) {
+            QTest::qWait(200);
+            QCOMPARE(selection->count(), 3);
+            QCOMPARE(changes(), 0);
+            return;
+        }
+        // The first team takes them, or the first preset snoozes them.
+        const QString path = transfer ? QStringLiteral(".*/assignments") : QStringLiteral(".*/toggle_status");
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 3, 5000);
+        if (!transfer)
+            for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("POST"), path))
+                QCOMPARE(bodyOf(r).value(QLatin1String("status")).toString(), QStringLiteral("snoozed"));
+        QTRY_COMPARE(selection->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestActionsView)
+#include "tst_actionsview.moc"
