@@ -124,3 +124,22 @@ ConversationScreen::Params TestSupport::conversationParams(AccountSession *sessi
     p.contactName = QStringLiteral("Contato");
     return p;
 }
+
+ServerConfig TestSupport::seededServer(const QUrl &base) {
+    ServerConfig s;
+    s.id = QStringLiteral("1700000900000");
+    s.url = base.toString();
+    s.token = SeedData::agentToken();
+    s.agentName = QStringLiteral("Ana Souza");
+    s.agentId = SeedData::kAgentId;
+    s.accounts = {
+        {SeedData::kAdminAccountId, QStringLiteral("QAV Atendimento"), QStringLiteral("administrator")}};
+    return s;
+}
+
+QCoro::Task<> TestSupport::storeWorkspace(ServerConfig server) {
+    QList<ServerConfig> list;
+    list.append(server);
+    co_await Storage::saveServers(list);
+    co_await Storage::setLast(server.id, server.accounts.first().id);
+}

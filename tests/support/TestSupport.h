@@ -29,6 +29,14 @@ std::unique_ptr<ChatwootCable> connectedCable(ChatwootSim &sim);
 // has the agent's pubsub token, so a live channel can be made from it.
 std::unique_ptr<AccountSession> session(ChatwootSim &sim, bool pubsub = false, double timeoutScale = 1.0);
 
+// The seed's agent (Ana Souza) with the seed's administrator account on the simulator at `base`, as
+// the server list stores it.
+ServerConfig seededServer(const QUrl &base);
+
+// Stores `server` as the only server and its first account as the last opened: the app then opens
+// straight into that account's workspace.
+QCoro::Task<> storeWorkspace(ServerConfig server);
+
 // What opens conversation `conv` of the session's account.
 ConversationScreen::Params conversationParams(AccountSession *session, qint64 conv);
 

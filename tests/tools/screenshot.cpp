@@ -98,25 +98,6 @@ QObject *findNamed(QQuickItem *item, const QString &name) {
     return nullptr;
 }
 
-ServerConfig simServer(const QUrl &baseUrl) {
-    ServerConfig s;
-    s.id = QStringLiteral("1700000900000");
-    s.url = baseUrl.toString();
-    s.token = SeedData::agentToken();
-    s.agentName = QStringLiteral("Ana Souza");
-    s.agentId = SeedData::kAgentId;
-    s.accounts = {
-        {SeedData::kAdminAccountId, QStringLiteral("QAV Atendimento"), QStringLiteral("administrator")}};
-    return s;
-}
-
-QCoro::Task<> prepareWorkspace(ServerConfig s) {
-    QList<ServerConfig> list;
-    list.append(s);
-    co_await Storage::saveServers(list);
-    co_await Storage::setLast(s.id, s.accounts.first().id);
-}
-
 // GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
 QCoro::Task<> prepareScene(bool withServer, bool locked, bool twoServers) {
     if (twoServers) {
@@ -261,11 +242,11 @@ int main(int argc, char *argv[]) {
             return 1;
     }
     if (workspace) {
-        ServerConfig s = simServer(sim.baseUrl());
+        ServerConfig s = TestSupport::seededServer(sim.baseUrl());
         // An agent who is not an administrator, in the account where the token has that role.
         if (scene.contains(QLatin1String("-agent")))
             s.accounts = {{SeedData::kAgentAccountId, QStringLiteral("Loja Vozu"), QStringLiteral("agent")}};
-        TestSupport::await(prepareWorkspace(s));
+        TestSupport::await(TestSupport::storeWorkspace(s));
     }
     AppServices::Config config;
     config.maximiseWorkspace = false; // the scene keeps the size it was given

@@ -21,15 +21,6 @@ Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
 using TestSupport::await;
 
-namespace {
-QCoro::Task<> storeWorkspace(ServerConfig s) {
-    QList<ServerConfig> list;
-    list.append(s);
-    co_await Storage::saveServers(list);
-    co_await Storage::setLast(s.id, SeedData::kAdminAccountId);
-}
-} // namespace
-
 class TestWorkspaceView : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
@@ -112,15 +103,7 @@ private Q_SLOTS:
         m_services = std::make_unique<AppServices>(config);
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);
-        ServerConfig s;
-        s.id = QStringLiteral("1700000900000");
-        s.url = m_sim->baseUrl().toString();
-        s.token = SeedData::agentToken();
-        s.agentName = QStringLiteral("Ana Souza");
-        s.agentId = SeedData::kAgentId;
-        s.accounts.append(
-            {SeedData::kAdminAccountId, QStringLiteral("QAV Atendimento"), QStringLiteral("administrator")});
-        await(storeWorkspace(s));
+        await(TestSupport::storeWorkspace(TestSupport::seededServer(m_sim->baseUrl())));
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(1100, 700);
         m_engine = std::make_unique<QQmlEngine>();
