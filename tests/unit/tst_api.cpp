@@ -606,7 +606,8 @@ private Q_SLOTS:
         QFETCH(int, limited);
         QFETCH(QByteArray, retryAfter);
         QFETCH(bool, ok);
-        useTimeoutScale(0.001); // 30 s of waiting at most become 30 ms
+        // 30 s of waiting at most become 600 ms; the 20 s time-out 400 ms, room for a loaded machine.
+        useTimeoutScale(0.02);
         const QString path = accountPath("/conversations/4/messages");
         m_sim->script(QStringLiteral("POST"), QRegularExpression::escape(path),
                       SimFault::tooManyRequests(retryAfter), limited);
@@ -626,7 +627,9 @@ private Q_SLOTS:
 
     // The repeated upload carries the whole file again, not an emptied stream.
     void rateLimitedUploadSendsTheFileAgain() {
-        useTimeoutScale(0.001);
+        // The one-second wait becomes 20 ms; the upload's 60 s time-out 1.2 s, not the 60 ms in
+        // which a loaded machine under the sanitizers did not always finish the second attempt.
+        useTimeoutScale(0.02);
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("nota.pdf")));
         QVERIFY(f.open(QIODevice::WriteOnly));
