@@ -260,10 +260,13 @@ private Q_SLOTS:
         QVERIFY(preset);
         QVERIFY(QMetaObject::invokeMethod(preset, "clicked"));
         QTRY_COMPARE(workspace()->openConversationId(), qint64(0));
-        QQuickItem *toast = one(QStringLiteral("bulkToast"));
-        QTRY_VERIFY(toast && toast->property("shown").toBool());
-        QVERIFY2(toast->property("text").toString().startsWith(QStringLiteral("Adiada — volta")),
-                 qPrintable(toast->property("text").toString()));
+        // Looked up each time: while hidden the toast is not among the shown items.
+        const auto shownToast = [this] {
+            QQuickItem *toast = one(QStringLiteral("bulkToast"));
+            return toast && toast->property("shown").toBool() ? toast->property("text").toString()
+                                                              : QString();
+        };
+        QTRY_VERIFY2(shownToast().startsWith(QStringLiteral("Adiada — volta")), qPrintable(shownToast()));
         // Back to open for the tests after.
         m_sim->state().conversation(SeedData::kAdminAccountId, conv)->status = QStringLiteral("open");
     }
