@@ -691,7 +691,14 @@ private Q_SLOTS:
         m_sim->clearRequests();
         m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("conversation.typing_on"),
                                  QJsonObject{{QStringLiteral("conversation_id"), 1}});
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+        // Only the typing event counts: on a slow run the channel may still bring what the
+        // server sent at subscription (presence) after the screen has settled.
+        const auto typing = [&received] {
+            return std::count_if(received.cbegin(), received.cend(), [](const QList<QVariant> &args) {
+                return args.at(0).value<CableEvent>().event == QLatin1String("conversation.typing_on");
+            });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(typing(), 1, 5000);
         QTest::qWait(900);
         QCOMPARE(conversationRequests(), 0);
     }
