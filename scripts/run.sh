@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds and starts QAV VOZU. Without --server, the Chatwoot simulator starts beside it and its
-# address and token are shown for the add-server screen.
+# Builds and starts QAV VOZU. Without --server, the Chatwoot simulator starts beside it; its
+# address and token are shown, and handed to the app for this run only (never stored by the
+# build), so that a first start opens the add-server screen already filled in.
 #   scripts/run.sh            app + simulator
 #   scripts/run.sh --server   app only, for a real Chatwoot server
 set -eu
@@ -12,6 +13,8 @@ cmake --build --preset dev --target morvik chatwoot-sim
 BUILD="$ROOT/build/dev"
 
 SIM_PID=
+SUGGEST_URL=
+SUGGEST_TOKEN=
 cleanup() { [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
 if [ "${1:-}" != "--server" ]; then
@@ -26,13 +29,17 @@ if [ "${1:-}" != "--server" ]; then
     sleep 0.2
     echo "------------------------------------------------------------"
     cat "$SIM_LOG"
-    echo "Connect the app to the address above with that token."
+    echo "With no server stored, the app opens \"Conectar servidor\" filled in with them:"
+    echo "press \"Validar e listar contas\", then \"Salvar servidor\"."
     echo "------------------------------------------------------------"
+    SUGGEST_URL=$(sed -n 's/^Chatwoot simulator at //p' "$SIM_LOG" | head -n 1)
+    SUGGEST_TOKEN=$(sed -n 's/^token: //p' "$SIM_LOG" | head -n 1)
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # No desktop: run inside the headless session (keyring, D-Bus, virtual display).
-    sh scripts/headless-session.sh "$BUILD/morvik"
+    QAV_SUGGEST_SERVER_URL="$SUGGEST_URL" QAV_SUGGEST_SERVER_TOKEN="$SUGGEST_TOKEN" \
+        sh scripts/headless-session.sh "$BUILD/morvik"
 else
-    "$BUILD/morvik"
+    QAV_SUGGEST_SERVER_URL="$SUGGEST_URL" QAV_SUGGEST_SERVER_TOKEN="$SUGGEST_TOKEN" "$BUILD/morvik"
 fi

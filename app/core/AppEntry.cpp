@@ -28,7 +28,9 @@ void failStart() {
 QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *), QUrl rootUrl) {
     try {
         co_await AppStartup::applyStoredPreferences();
-        auto *services = new AppServices(window);
+        AppServices::Config config;
+        AppServices::takeSuggestedServer(config);
+        auto *services = new AppServices(std::move(config), window);
         // Not awaited: a first notification initialises on its own if needed.
         services->notifications()->init();
         window->setTitle(QavVozuApp::title());

@@ -20,6 +20,18 @@ AppServices::AppServices(Config config, QObject *parent)
 
 AppServices::~AppServices() = default;
 
+void AppServices::takeSuggestedServer(Config &config) {
+    config.suggestedServerUrl = qEnvironmentVariable(kSuggestedUrlVariable).trimmed();
+    config.suggestedServerToken = qEnvironmentVariable(kSuggestedTokenVariable).trimmed();
+    qunsetenv(kSuggestedUrlVariable);
+    qunsetenv(kSuggestedTokenVariable);
+    // Half a suggestion would only prefill a form that cannot be validated.
+    if (config.suggestedServerUrl.isEmpty() || config.suggestedServerToken.isEmpty()) {
+        config.suggestedServerUrl.clear();
+        config.suggestedServerToken.clear();
+    }
+}
+
 Notifications *AppServices::notifications() {
     if (!m_notifications)
         m_notifications = new Notifications(m_config.notifier, this);

@@ -26,7 +26,17 @@ public:
         double timeoutScale = 1.0;                          // multiplies every network time-out
         bool maximiseWorkspace = true; // off where the window must keep the size it was given
         std::function<void(EntryGate *)> bootUpdateCheck; // runs when the gate has stayed up
+        // A server to offer while none is stored: the demo server that the run command starts
+        // beside the app. Given for this run only, never stored by the build.
+        QString suggestedServerUrl;
+        QString suggestedServerToken;
     };
+
+    // The environment variables that carry the suggested server; the entry function reads them
+    // once and removes them, so that no program the app starts inherits the token.
+    static constexpr const char *kSuggestedUrlVariable = "QAV_SUGGEST_SERVER_URL";
+    static constexpr const char *kSuggestedTokenVariable = "QAV_SUGGEST_SERVER_TOKEN";
+    static void takeSuggestedServer(Config &config);
 
     explicit AppServices(QObject *parent = nullptr);
     explicit AppServices(Config config, QObject *parent = nullptr);

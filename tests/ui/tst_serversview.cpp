@@ -6,6 +6,8 @@
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
 #include "screens/addserver/AddServerScreen.h"
+#include "screens/servers/ServersScreen.h"
+#include "services/AppServices.h"
 #include "services/Storage.h"
 
 #include <QQmlEngine>
@@ -162,6 +164,53 @@ private Q_SLOTS:
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
         QTRY_COMPARE(all(QStringLiteral("serverCard")).size(), 3);
         QCOMPARE(storedCount(), 3);
+    }
+
+    // A first start from the run command: nothing stored, the demo server suggested. The
+    // add-server screen opens by itself, filled in; validating and saving is all it takes.
+    void newcomerFindsTheSuggestedServerFilledIn() {
+        ChatwootSim sim;
+        SeedData::seed(sim.state());
+        QVERIFY(sim.start());
+        TestSupport::closeWindow(m_window);
+        m_engine.reset();
+        m_stores->secure->entries.clear();
+
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(900, 700);
+        m_engine = std::make_unique<QQmlEngine>();
+        AppServices::Config config;
+        config.suggestedServerUrl = sim.baseUrl().toString();
+        config.suggestedServerToken = SeedData::agentToken();
+        auto *services = new AppServices(config, m_engine.get());
+        services->install(m_engine.get());
+        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("addServerPage")), 5000);
+        // Offered once: back, and a reload of the empty list, leave the agent on the list.
+        click(one(QStringLiteral("backButton")));
+        QTRY_VERIFY(one(QStringLiteral("emptyState")));
+        QTRY_VERIFY(!one(QStringLiteral("addServerPage")));
+        auto *servers = one(QStringLiteral("serversPage"))->findChild<ServersScreen *>();
+        QVERIFY(servers);
+        await(servers->loadTask());
+        QCOMPARE(stack()->property("depth").toInt(), 1);
+        QVERIFY(!one(QStringLiteral("addServerPage")));
+
+        click(one(QStringLiteral("addServerButton")));
+        QTRY_VERIFY(one(QStringLiteral("addServerPage")));
+        auto *screen = one(QStringLiteral("addServerPage"))->findChild<AddServerScreen *>();
+        QVERIFY(screen);
+        QCOMPARE(screen->address(), sim.baseUrl().toString());
+        QCOMPARE(screen->token(), SeedData::agentToken());
+        click(one(QStringLiteral("validateButton")));
+        QTRY_VERIFY(one(QStringLiteral("saveButton")));
+        click(one(QStringLiteral("saveButton")));
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_COMPARE(all(QStringLiteral("serverCard")).size(), 1);
+        QCOMPARE(await(Storage::loadServers()).first().url, sim.baseUrl().toString());
     }
 };
 

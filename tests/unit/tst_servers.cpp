@@ -4,6 +4,7 @@
 #include "core/EntryGate.h"
 #include "screens/addserver/AddServerScreen.h"
 #include "screens/servers/ServersScreen.h"
+#include "services/AppServices.h"
 #include "services/ChatwootApi.h"
 #include "services/Storage.h"
 
@@ -76,6 +77,45 @@ private Q_SLOTS:
         QVERIFY(!screen.busy());
         QVERIFY(screen.error().isEmpty());
         QVERIFY(!screen.hasProfile());
+    }
+
+    // The run command hands the demo server over in the environment: taken whole or not at
+    // all, and removed so that no program the app starts inherits the token.
+    void suggestedServerComesFromTheEnvironmentOnce_data() {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("both") << QByteArray(" http://127.0.0.1:3000 ") << QByteArray("tok") << true;
+        QTest::newRow("no token") << QByteArray("http://127.0.0.1:3000") << QByteArray() << false;
+        QTest::newRow("no address") << QByteArray() << QByteArray("tok") << false;
+    }
+    void suggestedServerComesFromTheEnvironmentOnce() {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, token);
+        QFETCH(bool, taken);
+        qputenv(AppServices::kSuggestedUrlVariable, url);
+        qputenv(AppServices::kSuggestedTokenVariable, token);
+        AppServices::Config config;
+        AppServices::takeSuggestedServer(config);
+        QCOMPARE(config.suggestedServerUrl, taken ? QStringLiteral("http://127.0.0.1:3000") : QString());
+        QCOMPARE(config.suggestedServerToken, taken ? QStringLiteral("tok") : QString());
+        QVERIFY(!qEnvironmentVariableIsSet(AppServices::kSuggestedUrlVariable));
+        QVERIFY(!qEnvironmentVariableIsSet(AppServices::kSuggestedTokenVariable));
+
+        // Only an untouched form takes it.
+        AppServices::Config suggestion;
+        suggestion.suggestedServerUrl = QStringLiteral("http://127.0.0.1:3000");
+        suggestion.suggestedServerToken = QStringLiteral("tok");
+        const AppServices services(suggestion);
+        AddServerScreen fresh;
+        fresh.offerSuggestion(&services);
+        QCOMPARE(fresh.address(), suggestion.suggestedServerUrl);
+        QCOMPARE(fresh.token(), suggestion.suggestedServerToken);
+        AddServerScreen typed;
+        typed.setToken(QStringLiteral("mine"));
+        typed.offerSuggestion(&services);
+        QCOMPARE(typed.address(), QStringLiteral(QAV_DEFAULT_SERVER_URL));
+        QCOMPARE(typed.token(), QStringLiteral("mine"));
     }
 
     void validationShowsTheProfileAndSavesTheFieldsAsTyped() {

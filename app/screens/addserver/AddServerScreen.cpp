@@ -1,4 +1,5 @@
 #include "AddServerScreen.h"
+#include "services/AppServices.h"
 #include "services/ChatwootApi.h"
 #include "services/Storage.h"
 
@@ -23,6 +24,19 @@ QString AddServerScreen::defaultAddress() {
 
 QString AddServerScreen::addressHint() {
     return QStringLiteral("https://chat.suaempresa.com.br");
+}
+
+void AddServerScreen::componentComplete() {
+    offerSuggestion(AppServices::of(this));
+}
+
+void AddServerScreen::offerSuggestion(const AppServices *services) {
+    if (!services || services->config().suggestedServerUrl.isEmpty())
+        return;
+    if (!m_token.isEmpty() || m_address != defaultAddress())
+        return;
+    setAddress(services->config().suggestedServerUrl);
+    setToken(services->config().suggestedServerToken);
 }
 
 void AddServerScreen::setAddress(const QString &text) {

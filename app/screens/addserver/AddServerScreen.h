@@ -9,10 +9,13 @@
 #include <QQmlEngine>
 #include <optional>
 
+class AppServices;
+
 // Connects a new server: validates the typed address and token against the server's profile,
 // shows who the agent is and which accounts the token reaches, and stores the server on request.
-class AddServerScreen : public QObject {
+class AddServerScreen : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
@@ -38,6 +41,12 @@ public:
     QString saveText() const;
     static QString addressHint();
     static QString defaultAddress();
+
+    // Fills address and token with the services' suggested server, if there is one and nothing
+    // has been typed yet.
+    void offerSuggestion(const AppServices *services);
+    void classBegin() override {}
+    void componentComplete() override;
 
     Q_INVOKABLE void validate();
     QCoro::Task<> validateTask();

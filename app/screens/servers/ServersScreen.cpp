@@ -1,5 +1,6 @@
 #include "ServersScreen.h"
 #include "core/RequestRunner.h"
+#include "services/AppServices.h"
 #include "services/Storage.h"
 
 #include <QPointer>
@@ -26,6 +27,14 @@ QCoro::Task<> ServersScreen::loadTask() {
         [this, ended](QList<ServerConfig> servers) {
             m_servers->setServers(servers);
             ended();
+            // With nothing stored and a server suggested for this run, the add-server screen
+            // opens by itself, once: a newcomer has nothing else to do here.
+            const AppServices *services = AppServices::of(this);
+            if (servers.isEmpty() && !m_suggestionOffered && services &&
+                !services->config().suggestedServerUrl.isEmpty()) {
+                m_suggestionOffered = true;
+                Q_EMIT addServerRequested();
+            }
         },
         [ended](const QString &) { ended(); });
     co_await std::move(request);

@@ -49,4 +49,5 @@ private:
     ServersModel *m_servers;
     RequestRunner *m_requests;
     bool m_loading = true;
+    bool m_suggestionOffered = false;
 };
