@@ -605,23 +605,31 @@ private Q_SLOTS:
         QCOMPARE(conversationRequests(), 3);
     }
 
-    // A stored record that cannot be read or is gone: the tabs stop spinning and the error
-    // says so; "Tentar de novo" reads the record again and opens the workspace.
+    // A stored record that cannot be read (a failing store, a damaged record) or is gone: the tabs
+    // stop spinning and the error says so; "Tentar de novo" reads the record again and opens the
+    // workspace.
     void unreadableOrMissingRecordShowsTheError_data() {
-        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unreadable") << true
-                                    << QStringLiteral(
-                                           "Não foi possível ler os servidores salvos neste computador.");
-        QTest::newRow("gone") << false << QStringLiteral("Esta conta não está mais salva neste computador.");
+        const QString unreadable =
+            QStringLiteral("Não foi possível ler os servidores salvos neste computador.");
+        QTest::newRow("store fails") << QStringLiteral("failing") << unreadable;
+        QTest::newRow("record damaged") << QStringLiteral("damaged") << unreadable;
+        QTest::newRow("gone") << QString()
+                              << QStringLiteral("Esta conta não está mais salva neste computador.");
     }
     void unreadableOrMissingRecordShowsTheError() {
-        QFETCH(bool, unreadable);
+        QFETCH(QString, stored);
         QFETCH(QString, text);
         const ServerConfig s = simServer();
-        if (unreadable) {
+        if (stored == QLatin1String("failing")) {
             await(Storage::upsertServer(s));
             m_stores->secure->failReads = true;
+        } else if (stored == QLatin1String("damaged")) {
+            QJsonObject record = QJsonDocument::fromJson(s.toJson().toJson()).object();
+            record.insert(QStringLiteral("agentId"), QStringLiteral("sete"));
+            m_stores->secure->entries.insert(Storage::kServers,
+                                             QString::fromUtf8(QJsonDocument(QJsonArray{record}).toJson()));
         }
         ConversationsScreen screen;
         QVERIFY(screen.tabs()->isLoading(kTabs.first()));
@@ -631,7 +639,7 @@ private Q_SLOTS:
         QCOMPARE(conversationRequests(), 0);
 
         m_stores->secure->failReads = false;
-        if (!unreadable)
+        if (stored != QLatin1String("failing"))
             await(Storage::upsertServer(s));
         screen.retryOpen();
         QVERIFY(screen.openError().isEmpty());
