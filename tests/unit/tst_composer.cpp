@@ -370,6 +370,35 @@ private Q_SLOTS:
         QVERIFY(model->message(model->count() - 1).id > 0);
     }
 
+    // Without live events each accepted send reloads the page; a failed reply survives those
+    // reloads with its text, and "Reenviar" still finds it.
+    void failedReplySurvivesTheReloadOfAnotherSend() {
+        const qint64 conv = conversations().first();
+        auto screen = open(conv);
+        QTRY_VERIFY(!screen->loading());
+        Composer c;
+        c.setScreen(screen.get());
+        const MessageListModel *model = screen->messages();
+        m_sim->script(kPost, messagesPath(conv), SimFault::status(500), 1);
+        send(c, QStringLiteral("Primeira, recusada"));
+        const qint64 failed = placeholderIds(model).value(0);
+        QTRY_COMPARE(model->message(model->rowOf(failed)).status, QStringLiteral("failed"));
+        m_sim->clearRequests();
+        send(c, QStringLiteral("Segunda, aceita"));
+        QTRY_COMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 1);
+        QTRY_COMPARE(placeholderIds(model), QList<qint64>{failed});
+        QCOMPARE(model->message(model->count() - 1).id, failed);
+        QCOMPARE(model->message(model->count() - 1).content, QStringLiteral("Primeira, recusada"));
+        QCOMPARE(model->message(model->count() - 1).status, QStringLiteral("failed"));
+        QCOMPARE(model->message(model->count() - 2).content, QStringLiteral("Segunda, aceita"));
+
+        c.resend(failed);
+        QTRY_COMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 2);
+        QTRY_VERIFY(placeholderIds(model).isEmpty());
+        QCOMPARE(model->message(model->count() - 1).content, QStringLiteral("Primeira, recusada"));
+        QVERIFY(model->message(model->count() - 1).id > 0);
+    }
+
     // A refused text turns its placeholder failed with the toast; "Reenviar" sends the same
     // text with the same private flag again in that bubble.
     void failureThenResendInPlace() {
