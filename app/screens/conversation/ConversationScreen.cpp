@@ -42,7 +42,7 @@ ConversationScreen::ConversationScreen(QObject *parent)
     , m_model(new MessageListModel(this)) {}
 
 QString ConversationScreen::contactInitial() const {
-    return ConversationListModel::initialOf(m_p.contactName);
+    return m_contactKnown ? ConversationListModel::initialOf(m_p.contactName) : QStringLiteral("#");
 }
 
 ConversationScreen::~ConversationScreen() {
@@ -54,6 +54,10 @@ void ConversationScreen::open(const Params &params) {
         return;
     m_open = true;
     m_p = params;
+    if (m_p.readRecord) {
+        m_contactKnown = false;
+        m_p.contactName = tr("Conversa #%1").arg(m_p.conversationId);
+    }
     if (AccountSession *session = m_p.session) {
         m_api = session->api();
         m_server = session->server();
@@ -75,6 +79,8 @@ void ConversationScreen::open(const Params &params) {
     }
 
     loadTask();
+    if (m_p.readRecord)
+        loadRecordTask();
     markReadTask();
     connectCable();
     loadSideListTask(&ChatwootApi::cannedResponses, Operation::LoadCanned, &ConversationScreen::m_canned,
@@ -119,6 +125,31 @@ QCoro::Task<> ConversationScreen::loadTask() {
             setLoading(false);
             setLoadFailed(true, text);
         });
+    co_await std::move(request);
+}
+
+QCoro::Task<> ConversationScreen::loadRecordTask() {
+    const std::shared_ptr<ChatwootApi> api = m_api;
+    if (!api)
+        co_return;
+    // An action taken meanwhile knows better than a record read before it.
+    const QString status = m_convStatus;
+    const qint64 assignee = m_assigneeId;
+    auto request = m_requests->run(
+        QStringLiteral("record"), Operation::LoadConversation, api->conversation(m_p.conversationId),
+        [this, status, assignee](const QJsonObject &record) {
+            m_p.contactId = conversation::contactId(record);
+            m_p.contactName = conversation::contactName(record);
+            m_p.contactThumbnail = conversation::thumbnail(record);
+            m_contactKnown = true;
+            Q_EMIT paramsChanged();
+            if (m_convStatus == status)
+                setConvStatus(conversation::status(record));
+            if (m_assigneeId == assignee)
+                setAssigneeId(conversation::assigneeId(record));
+        },
+        // The bar keeps "Conversa #id"; the timeline says on its own whether the server answers.
+        [](const QString &) {});
     co_await std::move(request);
 }
 

@@ -67,6 +67,9 @@ public:
         ChatwootCable *cable = nullptr;
         QString initialStatus = QStringLiteral("open");
         qint64 assigneeId = 0; // 0: none known
+        // Opened by its id with no list holding it: contact, status and assignee are read from
+        // the server; until then (or when that fails) the bar says "Conversa #id".
+        bool readRecord = false;
     };
 
     static constexpr int kPageSize = 20;
@@ -175,6 +178,7 @@ private:
                                    QJsonArray ConversationScreen::*into,
                                    void (ConversationScreen::*changed)());
     void showPage(const QJsonArray &records);
+    QCoro::Task<> loadRecordTask();
     void connectCable();
     void onCableEvent(const CableEvent &event);
     void onConnectionChanged(bool connected);
@@ -213,6 +217,7 @@ private:
     QJsonArray m_canned;
     QJsonArray m_macros;
     qint64 m_lastPlaceholderId = 0;
+    bool m_contactKnown = true;
     // Per placeholder, the newest server message shown when it was added: only a later one can
     // be its message.
     QHash<qint64, qint64> m_placeholderFloor;

@@ -381,6 +381,9 @@ ConversationScreen *ConversationsScreen::createConversation(double conversationI
     params.contactThumbnail = conversation::thumbnail(record);
     params.initialStatus = record.value(QLatin1String("status")).toString(QStringLiteral("open"));
     params.assigneeId = conversation::assigneeId(record);
+    // {"id"} alone: a notification, "#id" in the search or another list opened one the tabs do
+    // not hold (filtered out, not loaded yet).
+    params.readRecord = record.size() <= 1;
     auto *screen = new ConversationScreen(owner);
     QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
     screen->open(params);
