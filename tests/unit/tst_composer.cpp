@@ -385,18 +385,21 @@ private Q_SLOTS:
         QTRY_COMPARE(model->message(model->rowOf(failed)).status, QStringLiteral("failed"));
         m_sim->clearRequests();
         send(c, QStringLiteral("Segunda, aceita"));
-        QTRY_COMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 1);
-        QTRY_COMPARE(placeholderIds(model), QList<qint64>{failed});
+        // The accepted one's placeholder goes at its answer, its message comes with the page.
+        QTRY_COMPARE(model->message(model->count() - 2).content, QStringLiteral("Segunda, aceita"));
+        QCOMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 1);
+        QCOMPARE(placeholderIds(model), QList<qint64>{failed});
         QCOMPARE(model->message(model->count() - 1).id, failed);
         QCOMPARE(model->message(model->count() - 1).content, QStringLiteral("Primeira, recusada"));
         QCOMPARE(model->message(model->count() - 1).status, QStringLiteral("failed"));
         QCOMPARE(model->message(model->count() - 2).content, QStringLiteral("Segunda, aceita"));
 
         c.resend(failed);
-        QTRY_COMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 2);
-        QTRY_VERIFY(placeholderIds(model).isEmpty());
-        QCOMPARE(model->message(model->count() - 1).content, QStringLiteral("Primeira, recusada"));
-        QVERIFY(model->message(model->count() - 1).id > 0);
+        // Its placeholder goes at the answer; its message comes with the page.
+        const auto last = [model] { return model->message(model->count() - 1); };
+        QTRY_VERIFY(last().id > 0 && last().content == QStringLiteral("Primeira, recusada"));
+        QVERIFY(placeholderIds(model).isEmpty());
+        QCOMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 2);
     }
 
     // A refused text turns its placeholder failed with the toast; "Reenviar" sends the same
