@@ -57,6 +57,11 @@ std::optional<qint64> integral(const QJsonValue &v) {
     return std::nullopt;
 }
 
+std::optional<qint64> recordId(const QJsonValue &v) {
+    const std::optional<qint64> id = integral(v);
+    return id && *id > 0 ? id : std::nullopt;
+}
+
 qint64 intOr(const QJsonValue &v, qint64 fallback) {
     return integral(v).value_or(fallback);
 }

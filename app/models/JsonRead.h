@@ -25,6 +25,9 @@ qint64 integer(const QJsonValue &v, const char *what);
 // Server answers and live events: an integer unchanged (exact beyond 2^53), another number
 // truncated toward zero; none for anything else, text included, and for numbers outside 64 bits.
 std::optional<qint64> integral(const QJsonValue &v);
+// The id of a server record: a positive integral number, none otherwise (missing, null, text, 0).
+// A row without one is never offered: acting on it would send id 0 or nothing at all.
+std::optional<qint64> recordId(const QJsonValue &v);
 // integral(v), or the fallback when there is none.
 qint64 intOr(const QJsonValue &v, qint64 fallback = 0);
 // As intOr, and decimal text read too: for the records whose numbers may arrive as text

@@ -20,10 +20,11 @@ QList<TeamPickerModel::Row> TeamPickerModel::rowsFor(const QJsonArray &teams, co
     for (const QJsonValue &v : teams) {
         const QJsonObject team = v.toObject();
         const QString name = team.value(QLatin1String("name")).toString();
-        if (!q.isEmpty() && !name.toLower().contains(q))
+        const std::optional<qint64> id = json::recordId(team.value(QLatin1String("id")));
+        // Without an id the row would set "every team" (0) or "without a team" (-1).
+        if (!id || (!q.isEmpty() && !name.toLower().contains(q)))
             continue;
-        rows.append({json::intOr(team.value(QLatin1String("id"))),
-                     name.isEmpty() ? QStringLiteral("Fila") : name, QStringLiteral("group")});
+        rows.append({*id, name.isEmpty() ? QStringLiteral("Fila") : name, QStringLiteral("group")});
     }
     return rows;
 }

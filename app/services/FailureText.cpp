@@ -43,6 +43,8 @@ QString ownText(Operation operation) {
         return text("Erro ao carregar o status.");
     case Operation::SetAvailability:
         return text("Falha ao mudar status");
+    case Operation::LoadConversation:
+        return text("Erro ao carregar a conversa.");
     case Operation::LoadMessages:
     case Operation::LoadOlderMessages:
         return text("Erro ao carregar mensagens.");

@@ -27,6 +27,7 @@ enum class Operation {
     BulkTransfer,
     LoadAgents,
     // Conversation
+    LoadConversation,
     LoadMessages,
     LoadOlderMessages,
     MarkRead,

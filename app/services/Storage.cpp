@@ -231,26 +231,42 @@ QCoro::Task<> Storage::setLast(QString serverId, qint64 accountId) {
     co_return;
 }
 
-QList<ServerConfig> Storage::parseServers(const std::optional<QString> &stored) {
+namespace {
+// A record that opens nothing (no id, address or token) is as damaged as one of the wrong shape.
+std::optional<ServerConfig> readServerRecord(const QJsonValue &v) {
+    if (!v.isObject())
+        return std::nullopt;
+    try {
+        ServerConfig s = ServerConfig::fromJson(v.toObject());
+        if (s.id.isEmpty() || s.url.trimmed().isEmpty() || s.token.isEmpty())
+            return std::nullopt;
+        return s;
+    } catch (const JsonFormatError &e) {
+        qCWarning(lcStorage) << "stored server record is damaged:" << e.what();
+        return std::nullopt;
+    }
+}
+} // namespace
+
+Storage::StoredServers Storage::parseServers(const std::optional<QString> &stored) {
     if (!stored || stored->isEmpty())
         return {};
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray()) {
-        qCWarning(lcStorage) << "stored server list is damaged; reading it as empty";
-        return {};
+        qCWarning(lcStorage) << "stored server list is damaged; none of it can be read";
+        return {{}, true};
     }
-    QList<ServerConfig> out;
-    try {
-        for (const QJsonValue &v : doc.array()) {
-            if (!v.isObject())
-                throw JsonFormatError("server is not an object");
-            out.append(ServerConfig::fromJson(v.toObject()));
-        }
-    } catch (const JsonFormatError &e) {
-        qCWarning(lcStorage) << "stored server list is damaged; reading it as empty:" << e.what();
-        return {};
+    StoredServers out;
+    for (const QJsonValue &v : doc.array()) {
+        if (std::optional<ServerConfig> s = readServerRecord(v))
+            out.servers.append(std::move(*s));
+        else
+            out.damaged = true;
     }
+    if (out.damaged)
+        qCWarning(lcStorage) << "stored server list is damaged; read" << out.servers.size() << "of"
+                             << doc.array().size() << "records";
     return out;
 }
 
@@ -262,13 +278,34 @@ QByteArray Storage::encodeServers(const QList<ServerConfig> &servers) {
     return OrderedJson::array(items).toJson();
 }
 
-QCoro::Task<QList<ServerConfig>> Storage::loadServers() {
+QCoro::Task<Storage::StoredServers> Storage::readServers() {
     // A failing store throws: read as "no servers", the next save would wipe the real list.
     co_return parseServers(co_await secureStore()->read(kServers));
 }
 
+QCoro::Task<QList<ServerConfig>> Storage::loadServers() {
+    co_return (co_await readServers()).servers;
+}
+
 QCoro::Task<> Storage::saveServers(QList<ServerConfig> servers) {
-    co_await secureStore()->write(kServers, QString::fromUtf8(encodeServers(servers)));
+    const std::shared_ptr<SecureStore> store = secureStore();
+    // Records that could not be read would be gone with this write, and their tokens with them.
+    const std::optional<QString> current = co_await store->read(kServers);
+    if (parseServers(current).damaged) {
+        for (int n = 1;; ++n) {
+            const QString key =
+                n == 1 ? kServersDamaged : QStringLiteral("%1_%2").arg(kServersDamaged).arg(n);
+            const std::optional<QString> kept = co_await store->read(key);
+            if (kept == current)
+                break;
+            if (!kept) {
+                co_await store->write(key, *current);
+                qCWarning(lcStorage) << "damaged server list kept under" << key;
+                break;
+            }
+        }
+    }
+    co_await store->write(kServers, QString::fromUtf8(encodeServers(servers)));
 }
 
 QCoro::Task<> Storage::upsertServer(ServerConfig server) {

@@ -20,6 +20,9 @@ public:
 
     // Preference and secure-store keys.
     static inline const QString kServers = QStringLiteral("qav_servers");
+    // Where a stored server list that could not be read whole is kept before a save replaces it;
+    // taken keys get "_2", "_3", … so an earlier kept copy is never overwritten.
+    static inline const QString kServersDamaged = QStringLiteral("qav_servers_damaged");
     static inline const QString kLast = QStringLiteral("qav_last");
     static inline const QString kThemeColor = QStringLiteral("qav_theme_color");
     static inline const QString kTextScale = QStringLiteral("qav_text_scale");
@@ -55,7 +58,14 @@ public:
     static QCoro::Task<std::optional<std::pair<QString, qint64>>> getLast();
     static QCoro::Task<> setLast(QString serverId, qint64 accountId);
 
+    // The stored servers that can be read; a damaged record is left out (and kept, see saveServers).
+    struct StoredServers {
+        QList<ServerConfig> servers;
+        bool damaged = false; // something stored could not be read: a record, or the whole value
+    };
+    static QCoro::Task<StoredServers> readServers();
     static QCoro::Task<QList<ServerConfig>> loadServers();
+    // Keeps a stored value that was not read whole under kServersDamaged first, then replaces it.
     static QCoro::Task<> saveServers(QList<ServerConfig> servers);
     static QCoro::Task<> upsertServer(ServerConfig server);
     static QCoro::Task<> removeServer(QString id);
@@ -64,7 +74,7 @@ public:
     static std::optional<std::pair<QString, qint64>> parseLast(const std::optional<QString> &stored);
     static QStringList parseStatuses(const std::optional<QString> &stored);
     static QSet<qint64> parseMuted(const std::optional<QString> &stored);
-    static QList<ServerConfig> parseServers(const std::optional<QString> &stored);
+    static StoredServers parseServers(const std::optional<QString> &stored);
     static QByteArray encodeServers(const QList<ServerConfig> &servers);
 
     // The preferences store. Only Storage and the window-geometry code use it directly.

@@ -5,6 +5,7 @@
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
 #include "core/OpenConversation.h"
+#include "models/ConversationListModel.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/AppServices.h"
 #include "services/Notifications.h"
@@ -181,6 +182,41 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
         QTRY_VERIFY(!stack()->property("busy").toBool());
+        setWidth(1100);
+    }
+
+    // A notification for a conversation no list holds (one of a fila, hidden by "Sem fila"): the
+    // bar names its contact as the server has it, in the pane and as a screen of its own.
+    void notificationForAHiddenConversationNamesItsContact() {
+        setWidth(1100);
+        QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+        qint64 conv = 0;
+        qint64 contact = 0;
+        for (const SimConversation &c : m_sim->state().conversations)
+            if (c.accountId == SeedData::kAdminAccountId && c.teamId != 0 && conv == 0) {
+                conv = c.displayId;
+                contact = c.contactId;
+            }
+        QVERIFY(conv > 0);
+        QCOMPARE(workspace()->tabs()->conversationRecord(conv).size(), 1); // no list has it
+        const QString name = m_sim->state().contact(SeedData::kAdminAccountId, contact)->name;
+        for (const int width : {1100, 820}) {
+            setWidth(width);
+            Q_EMIT m_services->notifications()->conversationActivated(conv);
+            QTRY_VERIFY(one(QStringLiteral("contactName")));
+            QTRY_COMPARE_WITH_TIMEOUT(one(QStringLiteral("contactName"))->property("text").toString(), name,
+                                      10000);
+            QCOMPARE(one(QStringLiteral("avatarInitial"))->property("text").toString(),
+                     ConversationListModel::initialOf(name));
+            if (width >= 900) {
+                workspace()->setOpenConversationId(0);
+                continue;
+            }
+            QTRY_VERIFY(!stack()->property("busy").toBool());
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+            QTRY_VERIFY(!stack()->property("busy").toBool());
+        }
         setWidth(1100);
     }
 

@@ -6,6 +6,7 @@
 #include "SeedData.h"
 #include "TestSupport.h"
 #include "core/OpenConversation.h"
+#include "models/JsonRead.h"
 #include "screens/conversation/ConversationActions.h"
 #include "screens/conversation/ConversationScreen.h"
 #include "screens/conversation/SnoozeCalendar.h"
@@ -619,6 +620,75 @@ private Q_SLOTS:
         QCOMPARE(fila.at(1).at(1).toString(), u("financeiro"));
         QCOMPARE(fila.at(1).at(2).toList().size(), 2);
         QCOMPARE(toasts.size(), 1);
+    }
+
+    // A fila or agent without a usable id is not offered, and an action given such an id (0 once
+    // read) sends nothing and claims nothing.
+    void targetsWithoutAUsableId_data() {
+        QTest::addColumn<QJsonValue>("id"); // undefined: no "id" at all
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null") << QJsonValue();
+        QTest::newRow("text") << QJsonValue(QStringLiteral("abc"));
+        QTest::newRow("zero") << QJsonValue(0);
+        QTest::newRow("negative") << QJsonValue(-4);
+    }
+    void targetsWithoutAUsableId() {
+        QFETCH(QJsonValue, id);
+        const auto broken = [&id](const QString &name) {
+            QJsonObject row{{QStringLiteral("name"), name},
+                            {QStringLiteral("availability_status"), QStringLiteral("online")}};
+            if (!id.isUndefined())
+                row.insert(QStringLiteral("id"), id);
+            return row;
+        };
+        const qint64 suporte = teamId(u("suporte"));
+        const QJsonObject ana{{QStringLiteral("id"), 1},
+                              {QStringLiteral("name"), u("Ana Souza")},
+                              {QStringLiteral("availability_status"), QStringLiteral("online")}};
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/teams"),
+                      SimFault::answer(SimResponse::json(QJsonArray{
+                          broken(u("Fila quebrada")), QJsonObject{{QStringLiteral("id"), suporte},
+                                                                  {QStringLiteral("name"), u("suporte")}}})));
+        const QJsonArray people{broken(u("Agente quebrado")), ana};
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/agents"),
+                      SimFault::answer(SimResponse::json(people)));
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/teams/\\d+/team_members"),
+                      SimFault::answer(SimResponse::json(people)));
+        const qint64 conv = prepared(QStringLiteral("open"), 4);
+        auto screen = open(conv);
+        ConversationActions actions;
+        actions.setScreen(screen.get());
+        QSignalSpy toasts(&actions, &ConversationActions::toastRequested);
+        QSignalSpy ready(&actions, &ConversationActions::transferReady);
+        QSignalSpy fila(&actions, &ConversationActions::filaReady);
+        const auto ids = [](const QVariantList &rows) {
+            QList<qint64> out;
+            for (const QVariant &r : rows)
+                out.append(qint64(r.toMap().value(QStringLiteral("id")).toDouble()));
+            return out;
+        };
+
+        await(actions.openTransferTask());
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(ids(ready.first().at(0).toList()), QList<qint64>{suporte});
+        QCOMPARE(ids(ready.first().at(1).toList()), QList<qint64>{1});
+        await(actions.openFilaTask(suporte, u("suporte")));
+        QCOMPARE(fila.size(), 1);
+        QCOMPARE(ids(fila.first().at(2).toList()), QList<qint64>{1});
+
+        // What a row without an id would hand over: the fila's sheet does not open, and "Só a
+        // fila — manter o agente atual" or an agent's row sends nothing and says nothing.
+        const qint64 none = json::intOr(id);
+        m_sim->clearRequests();
+        await(actions.openFilaTask(none, u("Fila quebrada")));
+        await(actions.transferTask(u("Fila quebrada"), 0, false, none));
+        await(actions.transferTask(u("Agente quebrado"), none, false, 0));
+        QCOMPARE(fila.size(), 1);
+        QVERIFY(toasts.isEmpty());
+        QVERIFY(m_sim->requestsTo(kPost, QStringLiteral(".*")).isEmpty());
+        QVERIFY(m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral(".*/team_members")).isEmpty());
+        QCOMPARE(conversation(conv).assigneeId, qint64(4));
+        QCOMPARE(screen->assigneeId(), qint64(4));
     }
 
     // The sheet starts with the conversation's labels ticked, those the account no longer has

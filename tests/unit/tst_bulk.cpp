@@ -4,6 +4,7 @@
 #include "ChatwootSim.h"
 #include "SeedData.h"
 #include "TestSupport.h"
+#include "models/JsonRead.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/AppServices.h"
 
@@ -314,6 +315,48 @@ private Q_SLOTS:
                                         : (QStringList{QStringLiteral("FILAS"), QStringLiteral("AGENTES")}));
         QCOMPARE(rows, selection()->transferTeams().size() + selection()->transferAgents().size());
         QCOMPARE(selection()->transferTeams().isEmpty(), withoutTeams);
+    }
+
+    // Rows without a usable id are not offered; a transfer to such an id (0 once read) sends no
+    // "team_id": 0 or "assignee_id": 0, keeps the selection and claims nothing.
+    void transferTargetsWithoutAUsableId_data() {
+        QTest::addColumn<QJsonValue>("id"); // undefined: no "id" at all
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null") << QJsonValue();
+        QTest::newRow("text") << QJsonValue(QStringLiteral("abc"));
+        QTest::newRow("zero") << QJsonValue(0);
+    }
+    void transferTargetsWithoutAUsableId() {
+        QFETCH(QJsonValue, id);
+        const auto list = [&id](const QString &name, qint64 goodId) {
+            QJsonObject broken{{QStringLiteral("name"), name}};
+            if (!id.isUndefined())
+                broken.insert(QStringLiteral("id"), id);
+            return QJsonArray{broken, QJsonObject{{QStringLiteral("id"), goodId},
+                                                  {QStringLiteral("name"), QStringLiteral("Boa")}}};
+        };
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/teams"),
+                      SimFault::answer(SimResponse::json(list(QStringLiteral("Fila quebrada"), 5))));
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/agents"),
+                      SimFault::answer(SimResponse::json(list(QStringLiteral("Agente quebrado"), 2))));
+        select(openConversations(2));
+        await(selection()->openTransferTask());
+        QStringList texts;
+        for (const QVariant &v : selection()->transferRows())
+            texts.append(v.toMap().value(QStringLiteral("text")).toString());
+        QCOMPARE(texts, (QStringList{QStringLiteral("FILAS"), QStringLiteral("Boa"),
+                                     QStringLiteral("AGENTES"), QStringLiteral("Boa")}));
+        QCOMPARE(selection()->transferTeams().size(), 1);
+        QCOMPARE(selection()->transferAgents().size(), 1);
+
+        m_sim->clearRequests();
+        const double none = double(json::intOr(id));
+        selection()->transferToTeam(none);
+        selection()->transferToAgent(none);
+        QCOMPARE(selection()->running(), 0);
+        QCOMPARE(selection()->count(), 2);
+        QVERIFY(m_toasts.isEmpty());
+        QVERIFY(m_sim->requestsTo(QStringLiteral("POST"), QStringLiteral(".*")).isEmpty());
     }
 
     void transferSheetNeedsBothLists_data() {

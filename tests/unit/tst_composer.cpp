@@ -370,6 +370,38 @@ private Q_SLOTS:
         QVERIFY(model->message(model->count() - 1).id > 0);
     }
 
+    // Without live events each accepted send reloads the page; a failed reply survives those
+    // reloads with its text, and "Reenviar" still finds it.
+    void failedReplySurvivesTheReloadOfAnotherSend() {
+        const qint64 conv = conversations().first();
+        auto screen = open(conv);
+        QTRY_VERIFY(!screen->loading());
+        Composer c;
+        c.setScreen(screen.get());
+        const MessageListModel *model = screen->messages();
+        m_sim->script(kPost, messagesPath(conv), SimFault::status(500), 1);
+        send(c, QStringLiteral("Primeira, recusada"));
+        const qint64 failed = placeholderIds(model).value(0);
+        QTRY_COMPARE(model->message(model->rowOf(failed)).status, QStringLiteral("failed"));
+        m_sim->clearRequests();
+        send(c, QStringLiteral("Segunda, aceita"));
+        // The accepted one's placeholder goes at its answer, its message comes with the page.
+        QTRY_COMPARE(model->message(model->count() - 2).content, QStringLiteral("Segunda, aceita"));
+        QCOMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 1);
+        QCOMPARE(placeholderIds(model), QList<qint64>{failed});
+        QCOMPARE(model->message(model->count() - 1).id, failed);
+        QCOMPARE(model->message(model->count() - 1).content, QStringLiteral("Primeira, recusada"));
+        QCOMPARE(model->message(model->count() - 1).status, QStringLiteral("failed"));
+        QCOMPARE(model->message(model->count() - 2).content, QStringLiteral("Segunda, aceita"));
+
+        c.resend(failed);
+        // Its placeholder goes at the answer; its message comes with the page.
+        const auto last = [model] { return model->message(model->count() - 1); };
+        QTRY_VERIFY(last().id > 0 && last().content == QStringLiteral("Primeira, recusada"));
+        QVERIFY(placeholderIds(model).isEmpty());
+        QCOMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), 2);
+    }
+
     // A refused text turns its placeholder failed with the toast; "Reenviar" sends the same
     // text with the same private flag again in that bubble.
     void failureThenResendInPlace() {

@@ -32,7 +32,16 @@ QJsonArray teams() {
     return QJsonArray{
         QJsonObject{{QStringLiteral("id"), 5}, {QStringLiteral("name"), QStringLiteral("Financeiro")}},
         QJsonObject{{QStringLiteral("id"), 6}, {QStringLiteral("name"), QStringLiteral("Suporte")}},
-        QJsonObject{{QStringLiteral("id"), 7}}};
+        QJsonObject{{QStringLiteral("id"), 7}},
+        // Rows without a usable id: offered, they would set "every team" or nothing at all.
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("Quebrada sem id")}},
+        QJsonObject{{QStringLiteral("id"), QJsonValue()},
+                    {QStringLiteral("name"), QStringLiteral("Quebrada nula")}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("abc")},
+                    {QStringLiteral("name"), QStringLiteral("Quebrada abc")}},
+        QJsonObject{{QStringLiteral("id"), 0}, {QStringLiteral("name"), QStringLiteral("Quebrada zero")}},
+        QJsonObject{{QStringLiteral("id"), -1},
+                    {QStringLiteral("name"), QStringLiteral("Quebrada negativa")}}};
 }
 } // namespace
 
@@ -190,6 +199,8 @@ private Q_SLOTS:
             << QList<qint64>{-1, 0, 5, 6, 7};
         QTest::newRow("trimmed, any case")
             << QStringLiteral("  SUP ") << QStringList{QStringLiteral("Suporte")} << QList<qint64>{6};
+        QTest::newRow("teams without a usable id never show")
+            << QStringLiteral("quebrada") << QStringList{} << QList<qint64>{};
         QTest::newRow("no match hides the fixed rows")
             << QStringLiteral("xyz") << QStringList{} << QList<qint64>{};
     }

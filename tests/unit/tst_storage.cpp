@@ -184,25 +184,73 @@ private Q_SLOTS:
         QCOMPARE(await(Storage::groqKey()), std::nullopt);
     }
 
-    void damagedServerListReadsEmpty_data() {
+    // What can be read is loaded; the stored value is kept aside whole before a save replaces it,
+    // so no record and no token is lost to the damage.
+    void damagedServerList_data() {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("not json") << QStringLiteral("[{\"id\":");
-        QTest::newRow("object not array") << QStringLiteral("{\"id\":\"1\"}");
-        QTest::newRow("element not object") << QStringLiteral("[1]");
-        QTest::newRow("agentId text") << QStringLiteral("[{\"id\":\"1\",\"agentId\":\"7\"}]");
-        QTest::newRow("accounts object") << QStringLiteral("[{\"id\":\"1\",\"accounts\":{}}]");
-        QTest::newRow("account without id")
-            << QStringLiteral("[{\"id\":\"1\",\"accounts\":[{\"name\":\"A\"}]}]");
+        QTest::addColumn<QStringList>("readable");
+        const QString good1 = QStringLiteral("{\"id\":\"1\",\"url\":\"a.example\",\"token\":\"t1\"}");
+        const QString good2 = QStringLiteral("{\"id\":\"2\",\"url\":\"b.example\",\"token\":\"t2\"}");
+        const auto among = [&](const QString &bad) {
+            return QStringLiteral("[%1,%2,%3]").arg(good1, bad, good2);
+        };
+        const QStringList both{QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("truncated json") << QStringLiteral("[{\"id\":\"1\",\"url\":") << QStringList{};
+        QTest::newRow("object, not array") << good1 << QStringList{};
+        QTest::newRow("plain text") << QStringLiteral("qav") << QStringList{};
+        QTest::newRow("element not object") << among(QStringLiteral("1")) << both;
+        QTest::newRow("element null") << among(QStringLiteral("null")) << both;
+        QTest::newRow("record missing its token")
+            << among(QStringLiteral("{\"id\":\"3\",\"url\":\"c.example\"}")) << both;
+        QTest::newRow("record missing its id")
+            << among(QStringLiteral("{\"url\":\"c.example\",\"token\":\"t3\"}")) << both;
+        QTest::newRow("agentId text")
+            << among(QStringLiteral("{\"id\":\"3\",\"url\":\"c\",\"token\":\"t3\",\"agentId\":\"7\"}"))
+            << both;
+        QTest::newRow("accounts object")
+            << among(QStringLiteral("{\"id\":\"3\",\"url\":\"c\",\"token\":\"t3\",\"accounts\":{}}")) << both;
         QTest::newRow("account id fractional")
-            << QStringLiteral("[{\"id\":\"1\",\"accounts\":[{\"id\":1.5}]}]");
+            << among(QStringLiteral(
+                   "{\"id\":\"3\",\"url\":\"c\",\"token\":\"t3\",\"accounts\":[{\"id\":1.5}]}"))
+            << both;
     }
-    void damagedServerListReadsEmpty() {
+    void damagedServerList() {
         QFETCH(QString, stored);
-        m_stores->secure->entries.insert(Storage::kServers, stored);
-        QVERIFY(await(Storage::loadServers()).isEmpty());
-        // The next save overwrites the damaged value.
+        QFETCH(QStringList, readable);
+        auto &entries = m_stores->secure->entries;
+        entries.insert(Storage::kServers, stored);
+        const Storage::StoredServers read = await(Storage::readServers());
+        QVERIFY(read.damaged);
+        QCOMPARE(ids(read.servers), readable);
+        QCOMPARE(ids(await(Storage::loadServers())), readable);
+        QVERIFY(!entries.contains(Storage::kServersDamaged)); // reading writes nothing
+
         await(Storage::upsertServer(server(QStringLiteral("9"))));
-        QCOMPARE(ids(await(Storage::loadServers())), QStringList{QStringLiteral("9")});
+        QCOMPARE(entries.value(Storage::kServersDamaged), stored);
+        QCOMPARE(ids(await(Storage::loadServers())), readable + QStringList{QStringLiteral("9")});
+        QVERIFY(!await(Storage::readServers()).damaged);
+
+        // Saving the now clean list again keeps nothing more aside.
+        await(Storage::removeServer(QStringLiteral("9")));
+        QCOMPARE(ids(await(Storage::loadServers())), readable);
+        QCOMPARE(entries.size(), 2);
+    }
+
+    void laterDamageNeverOverwritesAnEarlierKeptValue() {
+        auto &entries = m_stores->secure->entries;
+        entries.insert(Storage::kServersDamaged, QStringLiteral("[primeiro"));
+        entries.insert(Storage::kServers, QStringLiteral("[segundo"));
+        await(Storage::saveServers({server(QStringLiteral("1"))}));
+        QCOMPARE(entries.value(Storage::kServersDamaged), QStringLiteral("[primeiro"));
+        QCOMPARE(entries.value(Storage::kServersDamaged + QStringLiteral("_2")), QStringLiteral("[segundo"));
+        QCOMPARE(ids(await(Storage::loadServers())), QStringList{QStringLiteral("1")});
+
+        // A failing keep-aside stops the save: the damaged value stays where it was.
+        entries.insert(Storage::kServers, QStringLiteral("[terceiro"));
+        m_stores->secure->failWrites = true;
+        QVERIFY_THROWS_EXCEPTION(StoreError, await(Storage::saveServers({server(QStringLiteral("2"))})));
+        m_stores->secure->failWrites = false;
+        QCOMPARE(entries.value(Storage::kServers), QStringLiteral("[terceiro"));
     }
 
     void upsertReplacesInPlaceOrAppends() {

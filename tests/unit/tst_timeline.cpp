@@ -384,6 +384,109 @@ private Q_SLOTS:
         QCOMPARE(screen->messages()->count(), row + 1 + int(left.size()));
     }
 
+    // Every reload of the timeline keeps the replies the page cannot know of: one still sending,
+    // one failed (with its text for "Reenviar"). One the server accepted whose echo has not come
+    // goes once the page holds its message, and one its echo already settled shows once.
+    void reloadKeepsPlaceholders_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("reload") << QStringLiteral("reload");
+        QTest::newRow("message.updated") << QStringLiteral("updated");
+        QTest::newRow("shared channel drops and returns") << QStringLiteral("comeback");
+    }
+    void reloadKeepsPlaceholders() {
+        QFETCH(QString, trigger);
+        auto cable = connectedCable();
+        QVERIFY(cable);
+        ChatwootCable::Intervals quick;
+        quick.reconnect = std::chrono::milliseconds(200);
+        cable->setIntervals(quick);
+        const qint64 conv = longest();
+        auto screen = open(params(conv, cable.get()));
+        QTRY_VERIFY(!screen->loading());
+        const MessageListModel *model = screen->messages();
+        const auto rowsWith = [model](const QString &content) {
+            QList<qint64> out;
+            for (const VozuMessage &m : model->messages())
+                if (m.content == content)
+                    out.append(m.id);
+            return out;
+        };
+
+        const QString echoed = QStringLiteral("já ecoou");
+        screen->addPlaceholder(echoed, false);
+        await(m_api->sendText(conv, echoed, false));
+        QTRY_VERIFY(rowsWith(echoed).first() > 0);
+        const qint64 sending = screen->addPlaceholder(QStringLiteral("ainda enviando"), false);
+        const qint64 failed = screen->addPlaceholder(QStringLiteral("falhou"), true);
+        screen->failPlaceholder(failed);
+        const QString accepted = QStringLiteral("aceita, sem eco ainda");
+        const qint64 acceptedId = screen->addPlaceholder(accepted, false);
+        screen->markPlaceholderSent(acceptedId);
+        // On the server, its echo not broadcast.
+        SimMessage stored;
+        stored.accountId = SeedData::kAdminAccountId;
+        stored.conversationId = conv;
+        stored.type = SimMessage::Outgoing;
+        stored.content = accepted;
+        stored.senderType = QStringLiteral("User");
+        stored.senderId = SeedData::kAgentId;
+        m_sim->state().addMessage(stored);
+
+        const qsizetype pagesBefore = m_sim->requestsTo(kGet, messagesPath(conv)).size();
+        if (trigger == QLatin1String("reload")) {
+            screen->reload();
+        } else if (trigger == QLatin1String("updated")) {
+            m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.updated"),
+                                     QJsonObject{{QStringLiteral("id"), rowsWith(echoed).first()},
+                                                 {QStringLiteral("conversation_id"), conv}});
+        } else {
+            m_sim->cable().setAdmission(CableHub::Admission::CloseOnOpen);
+            m_sim->cable().dropConnections(CableHub::Drop::Abort);
+            QTRY_VERIFY(!cable->isConnected());
+            m_sim->cable().setAdmission(CableHub::Admission::Accept);
+            QTRY_VERIFY_WITH_TIMEOUT(cable->isConnected(), 5000);
+        }
+        QTRY_COMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), pagesBefore + 1);
+        QTRY_VERIFY(rowsWith(accepted).size() == 1 && rowsWith(accepted).first() > 0);
+
+        QCOMPARE(rowsWith(echoed).size(), 1);
+        QVERIFY(rowsWith(echoed).first() > 0);
+        const int n = model->count();
+        QCOMPARE(model->message(n - 2).id, sending);
+        QCOMPARE(model->message(n - 2).status, QStringLiteral("progress"));
+        QCOMPARE(model->message(n - 1).id, failed);
+        QCOMPARE(model->message(n - 1).status, QStringLiteral("failed"));
+        QCOMPARE(model->message(n - 1).content, QStringLiteral("falhou"));
+        QVERIFY(model->message(n - 1).isPrivate);
+
+        // A later answer still finds its row.
+        screen->failPlaceholder(sending);
+        QCOMPARE(model->message(model->rowOf(sending)).status, QStringLiteral("failed"));
+    }
+
+    // A reload while a reply was on its way may bring its message before the answer: the
+    // placeholder then goes at the answer, since no echo will come for it.
+    void answerAfterThePageBroughtTheMessage() {
+        auto screen = open(params(longest()));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(screen->messages()->count(), 20);
+        const QString text = QStringLiteral("chegou pela página");
+        const qint64 id = screen->addPlaceholder(text, false);
+        SimMessage stored;
+        stored.accountId = SeedData::kAdminAccountId;
+        stored.conversationId = screen->conversationId();
+        stored.type = SimMessage::Outgoing;
+        stored.content = text;
+        m_sim->state().addMessage(stored);
+        screen->reload();
+        QTRY_COMPARE(screen->messages()->message(19).content, text);
+        QCOMPARE(screen->messages()->rowOf(id), 20);
+        screen->markPlaceholderSent(id);
+        QCOMPARE(screen->messages()->rowOf(id), -1);
+        QCOMPARE(screen->messages()->count(), 20);
+        QVERIFY(screen->messages()->message(19).id > 0);
+    }
+
     // "message.updated" fetches the first page again: older pages go, the newest rows stay as
     // they were (removed in place, never a reset).
     void updatedEventReloadsInPlace() {

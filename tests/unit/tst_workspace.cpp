@@ -7,6 +7,7 @@
 #include "core/OpenConversation.h"
 #include "models/AccountSwitcherModel.h"
 #include "models/ConversationListModel.h"
+#include "screens/conversation/ConversationScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/AccountSession.h"
 #include "services/AppServices.h"
@@ -191,6 +192,69 @@ private Q_SLOTS:
         QCOMPARE(screen->tabs()->countAll(), int(expected.payload.size()));
         for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("GET"), kConversations))
             QCOMPARE(r.queryValue(QStringLiteral("team_id")), QString::number(teamId));
+    }
+
+    // Opened by its id while no list holds it (a notification, "#id" in the search, hidden by the
+    // filter): the bar shows the contact, status and assignee the server has. When that read
+    // fails it says "Conversa #id" rather than "Sem nome".
+    void openedByIdOutsideTheLists_data() {
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("read") << false;
+        QTest::newRow("read fails") << true;
+    }
+    void openedByIdOutsideTheLists() {
+        QFETCH(bool, readFails);
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
+        QCOMPARE(screen->tabs()->teamFilter(), WorkspaceTabs::kWithoutTeam);
+        SimConversation *hidden = nullptr;
+        for (SimConversation &c : m_sim->state().conversations)
+            if (c.accountId == SeedData::kAdminAccountId && c.teamId != 0 && !hidden)
+                hidden = &c;
+        QVERIFY(hidden);
+        hidden->status = QStringLiteral("pending");
+        hidden->assigneeId = 3;
+        const qint64 id = hidden->displayId;
+        QCOMPARE(screen->tabs()->conversationRecord(id).size(), 1); // no list has it
+        const QString name = m_sim->state().contact(SeedData::kAdminAccountId, hidden->contactId)->name;
+        QVERIFY(!name.isEmpty());
+        const QString recordPath = QStringLiteral("/api/v1/accounts/1/conversations/%1").arg(id);
+        if (readFails)
+            m_sim->script(QStringLiteral("GET"), recordPath, SimFault::status(500));
+        bool recordAnswered = false;
+        connect(m_sim.get(), &ChatwootSim::requestAnswered, screen.get(), [&](const SimRequest &r) {
+            if (r.path == recordPath)
+                recordAnswered = true;
+        });
+
+        QObject owner;
+        ConversationScreen *opened = screen->createConversation(double(id), &owner);
+        if (!readFails) {
+            QTRY_COMPARE_WITH_TIMEOUT(opened->contactName(), name, 10000);
+            QCOMPARE(opened->contactInitial(), ConversationListModel::initialOf(name));
+            QCOMPARE(opened->contactId(), hidden->contactId);
+            QCOMPARE(opened->convStatus(), QStringLiteral("pending"));
+            QCOMPARE(opened->assigneeId(), qint64(3));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(recordAnswered, 10000);
+            QCOMPARE(opened->contactName(), QStringLiteral("Conversa #%1").arg(id));
+            QCOMPARE(opened->contactInitial(), QStringLiteral("#"));
+            QCOMPARE(opened->convStatus(), QStringLiteral("open"));
+            QCOMPARE(opened->assigneeId(), qint64(0));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->loading(), 10000);
+        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), recordPath).size(), 1);
+
+        // One the lists hold opens from its tile's record and reads nothing more.
+        const qint64 listed = ids(screen->tabs()->all()).value(0);
+        QVERIFY(listed > 0);
+        ConversationScreen *shown = screen->createConversation(double(listed), &owner);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->loading(), 10000);
+        QVERIFY(m_sim
+                    ->requestsTo(QStringLiteral("GET"),
+                                 QStringLiteral("/api/v1/accounts/1/conversations/%1").arg(listed))
+                    .isEmpty());
+        QVERIFY(shown->contactName() != QStringLiteral("Conversa #%1").arg(listed));
     }
 
     void statusChangeEmptiesTheListsAtOnce() {
@@ -605,23 +669,31 @@ private Q_SLOTS:
         QCOMPARE(conversationRequests(), 3);
     }
 
-    // A stored record that cannot be read or is gone: the tabs stop spinning and the error
-    // says so; "Tentar de novo" reads the record again and opens the workspace.
+    // A stored record that cannot be read (a failing store, a damaged record) or is gone: the tabs
+    // stop spinning and the error says so; "Tentar de novo" reads the record again and opens the
+    // workspace.
     void unreadableOrMissingRecordShowsTheError_data() {
-        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unreadable") << true
-                                    << QStringLiteral(
-                                           "Não foi possível ler os servidores salvos neste computador.");
-        QTest::newRow("gone") << false << QStringLiteral("Esta conta não está mais salva neste computador.");
+        const QString unreadable =
+            QStringLiteral("Não foi possível ler os servidores salvos neste computador.");
+        QTest::newRow("store fails") << QStringLiteral("failing") << unreadable;
+        QTest::newRow("record damaged") << QStringLiteral("damaged") << unreadable;
+        QTest::newRow("gone") << QString()
+                              << QStringLiteral("Esta conta não está mais salva neste computador.");
     }
     void unreadableOrMissingRecordShowsTheError() {
-        QFETCH(bool, unreadable);
+        QFETCH(QString, stored);
         QFETCH(QString, text);
         const ServerConfig s = simServer();
-        if (unreadable) {
+        if (stored == QLatin1String("failing")) {
             await(Storage::upsertServer(s));
             m_stores->secure->failReads = true;
+        } else if (stored == QLatin1String("damaged")) {
+            QJsonObject record = QJsonDocument::fromJson(s.toJson().toJson()).object();
+            record.insert(QStringLiteral("agentId"), QStringLiteral("sete"));
+            m_stores->secure->entries.insert(Storage::kServers,
+                                             QString::fromUtf8(QJsonDocument(QJsonArray{record}).toJson()));
         }
         ConversationsScreen screen;
         QVERIFY(screen.tabs()->isLoading(kTabs.first()));
@@ -631,7 +703,7 @@ private Q_SLOTS:
         QCOMPARE(conversationRequests(), 0);
 
         m_stores->secure->failReads = false;
-        if (!unreadable)
+        if (stored != QLatin1String("failing"))
             await(Storage::upsertServer(s));
         screen.retryOpen();
         QVERIFY(screen.openError().isEmpty());

@@ -253,9 +253,12 @@ QVariantList ConversationActions::people(const QJsonArray &agents) {
     QVariantList out;
     for (const QJsonValue &v : agents) {
         const QJsonObject a = v.toObject();
+        const std::optional<qint64> id = json::recordId(a.value(QLatin1String("id")));
+        if (!id)
+            continue;
         const QString name = a.value(QLatin1String("name")).toString();
         out.append(
-            QVariantMap{{QStringLiteral("id"), double(json::intOr(a.value(QLatin1String("id"))))},
+            QVariantMap{{QStringLiteral("id"), double(*id)},
                         {QStringLiteral("name"), name},
                         {QStringLiteral("initial"), ConversationListModel::initialOf(name)},
                         {QStringLiteral("online"), a.value(QLatin1String("availability_status")).toString() ==
@@ -423,9 +426,10 @@ QCoro::Task<> ConversationActions::openTransferTask() {
             QVariantList teams;
             for (const QJsonValue &v : answer.first) {
                 const QJsonObject t = v.toObject();
-                teams.append(
-                    QVariantMap{{QStringLiteral("id"), double(json::intOr(t.value(QLatin1String("id"))))},
-                                {QStringLiteral("name"), t.value(QLatin1String("name")).toString()}});
+                if (const std::optional<qint64> id = json::recordId(t.value(QLatin1String("id"))))
+                    teams.append(
+                        QVariantMap{{QStringLiteral("id"), double(*id)},
+                                    {QStringLiteral("name"), t.value(QLatin1String("name")).toString()}});
             }
             Q_EMIT self->transferReady(teams, people(onlineFirst(answer.second)));
         },
@@ -440,7 +444,7 @@ void ConversationActions::openFila(qint64 teamId, const QString &teamName) {
 QCoro::Task<> ConversationActions::openFilaTask(qint64 teamId, QString teamName) {
     QPointer<ConversationActions> self(this);
     QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
+    if (!screen || !screen->api() || teamId <= 0)
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
     QJsonArray members;
@@ -462,7 +466,8 @@ QCoro::Task<> ConversationActions::transferTask(QString name, qint64 agentId, bo
                                                 qint64 teamId) {
     QPointer<ConversationActions> self(this);
     QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
+    // Nothing to send is nothing done: no toast may say it was transferred.
+    if (!screen || !screen->api() || (teamId <= 0 && agentId <= 0 && !removeAgent))
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
     const qint64 conv = screen->conversationId();

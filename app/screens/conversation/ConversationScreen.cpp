@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QSet>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -40,7 +42,7 @@ ConversationScreen::ConversationScreen(QObject *parent)
     , m_model(new MessageListModel(this)) {}
 
 QString ConversationScreen::contactInitial() const {
-    return ConversationListModel::initialOf(m_p.contactName);
+    return m_contactKnown ? ConversationListModel::initialOf(m_p.contactName) : QStringLiteral("#");
 }
 
 ConversationScreen::~ConversationScreen() {
@@ -52,6 +54,10 @@ void ConversationScreen::open(const Params &params) {
         return;
     m_open = true;
     m_p = params;
+    if (m_p.readRecord) {
+        m_contactKnown = false;
+        m_p.contactName = tr("Conversa #%1").arg(m_p.conversationId);
+    }
     if (AccountSession *session = m_p.session) {
         m_api = session->api();
         m_server = session->server();
@@ -73,6 +79,8 @@ void ConversationScreen::open(const Params &params) {
     }
 
     loadTask();
+    if (m_p.readRecord)
+        loadRecordTask();
     markReadTask();
     connectCable();
     loadSideListTask(&ChatwootApi::cannedResponses, Operation::LoadCanned, &ConversationScreen::m_canned,
@@ -120,11 +128,55 @@ QCoro::Task<> ConversationScreen::loadTask() {
     co_await std::move(request);
 }
 
+QCoro::Task<> ConversationScreen::loadRecordTask() {
+    const std::shared_ptr<ChatwootApi> api = m_api;
+    if (!api)
+        co_return;
+    // An action taken meanwhile knows better than a record read before it.
+    const QString status = m_convStatus;
+    const qint64 assignee = m_assigneeId;
+    auto request = m_requests->run(
+        QStringLiteral("record"), Operation::LoadConversation, api->conversation(m_p.conversationId),
+        [this, status, assignee](const QJsonObject &record) {
+            m_p.contactId = conversation::contactId(record);
+            m_p.contactName = conversation::contactName(record);
+            m_p.contactThumbnail = conversation::thumbnail(record);
+            m_contactKnown = true;
+            Q_EMIT paramsChanged();
+            if (m_convStatus == status)
+                setConvStatus(conversation::status(record));
+            if (m_assigneeId == assignee)
+                setAssigneeId(conversation::assigneeId(record));
+        },
+        // The bar keeps "Conversa #id"; the timeline says on its own whether the server answers.
+        [](const QString &) {});
+    co_await std::move(request);
+}
+
 void ConversationScreen::showPage(const QJsonArray &records) {
     const QList<VozuMessage> page = VozuMessage::parse(records);
     if (m_p.session)
         m_p.session->pages().insert(m_p.conversationId, page);
-    m_model->setMessages(page);
+    // The page knows nothing of the replies on their way or failed: they stay at the end, their
+    // text and "Reenviar" with them. An accepted one goes once the page holds its message.
+    QList<VozuMessage> shown = page;
+    QSet<qint64> taken;
+    for (const VozuMessage &p : m_model->messages()) {
+        if (p.id >= 0)
+            continue;
+        if (p.status == QLatin1String("sent")) {
+            const auto it = std::find_if(page.cbegin(), page.cend(), [&](const VozuMessage &m) {
+                return !taken.contains(m.id) && answers(p, m);
+            });
+            if (it != page.cend()) {
+                taken.insert(it->id);
+                m_placeholderFloor.remove(p.id);
+                continue;
+            }
+        }
+        shown.append(p);
+    }
+    m_model->setMessages(shown);
     setLoading(false);
     setLoadFailed(false, QString());
     setHasMore(page.size() >= kPageSize);
@@ -254,7 +306,8 @@ void ConversationScreen::applyLive(const QJsonObject &record) {
             // The echo takes the place of the first placeholder it answers, so the bubble the
             // agent watched turns into the sent message without moving.
             for (qsizetype i = 1; i < answered.size(); ++i)
-                m_model->remove(answered.at(i));
+                removePlaceholder(answered.at(i));
+            m_placeholderFloor.remove(answered.first());
             m_model->replace(answered.first(), m);
             if (follow)
                 Q_EMIT scrollToBottomRequested();
@@ -276,12 +329,22 @@ qint64 ConversationScreen::addPlaceholder(const QString &content, bool isPrivate
     return addPlaceholder(m);
 }
 
+bool ConversationScreen::answers(const VozuMessage &placeholder, const VozuMessage &message) const {
+    return message.id > m_placeholderFloor.value(placeholder.id) &&
+           message.messageType == VozuMessage::Outgoing &&
+           (message.content == placeholder.content || !message.attachments.isEmpty());
+}
+
 qint64 ConversationScreen::addPlaceholder(VozuMessage message) {
+    qint64 floor = 0;
+    for (const VozuMessage &m : m_model->messages())
+        floor = std::max(floor, m.id);
     qint64 id = -QDateTime::currentMSecsSinceEpoch();
     // Two sends within one millisecond still need distinct ids.
     if (m_lastPlaceholderId != 0 && id >= m_lastPlaceholderId)
         id = m_lastPlaceholderId - 1;
     m_lastPlaceholderId = id;
+    m_placeholderFloor.insert(id, floor);
     message.id = id;
     message.messageType = VozuMessage::Outgoing;
     message.status = QStringLiteral("progress");
@@ -307,6 +370,18 @@ void ConversationScreen::failPlaceholder(qint64 placeholderId) {
 }
 
 void ConversationScreen::markPlaceholderSent(qint64 placeholderId) {
+    // A reload while it was on its way may have brought its message already; no echo will
+    // replace it then.
+    const int row = m_model->rowOf(placeholderId);
+    if (row >= 0) {
+        const VozuMessage placeholder = m_model->message(row);
+        for (const VozuMessage &m : m_model->messages()) {
+            if (answers(placeholder, m)) {
+                removePlaceholder(placeholderId);
+                return;
+            }
+        }
+    }
     setPlaceholderStatus(placeholderId, QStringLiteral("sent"));
 }
 
@@ -324,6 +399,7 @@ void ConversationScreen::setPlaceholderStatus(qint64 placeholderId, const QStrin
 }
 
 void ConversationScreen::removePlaceholder(qint64 placeholderId) {
+    m_placeholderFloor.remove(placeholderId);
     m_model->remove(placeholderId);
 }
 

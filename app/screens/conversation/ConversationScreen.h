@@ -67,6 +67,9 @@ public:
         ChatwootCable *cable = nullptr;
         QString initialStatus = QStringLiteral("open");
         qint64 assigneeId = 0; // 0: none known
+        // Opened by its id with no list holding it: contact, status and assignee are read from
+        // the server; until then (or when that fails) the bar says "Conversa #id".
+        bool readRecord = false;
     };
 
     static constexpr int kPageSize = 20;
@@ -93,7 +96,8 @@ public:
     Q_INVOKABLE void onScroll(qreal offset, qreal maxExtent);
 
     // For the composer: a local outgoing message shown until its echo or the send's answer
-    // replaces it. The id is minus the current ms since the epoch (kept unique).
+    // replaces it. The id is minus the current ms since the epoch (kept unique). Reloads keep it
+    // (sending, failed, or accepted with its message not yet on the page).
     Q_INVOKABLE qint64 addPlaceholder(const QString &content, bool isPrivate);
     qint64 addPlaceholder(VozuMessage message);
     // The send's answer: the placeholder becomes the server's message in place, or just goes
@@ -174,6 +178,7 @@ private:
                                    QJsonArray ConversationScreen::*into,
                                    void (ConversationScreen::*changed)());
     void showPage(const QJsonArray &records);
+    QCoro::Task<> loadRecordTask();
     void connectCable();
     void onCableEvent(const CableEvent &event);
     void onConnectionChanged(bool connected);
@@ -182,6 +187,8 @@ private:
     void setHasMore(bool hasMore);
     void setLoadFailed(bool failed, const QString &error);
     void setPlaceholderStatus(qint64 placeholderId, const QString &status);
+    // Whether `message` (from the server) is the one the placeholder stood for.
+    bool answers(const VozuMessage &placeholder, const VozuMessage &message) const;
 
     Params m_p;
     // Taken from the session when opened.
@@ -210,4 +217,8 @@ private:
     QJsonArray m_canned;
     QJsonArray m_macros;
     qint64 m_lastPlaceholderId = 0;
+    bool m_contactKnown = true;
+    // Per placeholder, the newest server message shown when it was added: only a later one can
+    // be its message.
+    QHash<qint64, qint64> m_placeholderFloor;
 };

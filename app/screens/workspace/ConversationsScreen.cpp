@@ -159,9 +159,9 @@ QCoro::Task<> ConversationsScreen::openTask(QString serverId, qint64 accountId) 
     m_openServerId = serverId;
     m_openAccountId = accountId;
     setOpenError(QString());
-    QList<ServerConfig> servers;
+    Storage::StoredServers stored;
     try {
-        servers = co_await Storage::loadServers();
+        stored = co_await Storage::readServers();
     } catch (const std::exception &e) {
         qCWarning(lcWorkspace) << "servers unreadable:" << e.what();
         if (self)
@@ -170,7 +170,7 @@ QCoro::Task<> ConversationsScreen::openTask(QString serverId, qint64 accountId) 
     }
     if (!self || m_disposed)
         co_return;
-    for (const ServerConfig &s : servers) {
+    for (const ServerConfig &s : stored.servers) {
         if (s.id != serverId)
             continue;
         for (const VozuAccount &a : s.accounts) {
@@ -180,7 +180,9 @@ QCoro::Task<> ConversationsScreen::openTask(QString serverId, qint64 accountId) 
             }
         }
     }
-    failOpen(tr("Esta conta não está mais salva neste computador."));
+    // Not gone: its record may be the one that could not be read.
+    failOpen(stored.damaged ? tr("Não foi possível ler os servidores salvos neste computador.")
+                            : tr("Esta conta não está mais salva neste computador."));
 }
 
 void ConversationsScreen::failOpen(const QString &text) {
@@ -379,6 +381,9 @@ ConversationScreen *ConversationsScreen::createConversation(double conversationI
     params.contactThumbnail = conversation::thumbnail(record);
     params.initialStatus = record.value(QLatin1String("status")).toString(QStringLiteral("open"));
     params.assigneeId = conversation::assigneeId(record);
+    // {"id"} alone: a notification, "#id" in the search or another list opened one the tabs do
+    // not hold (filtered out, not loaded yet).
+    params.readRecord = record.size() <= 1;
     auto *screen = new ConversationScreen(owner);
     QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
     screen->open(params);

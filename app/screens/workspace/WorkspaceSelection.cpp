@@ -1,6 +1,7 @@
 #include "WorkspaceSelection.h"
 #include "WorkspaceTabs.h"
 #include "core/RequestRunner.h"
+#include "models/JsonRead.h"
 #include "models/SnoozeTimes.h"
 #include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
@@ -208,8 +209,16 @@ QCoro::Task<> WorkspaceSelection::openTransferTask() {
     co_await std::move(agentsRequest);
     if (!self || !teams || !agents)
         co_return;
-    m_teams = *teams;
-    m_agents = *agents;
+    // Rows without an id would send "team_id": 0 or "assignee_id": 0 to every conversation.
+    const auto withIds = [](const QJsonArray &list) {
+        QJsonArray out;
+        for (const QJsonValue &v : list)
+            if (json::recordId(v.toObject().value(QLatin1String("id"))))
+                out.append(v);
+        return out;
+    };
+    m_teams = withIds(*teams);
+    m_agents = withIds(*agents);
     Q_EMIT transferTargetsChanged();
     Q_EMIT transferReady();
 }
@@ -254,6 +263,8 @@ void WorkspaceSelection::transferToTeam(double teamId) {
 }
 
 QCoro::Task<> WorkspaceSelection::transferTask(Action action, qint64 targetId) {
+    if (targetId <= 0)
+        co_return;
     Request request;
     if (action == Action::TransferToTeam)
         request = [targetId](ChatwootApi &api, qint64 id) { return api.assignTeam(id, targetId); };
