@@ -27,6 +27,7 @@ TextField {
     Text {
         visible: field.length === 0 && field.activeFocus && field.preeditText.length === 0
         text: field.hint
+        textFormat: Text.PlainText
         color: Qt.alpha(QavTheme.scheme.fieldLabel, 0.7)
         x: field.leftPadding
         y: field.topPadding + (field.height - field.topPadding - field.bottomPadding - height) / 2

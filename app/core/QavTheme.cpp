@@ -122,6 +122,7 @@ QavTheme::QavTheme(QObject *parent)
     l.highlightPressed = QColor(0xFFE4DFEEu);
     l.pill = softTile;
     l.note = QColor(0xFFFEF9C3u);
+    l.link = link;
 
     QavChatColors &d = *m_chatDark;
     d.background = QColor(0xFF0B141Au);
@@ -138,8 +139,30 @@ QavTheme::QavTheme(QObject *parent)
     d.highlightPressed = QColor(0xFF33444Eu);
     d.pill = QColor(0xFF1D2A32u);
     d.note = QColor(0xFF3A3A1Eu);
+    d.link = QColor(0xFF53BDEBu);
 
     m_scheme = buildQavScheme(*this, this);
+}
+
+QColor QavTheme::ownBubble(const QColor &primary) {
+    // WCAG relative luminance; white's is 1.
+    const auto luminance = [](const QColor &c) {
+        return 0.2126 * toLinear(c.redF()) + 0.7152 * toLinear(c.greenF()) + 0.0722 * toLinear(c.blueF());
+    };
+    QColor c = primary;
+    for (int i = 0; i < 64 && 1.05 / (luminance(c) + 0.05) < 4.5; ++i)
+        c = c.darker(104);
+    return c;
+}
+
+QColor QavTheme::bubbleFill(bool dark, bool outgoing, bool isPrivate, const QColor &primary) const {
+    if (isPrivate)
+        return chat(dark)->note;
+    return outgoing ? ownBubble(primary) : chat(dark)->surface;
+}
+
+QColor QavTheme::bubbleLink(bool dark, bool outgoing, bool isPrivate) const {
+    return outgoing && !isPrivate ? QColor(Qt::white) : chat(dark)->link;
 }
 
 QavTheme *QavTheme::instance() {

@@ -97,6 +97,7 @@ class QavChatColors : public QObject {
     Q_PROPERTY(QColor highlightPressed MEMBER highlightPressed CONSTANT)
     Q_PROPERTY(QColor pill MEMBER pill CONSTANT)
     Q_PROPERTY(QColor note MEMBER note CONSTANT)
+    Q_PROPERTY(QColor link MEMBER link CONSTANT)
 public:
     explicit QavChatColors(QObject *parent = nullptr)
         : QObject(parent) {}
@@ -109,6 +110,7 @@ public:
     QColor menu, highlight, highlightPressed; // the bubble's text menu
     QColor pill;                              // activity lines
     QColor note;                              // private notes' bubbles
+    QColor link;                              // links on the contact's bubbles and on notes
 };
 
 // The one place colours come from: the current accent palette, the scheme built from it, the
@@ -167,6 +169,14 @@ public:
     Q_INVOKABLE QavChatColors *chat(bool dark) const { return dark ? m_chatDark : m_chatLight; }
     // The strip of a toast of ToastKind `kind`.
     Q_INVOKABLE QColor toastColor(int kind) const;
+    // The agent's own bubbles: the accent, darkened where white text and links on it would
+    // fall under a 4.5:1 contrast.
+    static QColor ownBubble(const QColor &primary);
+    // A message bubble's fill: private notes the chat's note colour, the agent's own messages
+    // ownBubble(primary), the contact's the chat's surface.
+    QColor bubbleFill(bool dark, bool outgoing, bool isPrivate, const QColor &primary) const;
+    // Links on that bubble: white on the agent's own, the chat's link colour elsewhere.
+    QColor bubbleLink(bool dark, bool outgoing, bool isPrivate) const;
     // A conversation status's colour: "open" the palette's primary, "pending" amber,
     // "resolved" green; grey for any other.
     Q_INVOKABLE QColor statusColor(const QString &status) const;

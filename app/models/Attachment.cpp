@@ -52,7 +52,7 @@ QString Attachment::normType(const QJsonValue &v) {
     }
 }
 
-QString Attachment::extension() const {
+QString Attachment::fileName() const {
     const QUrl u(url);
     if (url.isEmpty() || !u.isValid())
         return {};
@@ -63,8 +63,13 @@ QString Attachment::extension() const {
     QString last = QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
     // An encoded "?" decodes into the segment; what follows it is not part of the name.
     last.truncate(last.indexOf(QLatin1Char('?')) < 0 ? last.size() : last.indexOf(QLatin1Char('?')));
-    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : last.mid(dot + 1).toLower();
+    return last;
+}
+
+QString Attachment::extension() const {
+    const QString name = fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
 bool Attachment::isImage() const {

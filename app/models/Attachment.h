@@ -12,7 +12,10 @@ struct Attachment {
     // Never fails: a missing or odd "file_type" becomes "file", a missing URL "".
     static Attachment fromJson(const QJsonObject &obj);
 
-    // Lower-case text after the last dot of the URL's last path segment; "" when there is none.
+    // The file's name: the URL's last path segment, percent-decoded (the server sends no name of
+    // its own); "" when there is none.
+    QString fileName() const;
+    // Lower-case text after the last dot of the file's name; "" when there is none.
     QString extension() const;
     bool isImage() const;
     bool isAudio() const;

@@ -41,6 +41,7 @@ T.TextField {
     Text {
         id: label
         text: control.placeholderText
+        textFormat: Text.PlainText
         color: control.activeFocus ? control.theme.fieldBorderFocused : control.theme.fieldLabel
         x: control.leftPadding
         y: control.floated ? 6 : (control.height - height) / 2

@@ -653,7 +653,7 @@ private Q_SLOTS:
         QTest::newRow("picture, file, link and resend")
             << QVariant::fromValue(all) << QStringLiteral("Segue www.qav.com.br")
             << QStringList{QStringLiteral("button|Imagem|imageRequested"),
-                           QStringLiteral("button|📎 Arquivo|fileRequested"),
+                           QStringLiteral("button|📎 nota.pdf|fileRequested"),
                            QStringLiteral("link|www.qav.com.br|linkActivated"),
                            QStringLiteral("button|Reenviar|resendRequested")};
     }

@@ -805,6 +805,40 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), pagePath).size(), pagesBefore + (code ? 0 : 1));
     }
 
+    // A macro saved without a name is "Macro" wherever the agent meets it: its card (the
+    // confirmation shows the card's name) and the toast of its run.
+    void unnamedMacroIsMacro_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << u("  \t ");
+    }
+    void unnamedMacroIsMacro() {
+        QFETCH(QString, name);
+        QCOMPARE(ConversationActions::macroName(QJsonObject{}), u("Macro"));
+        QCOMPARE(ConversationActions::macroName(QJsonObject{{QStringLiteral("name"), QJsonValue::Null}}),
+                 u("Macro"));
+        QList<SimMacro> &macros = m_sim->state().macros;
+        macros.removeIf([](const SimMacro &m) { return m.accountId != SeedData::kAdminAccountId; });
+        QVERIFY(!macros.isEmpty());
+        macros.first().name = name;
+        const qint64 conv = prepared(QStringLiteral("open"), 0);
+        auto screen = open(conv);
+        ConversationActions actions;
+        actions.setScreen(screen.get());
+        QTRY_VERIFY(!screen->loading());
+        QTRY_COMPARE(screen->macrosArray().size(), macros.size());
+        int index = -1;
+        for (int i = 0; i < screen->macrosArray().size(); ++i)
+            if (screen->macrosArray().at(i)[QLatin1String("id")].toInteger() == macros.first().id)
+                index = i;
+        QVERIFY(index >= 0);
+        QCOMPARE(actions.macroCard(index).value(QStringLiteral("name")).toString(), u("Macro"));
+        QSignalSpy toasts(&actions, &ConversationActions::toastRequested);
+        await(actions.runMacroTask(screen->macrosArray().at(index).toObject()));
+        QCOMPARE(toasts.size(), 2);
+        QCOMPARE(toasts.last().at(0).toString(), u("Macro \"Macro\" executado"));
+    }
+
     void macroWithoutNumericIdSendsNothing() {
         const qint64 conv = prepared(QStringLiteral("open"), 0);
         auto screen = open(conv);

@@ -3,9 +3,13 @@
 // inside emoji), the words a double click takes, the rectangles a stretch of text covers, and the
 // layouts a timeline keeps so that it does not lay out a message again.
 #include "TestSupport.h"
+#include "core/QavPalette.h"
+#include "core/QavTheme.h"
+#include "models/Attachment.h"
 #include "screens/conversation/MessageBubbleLayout.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtTest>
@@ -54,6 +58,19 @@ std::unique_ptr<Layout> layOut(const Shown &shown, double scale = 1.0) {
 
 std::unique_ptr<Layout> layOut(const VozuMessage &m, double scale = 1.0) {
     return layOut(Shown(m.content, m.messageType == VozuMessage::Outgoing), scale);
+}
+
+// WCAG 2 contrast ratio of two opaque colours, 1 to 21.
+double contrast(const QColor &a, const QColor &b) {
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 // The end of the character (as the reader sees it) that starts at `position`.
@@ -196,8 +213,9 @@ private Q_SLOTS:
         const Shown failed(QStringLiteral("Pedido reenviado!"), true, true);
         QTest::newRow("resend") << v(failed) << "resend" << Layout::Hit{Layout::Hit::Resend, 0};
         QTest::newRow("the time beside resend") << v(failed) << "time" << Layout::Hit{};
-        const Shown files(QStringLiteral("Segue"), false, false,
-                          {{Kind::Image, QSizeF(200, 150)}, {Kind::File, {}}, {Kind::BrokenImage, {}}});
+        const Shown files(
+            QStringLiteral("Segue"), false, false,
+            {{Kind::Image, QSizeF(200, 150), {}}, {Kind::File, {}, {}}, {Kind::BrokenImage, {}, {}}});
         QTest::newRow("picture") << v(files) << "slot:0" << Layout::Hit{Layout::Hit::Slot, 0};
         QTest::newRow("file chip") << v(files) << "slot:1" << Layout::Hit{Layout::Hit::Slot, 1};
         QTest::newRow("broken picture") << v(files) << "slot:2" << Layout::Hit{Layout::Hit::Slot, 2};
@@ -321,6 +339,103 @@ private Q_SLOTS:
         QVERIFY(qAbs(all.at(0).left() - layout->textRect().left()) < 1.5);
         QVERIFY(qAbs(all.at(1).right() - layout->textRect().right()) < 1.5);
         QCOMPARE(layout->rangeRects(3, 3).size(), 0);
+    }
+
+    // Links read at 4.5:1 or better on every bubble of both chats, in every palette: the
+    // contact's, the agent's own and private notes (either side). The bubble is painted as the
+    // timeline paints it, without antialiasing, so the link's pixels are its colour exactly.
+    void linksReadOnEveryBubble_data() {
+        QTest::addColumn<QColor>("primary");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("outgoing");
+        QTest::addColumn<bool>("isPrivate");
+        for (const QavPalette &palette : qavPalettes()) {
+            for (const bool dark : {false, true}) {
+                for (const auto &[kind, outgoing, isPrivate] :
+                     {std::tuple{"contact", false, false}, std::tuple{"own", true, false},
+                      std::tuple{"note", false, true}, std::tuple{"own note", true, true}}) {
+                    QTest::addRow("%s %s %s", qPrintable(palette.name), dark ? "dark" : "light", kind)
+                        << palette.primaryColor() << dark << outgoing << isPrivate;
+                }
+            }
+        }
+    }
+    void linksReadOnEveryBubble() {
+        QFETCH(QColor, primary);
+        QFETCH(bool, dark);
+        QFETCH(bool, outgoing);
+        QFETCH(bool, isPrivate);
+        Layout::Input in = input(Shown(QStringLiteral("veja www.exemplo.com.br/pedido hoje"), outgoing));
+        in.isPrivate = isPrivate;
+        const Layout layout(in, kRowWidth, kMaxBubble, BubbleFonts::at(1.0));
+        QCOMPARE(layout.text().links.size(), 1);
+        const QColor fill = QavTheme::instance()->bubbleFill(dark, outgoing, isPrivate, primary);
+        QImage image(int(kRowWidth), int(std::ceil(layout.height())), QImage::Format_RGB32);
+        image.fill(fill);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.setPen(layout.ownMark() ? QColor(Qt::white) : QavTheme::instance()->chat(dark)->ink);
+            layout.drawText(&p, 0, 0, QTextCharFormat(),
+                            QavTheme::instance()->bubbleLink(dark, outgoing, isPrivate));
+        }
+        // The link's colour: the pixel of its stretch that stands out most from the fill.
+        QColor link = fill;
+        for (const QRectF &r : layout.linkRects(0)) {
+            const QRect px = r.toAlignedRect().intersected(image.rect());
+            for (int y = px.top(); y <= px.bottom(); ++y)
+                for (int x = px.left(); x <= px.right(); ++x)
+                    if (const QColor c = image.pixelColor(x, y); contrast(c, fill) > contrast(link, fill))
+                        link = c;
+        }
+        QVERIFY2(contrast(link, fill) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                                             .arg(link.name(), fill.name())
+                                                             .arg(contrast(link, fill), 0, 'f', 2)));
+    }
+
+    // A file's chip shows its name, from the last segment of its address: whole when it fits,
+    // else cut in the middle with its start and its extension kept, never wider than the bubble.
+    void fileChipShowsTheName_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name"); // as the chip has it whole
+        QTest::addColumn<bool>("elided");
+        QTest::addColumn<QString>("tail"); // what an elided name still ends with
+        const QString base = QStringLiteral("http://127.0.0.1:9/rails/active_storage/blobs/redirect/7/");
+        QTest::newRow("short") << base + QStringLiteral("boleto.pdf") << QStringLiteral("boleto.pdf") << false
+                               << QString();
+        const QString longName = QStringLiteral(
+            "relatorio-financeiro-consolidado-do-segundo-trimestre-de-2024-versao-final-revisada.xlsx");
+        QTest::newRow("long with extension")
+            << base + longName << longName << true << QStringLiteral(".xlsx");
+        const QString bare =
+            QStringLiteral("LEIAME-com-um-nome-muito-longo-e-sem-extensao-nenhuma-que-caiba-no-balao");
+        QTest::newRow("long without extension") << base + bare << bare << true << QString();
+        QTest::newRow("percent-encoded") << base + QStringLiteral("Nota%20fiscal%20n%C2%BA%20123.pdf")
+                                         << QStringLiteral("Nota fiscal nº 123.pdf") << false << QString();
+        QTest::newRow("no name") << base << QStringLiteral("Arquivo") << false << QString();
+    }
+    void fileChipShowsTheName() {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(bool, elided);
+        QFETCH(QString, tail);
+        const Attachment file{QStringLiteral("file"), url};
+        const Layout::Slot slot{Layout::SlotKind::File, {}, file.fileName()};
+        const auto layout = layOut(Shown(QString(), true, false, {slot}));
+        const QString chip = layout->chipText(0);
+        QCOMPARE(Layout::chipLabel(slot.kind, slot.name), QStringLiteral("📎 ") + name);
+        QCOMPARE(chip != name, elided);
+        if (elided) {
+            const QStringList parts = chip.split(QChar(0x2026));
+            QCOMPARE(parts.size(), 2);
+            QVERIFY2(parts.at(0).size() >= 3 && name.startsWith(parts.at(0)), qPrintable(chip));
+            QVERIFY2(name.endsWith(parts.at(1)) && parts.at(1).endsWith(tail), qPrintable(chip));
+        }
+        // The chip stays inside the bubble and its name inside the chip.
+        const QRectF body = layout->bodyRect();
+        QVERIFY(body.contains(layout->slotRect(0)));
+        const QFontMetricsF metrics = BubbleFonts::at(1.0).chipMetrics;
+        QVERIFY(metrics.horizontalAdvance(chip) <= layout->slotRect(0).width() - 2 * (10 + 16 + 6));
     }
 
     // A timeline lays a message out once per width and text scale: asked again it gets the same

@@ -241,6 +241,28 @@ private Q_SLOTS:
         QTEST(a.isAudio(), "isAudio");
     }
 
+    // The name a file's chip shows: the address's last segment, decoded.
+    void attachmentFileName_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("https://x.test/blobs/redirect/ey--13/terms.pdf")
+                               << QStringLiteral("terms.pdf");
+        QTest::newRow("percent-encoded UTF-8")
+            << QStringLiteral("https://x.test/f/Relat%C3%B3rio%20mar%C3%A7o.pdf")
+            << QStringLiteral("Relatório março.pdf");
+        QTest::newRow("encoded question mark ends it")
+            << QStringLiteral("https://x.test/f/Nota%20fiscal.PDF%3Fv=2")
+            << QStringLiteral("Nota fiscal.PDF");
+        QTest::newRow("query is not the name")
+            << QStringLiteral("https://x.test/f/a.png?w=10") << QStringLiteral("a.png");
+        QTest::newRow("trailing slash") << QStringLiteral("https://x.test/a.ogg/") << QString();
+        QTest::newRow("no url") << QString() << QString();
+    }
+    void attachmentFileName() {
+        QFETCH(QString, url);
+        QTEST((Attachment{QStringLiteral("file"), url}.fileName()), "name");
+    }
+
     void attachmentOrderKept() {
         const VozuMessage m = VozuMessage::fromJson(
             obj(R"({"attachments":[{"data_url":"c.pdf"},{"data_url":"a.jpg"},{"data_url":"b.ogg"}]})"));

@@ -195,6 +195,11 @@ QString ConversationActions::macroIcon(const QJsonObject &macro) {
     return icons.value(name, QStringLiteral("auto_awesome"));
 }
 
+QString ConversationActions::macroName(const QJsonObject &macro) {
+    const QString name = macro.value(QLatin1String("name")).toString();
+    return name.trimmed().isEmpty() ? text("Macro") : name;
+}
+
 int ConversationActions::macroActionCount(const QJsonObject &macro) {
     return int(macro.value(QLatin1String("actions")).toArray().size());
 }
@@ -207,9 +212,8 @@ QVariantMap ConversationActions::macroCard(int index) const {
     QStringList labels;
     for (const QJsonValue &a : m.value(QLatin1String("actions")).toArray())
         labels.append(macroActionLabel(a));
-    const QString name = m.value(QLatin1String("name")).toString();
     return {{QStringLiteral("index"), index},
-            {QStringLiteral("name"), name.isEmpty() ? text("Macro") : name},
+            {QStringLiteral("name"), macroName(m)},
             {QStringLiteral("personal"),
              m.value(QLatin1String("visibility")).toString() == QLatin1String("personal")},
             {QStringLiteral("summary"), macroSummary(m)},
@@ -226,8 +230,7 @@ QVariantList ConversationActions::macroCards(const QString &query) const {
     const QJsonArray macros = m_screen->macrosArray();
     for (int i = 0; i < macros.size(); ++i) {
         const QJsonObject m = macros.at(i).toObject();
-        if (!q.isEmpty() && !m.value(QLatin1String("name")).toString().toLower().contains(q) &&
-            !macroSummary(m).toLower().contains(q))
+        if (!q.isEmpty() && !macroName(m).toLower().contains(q) && !macroSummary(m).toLower().contains(q))
             continue;
         out.append(macroCard(i));
     }
@@ -575,7 +578,7 @@ QCoro::Task<> ConversationActions::runMacroTask(QJsonObject macro) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
-    const QString name = macro.value(QLatin1String("name")).toString();
+    const QString name = macroName(macro);
     // The in-progress toast keeps the toast's default colour.
     toast(text("Executando macro…"), ToastKind::Failure);
     const std::optional<qint64> id = macro.value(QLatin1String("id")).isDouble()

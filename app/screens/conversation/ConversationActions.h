@@ -62,6 +62,8 @@ public:
     static QString macroSummary(const QJsonObject &macro);
     static QString macroIcon(const QJsonObject &macro);
     static int macroActionCount(const QJsonObject &macro);
+    // The macro's name; "Macro" when it has none, on its card, its confirmation and its toast.
+    static QString macroName(const QJsonObject &macro);
     // Online agents first, each group in the server's order.
     static QJsonArray onlineFirst(const QJsonArray &agents);
 

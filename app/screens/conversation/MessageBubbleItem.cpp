@@ -354,12 +354,9 @@ const QavChatColors *MessageBubbleItem::chatColors() const {
 }
 
 QColor MessageBubbleItem::fillColor() const {
-    const QavChatColors *chat = chatColors();
-    if (m_message.isPrivate)
-        return chat->note;
-    if (outgoing())
-        return m_context ? m_context->primary() : QavTheme::instance()->primary();
-    return chat->surface;
+    const QavTheme *theme = QavTheme::instance();
+    return theme->bubbleFill(m_context && m_context->chatDark(), outgoing(), m_message.isPrivate,
+                             m_context ? m_context->primary() : theme->primary());
 }
 
 QColor MessageBubbleItem::textColor() const {
@@ -406,6 +403,7 @@ void MessageBubbleItem::rebuildAttachments() {
     for (const Attachment &a : std::as_const(m_message.attachments)) {
         Slot slot;
         slot.url = a.url;
+        slot.name = a.fileName();
         slot.kind = a.isImage() && !a.url.isEmpty()   ? SlotKind::Image
                     : a.isAudio() && !a.url.isEmpty() ? SlotKind::Audio
                                                       : SlotKind::File;
@@ -480,8 +478,9 @@ void MessageBubbleItem::paintSlot(QPainter *p, int index, bool hovered) const {
         p->fillRect(rect, tint);
         return;
     }
-    // A chip in the text colour over that colour at 12 % (20 % under the pointer); an inert
-    // "Imagem" chip stands in for a picture that cannot be loaded.
+    // A chip in the text colour over that colour at 12 % (20 % under the pointer): a file's
+    // paperclip (drawn in the text colour, so it reads on the agent's own bubbles too), name and
+    // download arrow; an inert "Imagem" chip stands in for a picture that cannot be loaded.
     const bool file = kind == SlotKind::File;
     QColor back = tint;
     back.setAlphaF(file && hovered ? 0.2f : 0.12f);
@@ -490,12 +489,16 @@ void MessageBubbleItem::paintSlot(QPainter *p, int index, bool hovered) const {
     p->drawRoundedRect(rect, 8, 8);
     p->setFont(m_context->fonts().chip);
     p->setPen(tint);
-    const QRectF inner = rect.adjusted(10, 7, -10, -7);
-    p->drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, MessageBubbleLayout::chipLabel(kind));
+    QRectF inner = rect.adjusted(10, 7, -10, -7);
     if (file) {
-        const QRectF icon(inner.right() - 16, inner.center().y() - 8, 16, 16);
-        p->drawImage(icon, markImage(QStringLiteral("download.svg"), tint, int(std::ceil(16 * dpr))));
+        const int px = int(std::ceil(16 * dpr));
+        p->drawImage(QRectF(inner.left(), inner.center().y() - 8, 16, 16),
+                     markImage(QStringLiteral("attach_file.svg"), tint, px));
+        p->drawImage(QRectF(inner.right() - 16, inner.center().y() - 8, 16, 16),
+                     markImage(QStringLiteral("download.svg"), tint, px));
+        inner.adjust(16 + 6, 0, -(16 + 6), 0);
     }
+    p->drawText(inner, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_layout->chipText(index));
 }
 
 void MessageBubbleItem::relayout() {
@@ -515,7 +518,7 @@ void MessageBubbleItem::relayout() {
         QSizeF size;
         if (slot.kind == SlotKind::Image)
             size = slot.view ? QSizeF(slot.view->width(), slot.view->height()) : QSizeF(200, 150);
-        input.attachments.append({slot.kind, size});
+        input.attachments.append({slot.kind, size, slot.kind == SlotKind::File ? slot.name : QString()});
     }
     if (!m_layout || !m_layout->matches(input, rowWidth, maxBubble, fonts.scale))
         m_layout = m_context->layouts().layout(m_message.id, input, rowWidth, maxBubble, fonts);
@@ -634,7 +637,9 @@ void MessageBubbleItem::paintBody(QPainter *p) {
         selected.setBackground(bg);
         selected.setForeground(textColor());
         p->setPen(textColor());
-        layout.drawText(p, m_selStart, m_selEnd, selected);
+        layout.drawText(
+            p, m_selStart, m_selEnd, selected,
+            QavTheme::instance()->bubbleLink(m_context->chatDark(), outgoing(), m_message.isPrivate));
     }
     if (!layout.timeRect().isEmpty()) {
         p->setFont(m_context->fonts().time);
@@ -969,7 +974,7 @@ QString MessageBubbleItem::targetName(const Target &target) const {
     case TargetKind::Image:
         return tr("Imagem");
     case TargetKind::File:
-        return MessageBubbleLayout::chipLabel(m_slots.at(target.index).kind);
+        return MessageBubbleLayout::chipLabel(m_slots.at(target.index).kind, m_slots.at(target.index).name);
     case TargetKind::Link: {
         const BubbleText::Link &link = m_text->links.at(target.index);
         return shownText().mid(link.start, link.length);

@@ -233,6 +233,7 @@ private:
     struct Slot {
         MessageBubbleLayout::SlotKind kind;
         QString url;
+        QString name;               // the file's name
         QQuickItem *view = nullptr; // images only
     };
     QList<Slot> m_slots;

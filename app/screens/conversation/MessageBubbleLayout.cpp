@@ -14,6 +14,9 @@ constexpr qreal kPadY = 8;
 constexpr qreal kGap = 6;
 constexpr qreal kMarkSize = 15;
 constexpr qreal kMinContent = 64;
+// A file chip around its name: padding, the paperclip, gaps, the download arrow, padding.
+constexpr qreal kChipIcon = 16;
+constexpr qreal kFileChipChrome = 10 + kChipIcon + 6 + 6 + kChipIcon + 10;
 // Message text lines stand 1.3 times their natural height apart, the extra below each line.
 constexpr qreal kLineHeight = 1.3;
 
@@ -151,7 +154,6 @@ void MessageBubbleLayout::buildBlocks(const BubbleFonts &fonts) {
 
     // The markup as character formats.
     QList<QTextLayout::FormatRange> formats;
-    const QColor link = ownMark() ? QColor(Qt::white) : QavTheme::instance()->link;
     int pos = 0;
     for (const TextSpan &span : std::as_const(text.spans)) {
         const int len = int(span.text.size());
@@ -175,7 +177,6 @@ void MessageBubbleLayout::buildBlocks(const BubbleFonts &fonts) {
             f.setProperty(QTextFormat::FontPixelSize, fonts.monoPixelSize);
             break;
         case TextSpan::Kind::Link:
-            f.setForeground(link);
             f.setFontUnderline(true);
             break;
         }
@@ -243,7 +244,7 @@ void MessageBubbleLayout::layoutActivity(const BubbleFonts &) {
     m_height = h + 10;
 }
 
-QSizeF MessageBubbleLayout::slotSize(const Slot &slot, const BubbleFonts &fonts) const {
+QSizeF MessageBubbleLayout::slotSize(const Slot &slot, const QString &chip, const BubbleFonts &fonts) const {
     switch (slot.kind) {
     case SlotKind::Image:
         return slot.imageSize;
@@ -252,9 +253,8 @@ QSizeF MessageBubbleLayout::slotSize(const Slot &slot, const BubbleFonts &fonts)
     case SlotKind::File:
     case SlotKind::BrokenImage: {
         const QFontMetricsF &fm = fonts.chipMetrics;
-        const qreal icon = slot.kind == SlotKind::File ? 6 + 16 : 0;
-        return {10 + fm.horizontalAdvance(chipLabel(slot.kind)) + icon + 10,
-                7 + std::max<qreal>(fm.height(), 16) + 7};
+        const qreal chrome = slot.kind == SlotKind::File ? kFileChipChrome : 10 + 10;
+        return {chrome + fm.horizontalAdvance(chip), 7 + std::max<qreal>(fm.height(), kChipIcon) + 7};
     }
     }
     return {};
@@ -290,7 +290,12 @@ void MessageBubbleLayout::layoutBubble(const BubbleFonts &fonts) {
     QList<QSizeF> sizes;
     QSizeF att;
     for (const Slot &slot : std::as_const(m_input.attachments)) {
-        const QSizeF size = slotSize(slot, fonts);
+        const bool file = slot.kind == SlotKind::File;
+        const QString words = file && !slot.name.isEmpty() ? slot.name : file ? tr("Arquivo") : tr("Imagem");
+        const QString chip =
+            file ? elideFileName(words, fonts.chipMetrics, innerMax - kFileChipChrome) : words;
+        m_chipTexts.append(chip);
+        const QSizeF size = slotSize(slot, chip, fonts);
         sizes.append(size);
         att = {std::max(att.width(), size.width()),
                att.height() + (att.height() > 0 ? kGap : 0) + size.height()};
@@ -340,8 +345,23 @@ void MessageBubbleLayout::layoutBubble(const BubbleFonts &fonts) {
     m_height = m_body.bottom() + 3;
 }
 
-QString MessageBubbleLayout::chipLabel(SlotKind kind) {
-    return kind == SlotKind::File ? tr("📎 Arquivo") : tr("Imagem");
+QString MessageBubbleLayout::chipLabel(SlotKind kind, const QString &name) {
+    if (kind != SlotKind::File)
+        return tr("Imagem");
+    return QStringLiteral("📎 ") + (name.isEmpty() ? tr("Arquivo") : name);
+}
+
+QString MessageBubbleLayout::elideFileName(const QString &name, const QFontMetricsF &metrics, qreal width) {
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    // An extension: a short tail after a dot that does not start the name (".bashrc" has none).
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || name.size() - dot > 8)
+        return metrics.elidedText(name, Qt::ElideMiddle, width);
+    const QString extension = name.mid(dot);
+    const QString stem = metrics.elidedText(name.left(dot), Qt::ElideMiddle,
+                                            std::max<qreal>(0, width - metrics.horizontalAdvance(extension)));
+    return (stem.isEmpty() ? QStringLiteral("…") : stem) + extension;
 }
 
 QString MessageBubbleLayout::clockTime(qint64 secs) {
@@ -520,10 +540,18 @@ std::pair<int, int> MessageBubbleLayout::wordAt(int position) const {
     return {std::max(0, from), std::min(size, to)};
 }
 
-void MessageBubbleLayout::drawText(QPainter *p, int selFrom, int selTo,
-                                   const QTextCharFormat &selected) const {
+void MessageBubbleLayout::drawText(QPainter *p, int selFrom, int selTo, const QTextCharFormat &selected,
+                                   const QColor &link) const {
+    QTextCharFormat linkFormat;
+    linkFormat.setForeground(link);
     for (const TextBlock &block : m_blocks) {
         QList<QTextLayout::FormatRange> selections;
+        for (const BubbleText::Link &l : text().links) {
+            const int a = std::max(l.start, block.start);
+            const int b = std::min(l.start + l.length, block.start + block.length);
+            if (link.isValid() && b > a)
+                selections.append({a - block.start, b - a, linkFormat});
+        }
         const int from = std::max(selFrom, block.start);
         const int to = std::min(selTo, block.start + block.length);
         if (to > from)

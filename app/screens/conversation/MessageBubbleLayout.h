@@ -55,6 +55,7 @@ public:
     struct Slot {
         SlotKind kind = SlotKind::File;
         QSizeF imageSize; // pictures only: the size of their view
+        QString name;     // files only: the file's name, "" when it has none
 
         bool operator==(const Slot &) const = default;
     };
@@ -114,10 +115,19 @@ public:
     // The cursor position `position` of the shown text: its x, halfway down its line.
     QPointF cursorPoint(int position) const;
 
-    // Draws the text in the pen's colour, [selFrom, selTo) in `selected`.
-    void drawText(QPainter *p, int selFrom, int selTo, const QTextCharFormat &selected) const;
+    // Draws the text in the pen's colour, its links in `link` (given at drawing, so a colour
+    // change keeps the layout), [selFrom, selTo) in `selected`.
+    void drawText(QPainter *p, int selFrom, int selTo, const QTextCharFormat &selected,
+                  const QColor &link = {}) const;
 
-    static QString chipLabel(SlotKind kind);
+    // An attachment chip's words, whole, as screen readers get them: "📎 " and the file's name
+    // ("📎 Arquivo" without one), "Imagem" for a picture that cannot be loaded.
+    static QString chipLabel(SlotKind kind, const QString &name = {});
+    // What the chip of attachment `index` shows beside its icons: the file's name fitted to the
+    // bubble, "Arquivo" without one, "Imagem".
+    QString chipText(int index) const { return m_chipTexts.value(index); }
+    // `name` within `width`: whole when it fits, else cut in the middle, its extension kept.
+    static QString elideFileName(const QString &name, const QFontMetricsF &metrics, qreal width);
     // "HH:mm" in local time; "" for no time.
     static QString clockTime(qint64 secs);
 
@@ -136,7 +146,7 @@ private:
     void layoutActivity(const BubbleFonts &fonts);
     qreal layoutText(qreal width);
     void layoutBlock(TextBlock &block, qreal width, qreal &y, qreal &widest) const;
-    QSizeF slotSize(const Slot &slot, const BubbleFonts &fonts) const;
+    QSizeF slotSize(const Slot &slot, const QString &chip, const BubbleFonts &fonts) const;
     std::pair<const TextBlock *, QTextLine> lineAt(qreal y) const;
     std::pair<const TextBlock *, QTextLine> lineOf(int position) const;
 
@@ -158,6 +168,7 @@ private:
     QRectF m_markRect;
     QRectF m_resend;
     QList<QRectF> m_slotRects;
+    QStringList m_chipTexts;
 };
 
 // The layouts of the messages a timeline showed last, by message, width and text scale: a bubble
