@@ -255,6 +255,79 @@ private Q_SLOTS:
         QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
     }
 
+    // The switcher with keys alone: the highlight follows the arrows, Up from the first row goes
+    // back to the search, and Enter in the search takes the first match.
+    void accountSwitcherWithKeys() {
+        setWidth(1100);
+        const auto highlighted = [this] {
+            QStringList out;
+            for (QQuickItem *row : all(QStringLiteral("accountRow")))
+                if (row->property("highlighted").toBool())
+                    out.append(row->property("name").toString());
+            return out;
+        };
+        const auto focusedRow = [this] {
+            QQuickItem *item = m_window->activeFocusItem();
+            return item && item->objectName() == QLatin1String("accountRow")
+                       ? item->property("name").toString()
+                       : QString();
+        };
+        const QString admin = QStringLiteral("QAV Atendimento");
+        const QString agent = QStringLiteral("Loja Vozu");
+        QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAdminAccountId));
+        click(one(QStringLiteral("accountTitle")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
+        QCOMPARE(highlighted(), QStringList());
+
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_COMPARE(focusedRow(), admin);
+        QCOMPARE(highlighted(), QStringList{admin});
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QCOMPARE(focusedRow(), agent);
+        QCOMPARE(highlighted(), QStringList{agent});
+        QTest::keyClick(m_window.get(), Qt::Key_Down); // the last row stays
+        QCOMPARE(highlighted(), QStringList{agent});
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QCOMPARE(highlighted(), QStringList{admin});
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+        QCOMPARE(highlighted(), QStringList());
+        // Down from the search starts at the first row again.
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_COMPARE(focusedRow(), admin);
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+
+        // Enter with nothing found does nothing.
+        type(QStringLiteral("xyz"));
+        QTRY_VERIFY(one(QStringLiteral("noAccountFound")));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(one(QStringLiteral("accountSearch")));
+        one(QStringLiteral("accountSearch"))->setProperty("text", QString());
+
+        type(QStringLiteral("loja"));
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 1);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
+        QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAgentAccountId));
+        QTRY_COMPARE(one(QStringLiteral("accountTitle"))->property("text").toString(), agent);
+
+        // And back with the rows: Enter on the highlighted one.
+        click(one(QStringLiteral("accountTitle")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_COMPARE(focusedRow(), admin);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
+        QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAdminAccountId));
+        QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+    }
+
     // A screen this version does not have yet opens the stand-in page under its own title; the
     // back button and Escape both lead back to the workspace.
     void menuEntriesWithoutTheirScreenYet_data() {
