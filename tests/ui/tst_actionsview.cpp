@@ -530,9 +530,23 @@ private Q_SLOTS:
         for (int i = 0; i < first; ++i)
             QCOMPARE(sheetRows.at(i).toMap().value(QStringLiteral("kind")).toString(),
                      QStringLiteral("heading"));
-        key(Qt::Key_Down);
-        QCOMPARE(focusedRow(), first + 1);
-        key(Qt::Key_Up);
+        // Down visits every row in order, passing over the headings, and stays on the last; Up
+        // comes back the same way and stays on the first.
+        QList<int> pickable;
+        for (int i = 0; i < sheetRows.size(); ++i)
+            if (sheetRows.at(i).toMap().value(QStringLiteral("kind")).toString() == QLatin1String("row"))
+                pickable.append(i);
+        QVERIFY(pickable.size() >= 2);
+        if (transfer)
+            QVERIFY(pickable.size() < sheetRows.size() - 1); // a heading between the teams and the agents
+        for (qsizetype i = 1; i <= pickable.size(); ++i) {
+            key(Qt::Key_Down);
+            QCOMPARE(focusedRow(), pickable.at(std::min(i, pickable.size() - 1)));
+        }
+        for (qsizetype i = pickable.size() - 2; i >= -1; --i) {
+            key(Qt::Key_Up);
+            QCOMPARE(focusedRow(), pickable.at(std::max<qsizetype>(i, 0)));
+        }
         QCOMPARE(focusedRow(), first);
 
         key(pick ? Qt::Key_Return : Qt::Key_Escape);
