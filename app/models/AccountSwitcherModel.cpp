@@ -56,6 +56,10 @@ QVariant AccountSwitcherModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+double AccountSwitcherModel::accountIdAt(int row) const {
+    return row >= 0 && row < count() ? double(m_rows.at(row).id) : 0;
+}
+
 QHash<int, QByteArray> AccountSwitcherModel::roleNames() const {
     return {
         {AccountIdRole, "accountId"}, {NameRole, "name"}, {DetailRole, "detail"}, {CurrentRole, "current"}};

@@ -39,6 +39,8 @@ public:
     double currentValue() const { return double(m_current); }
     void setCurrentValue(double current);
     int count() const { return int(m_rows.size()); }
+    // The account shown at `row`; 0 past the rows.
+    Q_INVOKABLE double accountIdAt(int row) const;
 
     static QList<Row> rowsFor(const QVariantList &accounts, const QString &query);
 

@@ -61,6 +61,13 @@ double ConversationFilterModel::neighbourId(double id, int step) const {
     return double(data(index(wanted, 0), ConversationListModel::IdRole).toLongLong());
 }
 
+QVariantList ConversationFilterModel::shownIds() const {
+    QVariantList out;
+    for (int row = 0; row < rowCount(); ++row)
+        out.append(double(data(index(row, 0), ConversationListModel::IdRole).toLongLong()));
+    return out;
+}
+
 int ConversationFilterModel::rowOfId(double id) const {
     for (int row = 0; row < rowCount(); ++row)
         if (data(index(row, 0), ConversationListModel::IdRole).toLongLong() == qint64(id))

@@ -34,6 +34,8 @@ public:
     Q_INVOKABLE double neighbourId(double id, int step) const;
     // The row that shows the conversation; -1 when it is not shown.
     Q_INVOKABLE int rowOfId(double id) const;
+    // The conversations shown, in the order shown (as doubles, QML's numbers).
+    Q_INVOKABLE QVariantList shownIds() const;
 
     // The search reads the raw name, so a sender without one is not found as "Sem nome".
     static bool matches(const QJsonObject &conversation, const QString &query);

@@ -440,11 +440,11 @@ private Q_SLOTS:
 
         key(Qt::Key_Return);
         QTRY_COMPARE(picker->property("step").toInt(), 1);
-        QTRY_COMPARE(focused(), QStringLiteral("hourBox"));
+        QTRY_COMPARE(focused(), QStringLiteral("hourBoxInput"));
         const int hour = (range.value(QStringLiteral("hour")).toInt() + 1) % 24;
         const int minute = range.value(QStringLiteral("minute")).toInt();
         key(Qt::Key_Up);
-        QCOMPARE(m_window->activeFocusItem()->property("value").toInt(), hour);
+        QCOMPARE(rows(QStringLiteral("hourBox")).value(0)->property("value").toInt(), hour);
         QCOMPARE(changes(), 0);
         key(Qt::Key_Return);
 
@@ -454,6 +454,104 @@ private Q_SLOTS:
         QCOMPARE(body.value(QLatin1String("status")).toString(), QStringLiteral("snoozed"));
         QCOMPARE(qint64(body.value(QLatin1String("snoozed_until")).toDouble()),
                  ConversationActions::wallClock(day, hour, minute).toSecsSinceEpoch());
+        QCOMPARE(changes(), 1);
+    }
+
+    // The time is typed: the hour, Tab, the minute, over the whole field each (a number past the
+    // top becomes the top, an arrow steps from what is typed). "Voltar" and Alt+Left go
+    // back to the date, which stays chosen, and on again the typed time is kept. The snooze is
+    // for exactly that moment.
+    void snoozeTimeTyped_data() {
+        QTest::addColumn<QString>("hourKeys");
+        QTest::addColumn<QString>("minuteKeys");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::newRow("14:30") << "14"
+                               << "30"
+                               << "" << 14 << 30;
+        QTest::newRow("one digit each") << "7"
+                                        << "5"
+                                        << "" << 7 << 5;
+        QTest::newRow("past the top, the top") << "29"
+                                               << "61"
+                                               << "" << 23 << 59;
+        QTest::newRow("typed, then stepped") << "14U"
+                                             << "59U"
+                                             << "" << 15 << 0;
+        QTest::newRow("stepped past the top") << "23U"
+                                              << "00D"
+                                              << "" << 0 << 59;
+        QTest::newRow("back with the key") << "14"
+                                           << "30"
+                                           << "key" << 14 << 30;
+        QTest::newRow("back with the button") << "9"
+                                              << "45"
+                                              << "button" << 9 << 45;
+    }
+    void snoozeTimeTyped() {
+        QFETCH(QString, hourKeys);
+        QFETCH(QString, minuteKeys);
+        QFETCH(QString, back);
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        const auto type = [this](const QString &text) {
+            for (const QChar c : text) {
+                if (c == QLatin1Char('U'))
+                    key(Qt::Key_Up);
+                else if (c == QLatin1Char('D'))
+                    key(Qt::Key_Down);
+                else
+                    QTest::keyClick(m_window.get(), c.toLatin1());
+            }
+        };
+        openConversation(false);
+        openSheet(QStringLiteral("snooze"));
+        keys(QStringLiteral("Down Down Down Down Enter"));
+        QTRY_VERIFY(opened(QStringLiteral("snoozePicker")));
+        QObject *picker = popup(QStringLiteral("snoozePicker"));
+        QObject *calendar = nullptr;
+        for (QObject *child : picker->findChildren<QObject *>())
+            if (child->property("chosen").isValid() && child->property("monthText").isValid())
+                calendar = child;
+        QVERIFY(calendar);
+        QTRY_COMPARE(focused(), QStringLiteral("dayGrid"));
+        key(Qt::Key_Right);
+        const QString day = calendar->property("chosen").toString();
+        key(Qt::Key_Return);
+        QTRY_COMPARE(picker->property("step").toInt(), 1);
+        QTRY_COMPARE(focused(), QStringLiteral("hourBoxInput"));
+        type(hourKeys);
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focused(), QStringLiteral("minuteBoxInput"));
+        type(minuteKeys);
+
+        if (!back.isEmpty()) {
+            if (back == QLatin1String("key"))
+                QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+            else
+                QVERIFY(QMetaObject::invokeMethod(one(QStringLiteral("pickerBack")), "clicked"));
+            QTRY_COMPARE(picker->property("step").toInt(), 0);
+            QTRY_COMPARE(focused(), QStringLiteral("dayGrid"));
+            QCOMPARE(calendar->property("chosen").toString(), day);
+            QVERIFY(!one(QStringLiteral("pickerBack")));
+            QCOMPARE(changes(), 0);
+            key(Qt::Key_Return);
+            QTRY_COMPARE(picker->property("step").toInt(), 1);
+            QTRY_COMPARE(focused(), QStringLiteral("hourBoxInput"));
+            QCOMPARE(rows(QStringLiteral("hourBox")).value(0)->property("value").toInt(), hour);
+            QCOMPARE(rows(QStringLiteral("minuteBox")).value(0)->property("value").toInt(), minute);
+        }
+        QCOMPARE(changes(), 0);
+        key(Qt::Key_Return);
+
+        const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
+        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        const QJsonObject body = bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first());
+        QCOMPARE(body.value(QLatin1String("status")).toString(), QStringLiteral("snoozed"));
+        QCOMPARE(qint64(body.value(QLatin1String("snoozed_until")).toDouble()),
+                 ConversationActions::wallClock(QDate::fromString(day, Qt::ISODate), hour, minute)
+                     .toSecsSinceEpoch());
         QCOMPARE(changes(), 1);
     }
 
@@ -530,9 +628,23 @@ private Q_SLOTS:
         for (int i = 0; i < first; ++i)
             QCOMPARE(sheetRows.at(i).toMap().value(QStringLiteral("kind")).toString(),
                      QStringLiteral("heading"));
-        key(Qt::Key_Down);
-        QCOMPARE(focusedRow(), first + 1);
-        key(Qt::Key_Up);
+        // Down visits every row in order, passing over the headings, and stays on the last; Up
+        // comes back the same way and stays on the first.
+        QList<int> pickable;
+        for (int i = 0; i < sheetRows.size(); ++i)
+            if (sheetRows.at(i).toMap().value(QStringLiteral("kind")).toString() == QLatin1String("row"))
+                pickable.append(i);
+        QVERIFY(pickable.size() >= 2);
+        if (transfer)
+            QVERIFY(pickable.size() < sheetRows.size() - 1); // a heading between the teams and the agents
+        for (qsizetype i = 1; i <= pickable.size(); ++i) {
+            key(Qt::Key_Down);
+            QCOMPARE(focusedRow(), pickable.at(std::min(i, pickable.size() - 1)));
+        }
+        for (qsizetype i = pickable.size() - 2; i >= -1; --i) {
+            key(Qt::Key_Up);
+            QCOMPARE(focusedRow(), pickable.at(std::max<qsizetype>(i, 0)));
+        }
         QCOMPARE(focusedRow(), first);
 
         key(pick ? Qt::Key_Return : Qt::Key_Escape);

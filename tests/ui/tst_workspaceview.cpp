@@ -5,8 +5,11 @@
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
 #include "core/OpenConversation.h"
+#include "models/ConversationFilterModel.h"
 #include "models/ConversationListModel.h"
 #include "screens/workspace/ConversationsScreen.h"
+#include "screens/workspace/WorkspaceSelection.h"
+#include "screens/workspace/WorkspaceTabs.h"
 #include "services/AppServices.h"
 #include "services/Notifications.h"
 #include "services/Storage.h"
@@ -291,6 +294,79 @@ private Q_SLOTS:
         QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
     }
 
+    // The switcher with keys alone: the highlight follows the arrows, Up from the first row goes
+    // back to the search, and Enter in the search takes the first match.
+    void accountSwitcherWithKeys() {
+        setWidth(1100);
+        const auto highlighted = [this] {
+            QStringList out;
+            for (QQuickItem *row : all(QStringLiteral("accountRow")))
+                if (row->property("highlighted").toBool())
+                    out.append(row->property("name").toString());
+            return out;
+        };
+        const auto focusedRow = [this] {
+            QQuickItem *item = m_window->activeFocusItem();
+            return item && item->objectName() == QLatin1String("accountRow")
+                       ? item->property("name").toString()
+                       : QString();
+        };
+        const QString admin = QStringLiteral("QAV Atendimento");
+        const QString agent = QStringLiteral("Loja Vozu");
+        QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAdminAccountId));
+        click(one(QStringLiteral("accountTitle")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
+        QCOMPARE(highlighted(), QStringList());
+
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_COMPARE(focusedRow(), admin);
+        QCOMPARE(highlighted(), QStringList{admin});
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QCOMPARE(focusedRow(), agent);
+        QCOMPARE(highlighted(), QStringList{agent});
+        QTest::keyClick(m_window.get(), Qt::Key_Down); // the last row stays
+        QCOMPARE(highlighted(), QStringList{agent});
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QCOMPARE(highlighted(), QStringList{admin});
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+        QCOMPARE(highlighted(), QStringList());
+        // Down from the search starts at the first row again.
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_COMPARE(focusedRow(), admin);
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+
+        // Enter with nothing found does nothing.
+        type(QStringLiteral("xyz"));
+        QTRY_VERIFY(one(QStringLiteral("noAccountFound")));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(one(QStringLiteral("accountSearch")));
+        one(QStringLiteral("accountSearch"))->setProperty("text", QString());
+
+        type(QStringLiteral("loja"));
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 1);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
+        QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAgentAccountId));
+        QTRY_COMPARE(one(QStringLiteral("accountTitle"))->property("text").toString(), agent);
+
+        // And back with the rows: Enter on the highlighted one.
+        click(one(QStringLiteral("accountTitle")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch")));
+        QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
+        QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_COMPARE(focusedRow(), admin);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
+        QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAdminAccountId));
+        QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+    }
+
     // A screen this version does not have yet opens the stand-in page under its own title; the
     // back button and Escape both lead back to the workspace.
     void menuEntriesWithoutTheirScreenYet_data() {
@@ -417,6 +493,83 @@ private Q_SLOTS:
         QCOMPARE(entry->property("text").toString(), QStringLiteral("Tela cheia"));
         m_window->showNormal();
         setWidth(1100);
+    }
+
+    // "Selecionar todos" takes exactly the rows of the tab on screen as filtered (the "me" tab's
+    // own filter and the search), in their order, in place of what was picked elsewhere; the
+    // bar's count says how many.
+    void selectAllTakesTheTabAsShown_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("search");
+        QTest::newRow("Meus") << 0 << false;
+        QTest::newRow("Meus, searched") << 0 << true;
+        QTest::newRow("Todos, searched") << 2 << true;
+        QTest::newRow("Todos") << 2 << false;
+    }
+    void selectAllTakesTheTabAsShown() {
+        QFETCH(int, tab);
+        QFETCH(bool, search);
+        setWidth(1100);
+        ConversationsScreen *screen = workspace();
+        QVERIFY(screen);
+        ConversationListModel *source = tab == 0 ? screen->tabs()->mine() : screen->tabs()->all();
+        QTRY_VERIFY_WITH_TIMEOUT(source->records().size() >= 3, 10000);
+        const qint64 agent = qint64(screen->property("agentId").toDouble());
+        const auto shownFor = [&](const QString &query) {
+            QVariantList out;
+            for (const QJsonObject &r : source->records())
+                if ((tab != 0 || conversation::assigneeId(r) == agent) &&
+                    ConversationFilterModel::matches(r, query))
+                    out.append(double(conversation::id(r)));
+            return out;
+        };
+        // A search that keeps some rows of the tab but not all of them.
+        QString query;
+        if (search) {
+            for (const QJsonObject &r : source->records()) {
+                const QString word = conversation::contactName(r).section(QLatin1Char(' '), 0, 0).toLower();
+                const qsizetype kept = shownFor(word).size();
+                if (!word.isEmpty() && word.toLatin1() == word.toUtf8() && kept > 0 &&
+                    kept < shownFor(QString()).size()) {
+                    query = word;
+                    break;
+                }
+            }
+            QVERIFY(!query.isEmpty());
+            click(one(QStringLiteral("searchButton")));
+            QTRY_VERIFY(one(QStringLiteral("searchField")));
+            QTRY_VERIFY(one(QStringLiteral("searchField"))->hasActiveFocus());
+            type(query);
+        }
+        one(QStringLiteral("workspaceTabBar"))->setProperty("currentIndex", tab);
+        const QVariantList shown = shownFor(query);
+        QVERIFY(!shown.isEmpty());
+
+        // Picked elsewhere first: a conversation of another tab that this one does not show.
+        WorkspaceSelection *selection = screen->selection();
+        qint64 elsewhere = 0;
+        for (const QJsonObject &r : screen->tabs()->unassigned()->records())
+            if (!shown.contains(double(conversation::id(r))))
+                elsewhere = conversation::id(r);
+        selection->enter(double(elsewhere > 0 ? elsewhere : shown.first().toLongLong()));
+        QTRY_VERIFY(one(QStringLiteral("selectAll")));
+        click(one(QStringLiteral("selectAll")));
+        QTRY_COMPARE(selection->idList(), shown);
+        QCOMPARE(one(QStringLiteral("selectionTitle"))->property("text").toString(),
+                 QStringLiteral("%1 selecionada(s)").arg(shown.size()));
+        // The tiles on screen show it.
+        QTRY_VERIFY(!all(QStringLiteral("conversationTile")).isEmpty());
+        for (QQuickItem *tile : all(QStringLiteral("conversationTile")))
+            if (shown.contains(tile->property("conversationId")))
+                QVERIFY(tile->property("selected").toBool());
+
+        click(one(QStringLiteral("selectionClose")));
+        QTRY_VERIFY(!selection->selecting());
+        if (search) {
+            click(one(QStringLiteral("searchButton")));
+            QTRY_VERIFY(!one(QStringLiteral("searchField")));
+        }
+        one(QStringLiteral("workspaceTabBar"))->setProperty("currentIndex", 0);
     }
 
     void closingAPushedConversationReloadsTheTabs() {

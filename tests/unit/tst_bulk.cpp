@@ -104,6 +104,20 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 6);
     }
 
+    // "Selecionar todos" hands over the rows shown: they become the selection, once each and in
+    // their order; a tab that shows nothing (or no valid id) leaves the selection as it was.
+    void selectAllTakesTheShownRows() {
+        selection()->enter(3);
+        selection()->selectAll({7.0, 9.0, 7.0, 0.0, 11.0});
+        QVERIFY(selection()->selecting());
+        QCOMPARE(selection()->selected(), (QList<qint64>{7, 9, 11}));
+        QCOMPARE(selection()->title(), QStringLiteral("3 selecionada(s)"));
+        selection()->selectAll({});
+        selection()->selectAll({0.0});
+        QCOMPARE(selection()->selected(), (QList<qint64>{7, 9, 11}));
+        selection()->clear();
+    }
+
     void aNewBindEmptiesTheSelection() {
         selection()->enter(3);
         m_screen->start(m_screen->server(), m_screen->account());

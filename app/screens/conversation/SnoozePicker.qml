@@ -5,8 +5,9 @@ import QavVozu
 
 // "Escolher data/hora": a date picker, then a time picker, in one dialog. Days from today to a
 // year ahead; the arrows move the day (up and down a week), Page Up and Page Down the month,
-// Enter goes on; in the time picker the arrows change the hour and the minute. Escape or
-// "Cancelar" at either step ends it without snoozing.
+// Enter goes on; in the time picker the hour and the minute are typed or stepped with the arrows,
+// and "Voltar" or Alt+Left goes back to the date, which stays chosen. Escape or "Cancelar" at
+// either step ends it without snoozing.
 QavDialog {
     id: picker
     objectName: "snoozePicker"
@@ -14,6 +15,8 @@ QavDialog {
     // {initialDate, firstDate, lastDate, hour, minute}, dates as "yyyy-MM-dd".
     property var range: actions ? actions.customSnoozeRange() : ({})
     property int step: 0 // 0: date, 1: time
+    // The time starts at the range's once; back at the date and on again, it is kept.
+    property bool timeShown: false
 
     SnoozeCalendar {
         id: calendar
@@ -30,13 +33,24 @@ QavDialog {
 
     function toTime() {
         step = 1;
-        hourBox.value = range.hour;
-        minuteBox.value = range.minute;
+        if (!timeShown) {
+            hourBox.value = range.hour;
+            minuteBox.value = range.minute;
+            timeShown = true;
+        }
         hourBox.forceActiveFocus(Qt.TabFocusReason);
+    }
+    function toDate() {
+        hourBox.commit();
+        minuteBox.commit();
+        step = 0;
+        grid.forceActiveFocus(Qt.TabFocusReason);
     }
     function finish() {
         const actions = picker.actions;
         const day = calendar.chosen;
+        hourBox.commit();
+        minuteBox.commit();
         const hour = hourBox.value;
         const minute = minuteBox.value;
         picker.close();
@@ -180,6 +194,12 @@ QavDialog {
         ColumnLayout {
             visible: picker.step === 1
             spacing: 12
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Left && event.modifiers === Qt.AltModifier) {
+                    picker.toDate();
+                    event.accepted = true;
+                }
+            }
             Label {
                 Layout.fillWidth: true
                 text: calendar.chosenText
@@ -218,6 +238,14 @@ QavDialog {
         background: null
         padding: 12
         Button {
+            objectName: "pickerBack"
+            visible: picker.step === 1
+            text: qsTr("Voltar")
+            flat: true
+            focusPolicy: Qt.NoFocus
+            onClicked: picker.toDate()
+        }
+        Button {
             objectName: "pickerCancel"
             text: qsTr("Cancelar")
             flat: true
@@ -234,17 +262,68 @@ QavDialog {
         }
     }
 
-    // Two digits; the arrows and the wheel step through with wrap-around; Enter confirms.
+    // Two digits, typed over the whole field (a number past the box's top becomes the top) or
+    // stepped with the arrows and the wheel, with wrap-around; Enter confirms.
     component TimeBox: SpinBox {
         id: box
         from: 0
         wrap: true
-        editable: false
+        editable: true
         implicitWidth: 130
         font.pixelSize: Math.round(30 * QavVozuApp.textScale)
+        inputMethodHints: Qt.ImhDigitsOnly
+        validator: IntValidator {
+            bottom: box.from
+            top: box.to
+        }
         textFromValue: (value, locale) => (value < 10 ? "0" : "") + value
+        valueFromText: (text, locale) => {
+            const typed = parseInt(text, 10);
+            return isNaN(typed) ? box.value : Math.max(box.from, Math.min(box.to, typed));
+        }
         signal confirmed()
-        Keys.onReturnPressed: box.confirmed()
-        Keys.onEnterPressed: box.confirmed()
+
+        // What is typed counts from now on, shown with its two digits again.
+        function commit() {
+            box.value = box.valueFromText(input.text, box.locale);
+            input.text = Qt.binding(() => box.displayText);
+        }
+
+        contentItem: TextInput {
+            id: input
+            objectName: box.objectName + "Input"
+            z: 2
+            text: box.displayText
+            font: box.font
+            color: QavTheme.ink
+            selectionColor: QavTheme.primary
+            selectedTextColor: "white"
+            horizontalAlignment: Qt.AlignHCenter
+            verticalAlignment: Qt.AlignVCenter
+            maximumLength: 2
+            validator: box.validator
+            inputMethodHints: box.inputMethodHints
+            Accessible.name: box.Accessible.name
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    selectAll();
+                else
+                    box.commit();
+            }
+        }
+        // Steps from what is typed, not from the value before it.
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                box.commit();
+            event.accepted = false;
+        }
+        Keys.onReturnPressed: {
+            box.commit();
+            box.confirmed();
+        }
+        Keys.onEnterPressed: {
+            box.commit();
+            box.confirmed();
+        }
     }
 }

@@ -22,6 +22,11 @@ QavDialog {
     }
     onOpened: search.forceActiveFocus()
 
+    function pickFirst() {
+        if (accounts.count > 0)
+            list.picked(accounts.accountIdAt(0));
+    }
+
     AccountSwitcherModel {
         id: accounts
         accounts: dialog.screen.accounts
@@ -63,7 +68,13 @@ QavDialog {
             Layout.topMargin: 4
             placeholderText: qsTr("Buscar conta pelo nome…")
             Accessible.name: placeholderText
-            Keys.onDownPressed: list.forceActiveFocus()
+            // Down walks into the rows from the first; Enter takes the first match.
+            Keys.onDownPressed: {
+                list.currentIndex = 0;
+                list.forceActiveFocus();
+            }
+            Keys.onReturnPressed: dialog.pickFirst()
+            Keys.onEnterPressed: dialog.pickFirst()
         }
 
         Label {
@@ -83,6 +94,13 @@ QavDialog {
             model: accounts
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
+            // Up from the first row goes back to the search.
+            Keys.onUpPressed: event => {
+                if (list.currentIndex <= 0)
+                    search.forceActiveFocus();
+                else
+                    event.accepted = false;
+            }
             onPicked: value => {
                 dialog.close();
                 dialog.screen.switchAccount(value);
@@ -99,7 +117,12 @@ QavDialog {
                 rightPadding: 20
                 topPadding: 10
                 bottomPadding: 10
+                highlighted: ListView.isCurrentItem && ListView.view.activeFocus
                 Accessible.name: name + ", " + detail
+                background: Rectangle {
+                    color: row.highlighted ? Qt.alpha(QavTheme.primary, 0.1)
+                         : row.hovered ? Qt.alpha(QavTheme.primary, 0.05) : "transparent"
+                }
                 contentItem: RowLayout {
                     spacing: 14
                     Rectangle {

@@ -21,6 +21,11 @@ Item {
     function neighbour(conversationId: double, step: int): double {
         return rows.neighbourId(conversationId, step);
     }
+    // The conversations shown, in order ("Selecionar todos").
+    function shownIds(): var {
+        return rows.shownIds();
+    }
+    readonly property int shownCount: rows.count
     // Scrolls the list just enough to show the conversation.
     function reveal(conversationId: double) {
         const row = rows.rowOfId(conversationId);

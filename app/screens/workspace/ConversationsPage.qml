@@ -261,6 +261,14 @@ Page {
                                 elide: Text.ElideRight
                             }
                             IconButton {
+                                objectName: "selectAll"
+                                tint: "white"
+                                tip: qsTr("Selecionar todos")
+                                enabled: pages.currentItem !== null && (pages.currentItem as ConversationTabList).shownCount > 0
+                                icon.source: Icons.url("select_all")
+                                onClicked: workspace.selection.selectAll((pages.currentItem as ConversationTabList).shownIds())
+                            }
+                            IconButton {
                                 objectName: "bulkTransfer"
                                 tint: "white"
                                 tip: qsTr("Transferir")

@@ -121,6 +121,18 @@ Popup {
             Keys.onReturnPressed: activate()
             Keys.onEnterPressed: activate()
             Keys.onSpacePressed: activate()
+            // The arrows pass over the headings; the first row brings its heading into view.
+            Keys.onUpPressed: move(-1)
+            Keys.onDownPressed: move(1)
+            function move(by: int) {
+                for (let i = list.currentIndex + by; i >= 0 && i < sheet.rows.length; i += by) {
+                    if (sheet.rows[i].kind !== "row")
+                        continue;
+                    list.currentIndex = i;
+                    list.positionViewAtIndex(i === sheet.firstRow() ? 0 : i, ListView.Contain);
+                    return;
+                }
+            }
             function activate() {
                 const row = sheet.rows[list.currentIndex];
                 if (row && row.kind === "row")

@@ -76,6 +76,17 @@ void WorkspaceSelection::clear() {
     setSelection({});
 }
 
+void WorkspaceSelection::selectAll(const QVariantList &shownIds) {
+    QList<qint64> ids;
+    for (const QVariant &v : shownIds) {
+        const qint64 id = v.toLongLong();
+        if (id > 0 && !ids.contains(id))
+            ids.append(id);
+    }
+    if (!ids.isEmpty())
+        setSelection(ids);
+}
+
 bool WorkspaceSelection::isSelected(double conversationId) const {
     return m_selected.contains(qint64(conversationId));
 }

@@ -63,6 +63,9 @@ public:
     Q_INVOKABLE void enter(double conversationId);
     Q_INVOKABLE void toggle(double conversationId);
     Q_INVOKABLE void clear();
+    // Exactly the conversations of the tab as shown ("Selecionar todos"), in that order; the
+    // other tabs' picks go, so the count is what the agent sees selected.
+    Q_INVOKABLE void selectAll(const QVariantList &shownIds);
     Q_INVOKABLE bool isSelected(double conversationId) const;
     bool selecting() const { return m_selecting; }
     int count() const { return int(m_selected.size()); }
