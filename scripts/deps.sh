@@ -10,7 +10,7 @@ PACKAGES="build-essential cmake ninja-build clang-format-14 qt6-base-dev qt6-dec
  qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtmultimedia qml6-module-qttest
  qml6-module-qt-labs-folderlistmodel
  libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji
- xvfb xauth dbus dbus-x11 gnome-keyring libsecret-1-0 python3-dbusmock
+ xvfb xauth x11-utils openbox dbus dbus-x11 gnome-keyring libsecret-1-0 python3-dbusmock
  pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
  gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-tools ffmpeg"
 

@@ -52,8 +52,10 @@ void Navigator::popupClosed(QObject *popup) {
 }
 
 namespace {
+// A tooltip is no layer of its own: Escape goes to what is under it.
 bool isOpenPopup(const QObject *o) {
-    return o && o->inherits("QQuickPopup") && o->property("visible").toBool();
+    return o && o->inherits("QQuickPopup") && !o->inherits("QQuickToolTip") &&
+           o->property("visible").toBool();
 }
 
 // Where an open popup sits in the window's overlay, which stacks the later opened above; -1 when
@@ -80,23 +82,24 @@ QQuickItem *overlayOf(const QQuickWindow *window) {
 } // namespace
 
 QObject *Navigator::topmostPopup(QQuickWindow *window) const {
-    // Popups declared in a screen are found by themselves, so a menu or dialog that never
-    // announced itself still takes Escape before the screen behind it; popups made on the fly
-    // (without a parent object) are known through popupOpened.
+    // Every open popup shows in the window's overlay, wherever it was declared or made: a menu
+    // of a screen pushed on the stack is no QObject child of the window's content, and looking
+    // for popups there missed it, so Escape popped the screen under the open menu. What
+    // announced itself through popupOpened counts too, while visible.
     QList<QObject *> open;
     for (const QPointer<QObject> &p : m_popups)
         if (isOpenPopup(p) || (p && !p->inherits("QQuickPopup") && p->property("visible").toBool()))
             open.append(p);
-    if (window && window->contentItem()) {
-        const QList<QObject *> declared = window->contentItem()->findChildren<QObject *>();
-        for (QObject *o : declared)
-            if (isOpenPopup(o) && !open.contains(o))
-                open.append(o);
-    }
     const QQuickItem *overlay = overlayOf(window);
+    if (overlay) {
+        const QList<QQuickItem *> layers = overlay->childItems();
+        for (QQuickItem *layer : layers)
+            if (QObject *popup = layer->parent(); isOpenPopup(popup) && !open.contains(popup))
+                open.append(popup);
+    }
     QObject *top = nullptr;
     int topIndex = -2;
-    for (QObject *p : open) {
+    for (QObject *p : std::as_const(open)) {
         const int index = stackingIndex(p, overlay);
         if (index >= topIndex) { // ties: the later announced wins
             top = p;
