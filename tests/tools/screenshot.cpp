@@ -35,6 +35,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -314,6 +315,13 @@ int main(int argc, char *argv[]) {
                     search->setProperty("text", QStringLiteral("financeiro"));
             });
         }
+        // The switcher walked with the keyboard: the highlight on the second account.
+        if (scene == QLatin1String("workspace-accounts-keys")) {
+            QTimer::singleShot(2100, &app, [&window] {
+                QTest::keyClick(&window, Qt::Key_Down);
+                QTest::keyClick(&window, Qt::Key_Down);
+            });
+        }
         // A search that finds nothing for the agent ("Filas" is for administrators only).
         if (scene.startsWith(QLatin1String("workspace-menu-agent-search"))) {
             QTimer::singleShot(2100, &app, [&window] {
@@ -519,9 +527,15 @@ int main(int argc, char *argv[]) {
                 actions->openMacros();
         });
         QTimer::singleShot(4400, &app, [&window, sheet] {
-            if (sheet == QLatin1String("picker-time")) {
+            if (sheet.startsWith(QLatin1String("picker-t"))) {
                 if (QObject *p = findNamed(window.contentItem(), QStringLiteral("snoozePicker")))
                     QMetaObject::invokeMethod(p, "toTime");
+                // The hour typed, the minute being typed.
+                if (sheet == QLatin1String("picker-typed"))
+                    QTimer::singleShot(300, &window, [&window] {
+                        for (const char key : {'1', '4', '\t', '3'})
+                            QTest::keyClick(&window, key);
+                    });
             } else if (sheet == QLatin1String("macros-search")) {
                 if (QObject *f = findNamed(window.contentItem(), QStringLiteral("macroSearch")))
                     f->setProperty("text", QStringLiteral("enviar"));
@@ -565,6 +579,12 @@ int main(int argc, char *argv[]) {
                 ws->selection()->enter(double(conversation::id(rows.at(i))));
             if (scene.startsWith(QLatin1String("workspace-bulk-transfer")))
                 ws->selection()->openTransfer();
+            // Down from the last fila to the first agent, over the heading.
+            if (scene.startsWith(QLatin1String("workspace-bulk-transfer-keys")))
+                QTimer::singleShot(500, &window, [&window, ws] {
+                    for (qsizetype i = 0; i < ws->selection()->transferTeams().size(); ++i)
+                        QTest::keyClick(&window, Qt::Key_Down);
+                });
             else if (scene.startsWith(QLatin1String("workspace-bulk-done")) ||
                      scene.startsWith(QLatin1String("workspace-bulk-failed")))
                 ws->selection()->resolve();

@@ -277,20 +277,21 @@ QavDialog {
             top: box.to
         }
         textFromValue: (value, locale) => (value < 10 ? "0" : "") + value
-        valueFromText: (text, locale) => {
+        valueFromText: (text, locale) => box.parsed(text)
+        signal confirmed()
+
+        function parsed(text: string): int {
             const typed = parseInt(text, 10);
             return isNaN(typed) ? box.value : Math.max(box.from, Math.min(box.to, typed));
         }
-        signal confirmed()
-
         // What is typed counts from now on, shown with its two digits again.
         function commit() {
-            box.value = box.valueFromText(input.text, box.locale);
+            const input = box.contentItem as TextInput;
+            box.value = box.parsed(input.text);
             input.text = Qt.binding(() => box.displayText);
         }
 
         contentItem: TextInput {
-            id: input
             objectName: box.objectName + "Input"
             z: 2
             text: box.displayText
@@ -309,6 +310,14 @@ QavDialog {
                     selectAll();
                 else
                     box.commit();
+            }
+            // The keyboard's place.
+            Rectangle {
+                anchors.fill: parent
+                visible: parent.activeFocus
+                color: "transparent"
+                border.width: 2
+                border.color: QavTheme.primary
             }
         }
         // Steps from what is typed, not from the value before it.

@@ -258,6 +258,10 @@ Page {
                                 color: "white"
                                 font.bold: true
                                 font.pixelSize: Math.round(18 * QavVozuApp.textScale)
+                                // Five buttons beside it in the two-pane list: smaller before cut.
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: Math.round(13 * QavVozuApp.textScale)
+                                verticalAlignment: Text.AlignVCenter
                                 elide: Text.ElideRight
                             }
                             IconButton {
