@@ -45,6 +45,24 @@ QCoro::Task<std::pair<A, B>> both(QCoro::Task<A> first, QCoro::Task<B> second) {
 ConversationActions::ConversationActions(QObject *parent)
     : QObject(parent) {}
 
+ConversationActions::Running::Running(ConversationActions *owner, QString kind)
+    : m_owner(owner)
+    , m_kind(std::move(kind)) {
+    m_owner->m_running.insert(m_kind);
+    Q_EMIT m_owner->busyChanged();
+}
+
+ConversationActions::Running::~Running() {
+    if (m_owner && m_owner->m_running.remove(m_kind))
+        Q_EMIT m_owner->busyChanged();
+}
+
+std::unique_ptr<ConversationActions::Running> ConversationActions::claim(const QString &kind) {
+    if (m_running.contains(kind))
+        return nullptr;
+    return std::make_unique<Running>(this, kind);
+}
+
 std::function<void(const QString &)> ConversationActions::failureToast() {
     QPointer<ConversationActions> self(this);
     return [self](const QString &failure) {
@@ -281,6 +299,9 @@ QCoro::Task<> ConversationActions::toggleResolveTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("status"));
+    if (!running)
+        co_return;
     const QString before = screen->convStatus();
     const bool resolving = before != QLatin1String("resolved");
     const QString status = resolving ? QStringLiteral("resolved") : QStringLiteral("open");
@@ -314,6 +335,9 @@ QCoro::Task<> ConversationActions::setStatusTask(QString status) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("status"));
+    if (!running)
+        co_return;
     QString label = status;
     for (const QVariant &o : statusOptions())
         if (o.toMap().value(QStringLiteral("status")).toString() == status)
@@ -346,6 +370,9 @@ QCoro::Task<> ConversationActions::snoozeTask(QDateTime until) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("snooze"));
+    if (!running)
+        co_return;
     const QString when = fmtWhen(until, now());
     auto request = screen->requests()->run(
         nextKey(), Operation::Snooze, api->snooze(screen->conversationId(), until),
@@ -369,6 +396,9 @@ QCoro::Task<> ConversationActions::assumeTask() {
     if (!screen || !screen->api() || screen->agentId() <= 0)
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("assign"));
+    if (!running)
+        co_return;
     const qint64 agentId = screen->agentId();
     auto request = screen->requests()->run(
         nextKey(), Operation::Assume, api->assign(screen->conversationId(), agentId),
@@ -392,6 +422,9 @@ QCoro::Task<> ConversationActions::releaseTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("assign"));
+    if (!running)
+        co_return;
     auto request = screen->requests()->run(
         nextKey(), Operation::Release, api->unassign(screen->conversationId()),
         [self, screen] {
@@ -414,6 +447,10 @@ QCoro::Task<> ConversationActions::openTransferTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("transfer"));
+    if (!running)
+        co_return;
+    Q_EMIT sheetLoading(QStringLiteral("transfer"), {});
     auto lists = both(api->teams(), api->agents());
     auto request = screen->requests()->run(
         nextKey(), Operation::LoadTransfer, std::move(lists),
@@ -429,7 +466,12 @@ QCoro::Task<> ConversationActions::openTransferTask() {
             }
             Q_EMIT self->transferReady(teams, people(onlineFirst(answer.second)));
         },
-        failureToast());
+        [self](const QString &failure) {
+            if (!self)
+                return;
+            self->toast(failure, ToastKind::Failure);
+            Q_EMIT self->loadFailed(QStringLiteral("transfer"));
+        });
     co_await std::move(request);
 }
 
@@ -443,6 +485,11 @@ QCoro::Task<> ConversationActions::openFilaTask(qint64 teamId, QString teamName)
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("transfer"));
+    if (!running)
+        co_return;
+    Q_EMIT sheetLoading(QStringLiteral("fila"),
+                        {{QStringLiteral("teamId"), double(teamId)}, {QStringLiteral("teamName"), teamName}});
     QJsonArray members;
     auto request = screen->requests()->run(
         nextKey(), Operation::LoadTransfer, api->teamMembers(teamId),
@@ -465,6 +512,9 @@ QCoro::Task<> ConversationActions::transferTask(QString name, qint64 agentId, bo
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("transfer"));
+    if (!running)
+        co_return;
     const qint64 conv = screen->conversationId();
     auto fail = [self](const QString &failure) {
         if (self)
@@ -520,6 +570,10 @@ QCoro::Task<> ConversationActions::openLabelsTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("labels"));
+    if (!running)
+        co_return;
+    Q_EMIT sheetLoading(QStringLiteral("labels"), {});
     auto lists = both(api->labels(), api->conversationLabels(screen->conversationId()));
     auto request = screen->requests()->run(
         nextKey(), Operation::LoadLabels, std::move(lists),
@@ -527,7 +581,12 @@ QCoro::Task<> ConversationActions::openLabelsTask() {
             if (self)
                 Q_EMIT self->labelsReady(answer.first, answer.second);
         },
-        failureToast());
+        [self](const QString &failure) {
+            if (!self)
+                return;
+            self->toast(failure, ToastKind::Failure);
+            Q_EMIT self->loadFailed(QStringLiteral("labels"));
+        });
     co_await std::move(request);
 }
 
@@ -541,6 +600,9 @@ QCoro::Task<> ConversationActions::saveLabelsTask(QStringList selection) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("labels"));
+    if (!running)
+        co_return;
     auto request = screen->requests()->run(
         nextKey(), Operation::SaveLabels, api->setConversationLabels(screen->conversationId(), selection),
         [self] {
@@ -552,6 +614,8 @@ QCoro::Task<> ConversationActions::saveLabelsTask(QStringList selection) {
 }
 
 void ConversationActions::openMacros() {
+    if (isBusy(QStringLiteral("macro")))
+        return;
     if (!m_screen || m_screen->macrosArray().isEmpty()) {
         toast(text("Nenhum macro cadastrado"), ToastKind::Failure);
         return;
@@ -570,6 +634,9 @@ QCoro::Task<> ConversationActions::runMacroTask(QJsonObject macro) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("macro"));
+    if (!running)
+        co_return;
     const QString name = macro.value(QLatin1String("name")).toString();
     // The in-progress toast keeps the toast's default colour.
     toast(text("Executando macro…"), ToastKind::Failure);
