@@ -126,6 +126,18 @@ bool Navigator::closeTopmost() {
     return true;
 }
 
+bool Navigator::closeScreen(QQuickItem *item) {
+    if (!m_stack || m_stack->property("depth").toInt() <= 1)
+        return false;
+    const auto *top = m_stack->property("currentItem").value<QQuickItem *>();
+    while (item && item != top)
+        item = item->parentItem();
+    if (!item)
+        return false;
+    Q_EMIT popRequested();
+    return true;
+}
+
 bool Navigator::open(const QString &route, const QVariantMap &params, const QJSValue &then) {
     const QUrl page = Routes::pageOf(route);
     if (!page.isValid()) {

@@ -33,6 +33,10 @@ public:
     // Closes the topmost open popup, else pops the topmost pushed screen. Routes that set
     // `canClose: false` stay. Returns whether something closed.
     Q_INVOKABLE bool closeTopmost();
+    // Pops the pushed screen that holds `item` when it is the one on top, whatever popup is open
+    // or still closing over it: a screen that closes itself must not close something else.
+    // Returns whether it popped.
+    Q_INVOKABLE bool closeScreen(QQuickItem *item);
 
     // Pushes a route's page (see Routes) on the root stack with these properties; screens inside
     // the gate have no StackView of their own. `then`, when a function, runs once that screen has

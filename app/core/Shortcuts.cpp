@@ -95,6 +95,10 @@ bool Shortcuts::typesText(const QQuickItem *item) {
            !item->property("readOnly").toBool();
 }
 
+bool Shortcuts::repeats(const QString &id) {
+    return id == QLatin1String("previous") || id == QLatin1String("next");
+}
+
 bool Shortcuts::allowed(const QString &id, QQuickItem *focus) {
     const QVariantList forms = sequences(id);
     if (forms.isEmpty())

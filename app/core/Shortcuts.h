@@ -39,6 +39,9 @@ public:
     Q_INVOKABLE static QString keys(const QString &id);
     // A button's tooltip with its shortcut: "Marcar como resolvida (R)".
     Q_INVOKABLE static QString tip(const QString &text, const QString &id);
+    // Whether holding the key down repeats it: only moving through the list does; an action or a
+    // sheet happens once per press.
+    Q_INVOKABLE static bool repeats(const QString &id);
     // Whether the shortcut may fire while `focus` has the keyboard.
     Q_INVOKABLE static bool allowed(const QString &id, QQuickItem *focus);
     // An item that takes typed text: a field that is not read-only.

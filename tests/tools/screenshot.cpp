@@ -477,10 +477,23 @@ int main(int argc, char *argv[]) {
         });
     }
     // The conversation's action sheets: conversation-actions-<sheet>[-dark], sheet one of status,
-    // snooze, picker, picker-time, transfer, fila, labels, macros, macros-search, macro-confirm.
+    // snooze, picker, picker-time, transfer, fila, labels, macros, macros-search, macro-confirm;
+    // transfer-loading and labels-loading wait for a server that does not answer yet,
+    // labels-empty is an account without labels.
     if (scene.startsWith(QLatin1String("conversation-actions-"))) {
         settle = 5600;
-        const QString sheet = scene.mid(int(qstrlen("conversation-actions-"))).remove(QLatin1String("-dark"));
+        QString sheet = scene.mid(int(qstrlen("conversation-actions-"))).remove(QLatin1String("-dark"));
+        if (sheet.endsWith(QLatin1String("-loading"))) {
+            sheet.chop(int(qstrlen("-loading")));
+            sim.script(QStringLiteral("GET"),
+                       sheet == QLatin1String("transfer") ? QStringLiteral("/api/v1/accounts/1/teams")
+                                                          : QStringLiteral("/api/v1/accounts/1/labels"),
+                       SimFault::delay(60000));
+        } else if (sheet == QLatin1String("labels-empty")) {
+            sheet = QStringLiteral("labels");
+            sim.state().labels.removeIf(
+                [](const SimLabel &l) { return l.accountId == SeedData::kAdminAccountId; });
+        }
         // Agents show the availability they chose; enough macros for the search field.
         for (SimMembership &m : sim.state().memberships)
             m.autoOffline = false;

@@ -42,6 +42,7 @@ class TestActionsView : public QObject {
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QList<SimMacro> m_seedMacros;
+    QList<SimLabel> m_seedLabels;
     QList<SimConversation> m_seedConversations;
     qint64 m_conv = 0;
 
@@ -186,6 +187,22 @@ class TestActionsView : public QObject {
             m_sim->state().macros.append(m);
         }
     }
+    // The conversation view's open sheets of this name (a closing one included).
+    QList<QObject *> sheets(const QString &name) const {
+        QList<QObject *> out;
+        if (QQuickItem *v = view())
+            for (QObject *p : v->findChildren<QObject *>(name))
+                if (p->inherits("QQuickPopup") && p->property("visible").toBool())
+                    out.append(p);
+        return out;
+    }
+    qsizetype snoozes() const {
+        const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
+        qsizetype n = 0;
+        for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("POST"), path))
+            n += bodyOf(r).value(QLatin1String("status")).toString() == QLatin1String("snoozed");
+        return n;
+    }
     SimConversation *conversation() {
         for (SimConversation &c : m_sim->state().conversations)
             if (c.accountId == SeedData::kAdminAccountId && c.displayId == m_conv)
@@ -203,6 +220,7 @@ private Q_SLOTS:
         m_sim = TestSupport::startSeededSim();
         QVERIFY(m_sim);
         m_seedMacros = m_sim->state().macros;
+        m_seedLabels = m_sim->state().labels;
         m_seedConversations = m_sim->state().conversations;
         await(TestSupport::storeWorkspace(TestSupport::seededServer(m_sim->baseUrl())));
         m_window = std::make_unique<QQuickWindow>();
@@ -222,6 +240,8 @@ private Q_SLOTS:
         // What an earlier test changed comes back, in the server and in the tabs.
         m_sim->state().conversations = m_seedConversations;
         m_sim->state().macros = m_seedMacros;
+        m_sim->state().labels = m_seedLabels;
+        m_sim->clearScripts();
         workspace()->tabs()->loadAll();
         QTRY_VERIFY_WITH_TIMEOUT(workspace()->tabs()->mine()->records().size() >= 3, 10000);
         m_sim->clearRequests();
@@ -582,6 +602,187 @@ private Q_SLOTS:
             QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
         QTest::qWait(200);
         QCOMPARE(changes(), runs ? 1 : 0);
+    }
+
+    // A snooze on a screen of its own leaves that screen, however it was picked and whatever
+    // opened over it meanwhile (the sheet is still fading out when the answer comes): one
+    // request, and the stack back to the workspace.
+    void snoozeLeavesItsOwnScreen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("preset row") << "preset";
+        QTest::newRow("custom picker") << "picker";
+        QTest::newRow("menu opened while it runs") << "menu";
+    }
+    void snoozeLeavesItsOwnScreen() {
+        QFETCH(QString, how);
+        openConversation(true);
+        openSheet(QStringLiteral("snooze"));
+        if (how == QLatin1String("picker")) {
+            keys(QStringLiteral("Down Down Down Down Enter"));
+            QTRY_VERIFY(opened(QStringLiteral("snoozePicker")));
+            QTRY_COMPARE(focused(), QStringLiteral("dayGrid"));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(focused(), QStringLiteral("hourBox"));
+            key(Qt::Key_Return);
+        } else {
+            key(Qt::Key_Return);
+            if (how == QLatin1String("menu")) {
+                QObject *menu = view()->findChild<QObject *>(QStringLiteral("conversationMenu"));
+                QVERIFY(menu);
+                QVERIFY(QMetaObject::invokeMethod(menu, "open"));
+            }
+        }
+        QTRY_COMPARE(depth(), 1);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        QVERIFY(!view());
+        QCOMPARE(snoozes(), 1);
+    }
+
+    // One sheet of a kind at a time: a second opening while the first loads or is open does
+    // nothing, and the server is asked once. The server answers slowly.
+    void oneSheetOfAKind_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Transferir clicked twice") << "click"
+                                                  << "transferSheet"
+                                                  << "/api/v1/accounts/1/teams";
+        QTest::newRow("Marcadores twice from the menu") << "menu"
+                                                        << "labelsSheet"
+                                                        << "/api/v1/accounts/1/labels";
+    }
+    void oneSheetOfAKind() {
+        QFETCH(QString, how);
+        QFETCH(QString, sheet);
+        QFETCH(QString, path);
+        openConversation(false);
+        m_sim->script(QStringLiteral("GET"), path, SimFault::delay(700));
+        for (int i = 0; i < 2; ++i) {
+            if (how == QLatin1String("click")) {
+                QQuickItem *button = one(QStringLiteral("transferButton"));
+                QVERIFY(button);
+                // The top bar is laid out anew after the window's width changed.
+                QPointF last(-1, -1);
+                const auto settled = [&] {
+                    const QPointF now =
+                        button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+                    const bool still = now == last;
+                    last = now;
+                    return still;
+                };
+                if (i == 0)
+                    QTRY_VERIFY(settled());
+                QTest::mouseClick(
+                    m_window.get(), Qt::LeftButton, {},
+                    button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+            } else {
+                QVERIFY(QMetaObject::invokeMethod(view(), "runMenuEntry",
+                                                  Q_ARG(QString, QStringLiteral("labels"))));
+            }
+        }
+        QTRY_COMPARE(sheets(sheet).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheets(sheet).first()->property("loading").toBool(), 5000);
+        QTRY_VERIFY(focusIn(sheet));
+        QCOMPARE(sheets(sheet).size(), 1);
+        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), path).size(), 1);
+        // Open, it is the only one too.
+        QVERIFY(QMetaObject::invokeMethod(view(), "runMenuEntry",
+                                          Q_ARG(QString, how == QLatin1String("click")
+                                                             ? QStringLiteral("transfer")
+                                                             : QStringLiteral("labels"))));
+        QTest::qWait(100);
+        QCOMPARE(sheets(sheet).size(), 1);
+        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), path).size(), 1);
+    }
+
+    // While an action's request runs its button is off, and a sheet waiting for its rows shows
+    // that they load; the answer turns both back.
+    void busyWhileTheRequestRuns_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("Resolver") << "resolveButton"
+                                  << "POST"
+                                  << ".*/toggle_status"
+                                  << "";
+        QTest::newRow("Transferir") << "transferButton"
+                                    << "GET"
+                                    << "/api/v1/accounts/1/teams"
+                                    << "transferSheet";
+        QTest::newRow("Marcadores") << ""
+                                    << "GET"
+                                    << "/api/v1/accounts/1/labels"
+                                    << "labelsSheet";
+        QTest::newRow("Adiar") << "snoozeButton"
+                               << "POST"
+                               << ".*/toggle_status"
+                               << "snoozeSheet";
+    }
+    void busyWhileTheRequestRuns() {
+        QFETCH(QString, button);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, sheet);
+        openConversation(false);
+        QPointer<QQuickItem> control = button.isEmpty() ? nullptr : one(button);
+        QVERIFY(button.isEmpty() || control);
+        if (control)
+            QVERIFY(control->isEnabled());
+        m_sim->script(method, path, SimFault::delay(700));
+        if (button == QLatin1String("snoozeButton")) {
+            QVERIFY(QMetaObject::invokeMethod(control, "clicked"));
+            QTRY_VERIFY(opened(sheet));
+            QTRY_COMPARE(focused(), QStringLiteral("snoozePreset0"));
+            key(Qt::Key_Return);
+        } else if (control) {
+            QVERIFY(QMetaObject::invokeMethod(control, "clicked"));
+        } else {
+            QVERIFY(
+                QMetaObject::invokeMethod(view(), "runMenuEntry", Q_ARG(QString, QStringLiteral("labels"))));
+        }
+        if (control)
+            QTRY_VERIFY(!control->isEnabled());
+        if (sheet != QLatin1String("snoozeSheet") && !sheet.isEmpty()) {
+            QTRY_VERIFY(opened(sheet));
+            QVERIFY(popup(sheet)->property("loading").toBool());
+            QVERIFY(one(QStringLiteral("sheetLoading")));
+        }
+        QTRY_COMPARE(m_sim->requestsTo(method, path).size(), 1);
+        if (button == QLatin1String("snoozeButton")) {
+            // Snoozed, the conversation leaves the pane.
+            QTRY_VERIFY_WITH_TIMEOUT(!control, 5000);
+            return;
+        }
+        if (control)
+            QTRY_VERIFY_WITH_TIMEOUT(control->isEnabled(), 5000);
+        if (!sheet.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!popup(sheet)->property("loading").toBool(), 5000);
+            QVERIFY(!one(QStringLiteral("sheetLoading")));
+            QVERIFY(!rows(sheet == QLatin1String("transferSheet") ? QStringLiteral("teamRow_")
+                                                                  : QStringLiteral("labelRow_"))
+                         .isEmpty());
+        }
+    }
+
+    // An account without labels: the sheet says so in a grey line, not only "Salvar (0)".
+    void labelsSheetOfAnAccountWithoutLabels() {
+        openConversation(false);
+        openSheet(QStringLiteral("labels"));
+        QVERIFY(!one(QStringLiteral("noLabels")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!popup(QStringLiteral("labelsSheet")));
+
+        m_sim->state().labels.removeIf(
+            [](const SimLabel &l) { return l.accountId == SeedData::kAdminAccountId; });
+        actions()->openLabels();
+        QTRY_VERIFY(opened(QStringLiteral("labelsSheet")));
+        QTRY_VERIFY(!popup(QStringLiteral("labelsSheet"))->property("loading").toBool());
+        QQuickItem *line = one(QStringLiteral("noLabels"));
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(), QStringLiteral("Nenhum marcador nesta conta"));
+        QVERIFY(rows(QStringLiteral("labelRow_")).isEmpty());
+        QVERIFY(one(QStringLiteral("saveLabelsButton")));
     }
 
     // The bulk sheets: the first row (under the first heading) has the keyboard, Down moves it;

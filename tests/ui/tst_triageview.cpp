@@ -86,6 +86,21 @@ class TestTriageView : public QObject {
         for (const QChar c : text)
             QTest::keyClick(m_window.get(), c.toLatin1());
     }
+    // The key held down: its press, then the repeats the keyboard sends, then its release.
+    void hold(Qt::Key key, int repeats) {
+        const QString text(QChar::fromLatin1(QTest::keyToAscii(key)));
+        auto send = [&](QEvent::Type type, bool repeat) {
+            // As QTest sends keys, through the shortcuts, with the repeat flag of its choosing.
+            qt_handleKeyEvent(m_window.get(), type, key, Qt::NoModifier, text, repeat);
+            QCoreApplication::processEvents();
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < repeats; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+    }
     QQuickItem *composerField() const { return one(QStringLiteral("composerField")); }
     void showAllTab() {
         QQuickItem *tabs = one(QStringLiteral("workspaceTabBar"));
@@ -184,6 +199,8 @@ private Q_SLOTS:
         const QString before = button->property("text").toString();
         QTest::keyClick(m_window.get(), Qt::Key_R);
         QTRY_VERIFY(button->property("text").toString() != before);
+        // A press while the request runs is ignored.
+        QTRY_VERIFY(button->isEnabled());
         QTest::keyClick(m_window.get(), Qt::Key_R);
         QTRY_COMPARE(button->property("text").toString(), before);
 
@@ -269,6 +286,69 @@ private Q_SLOTS:
         QTRY_VERIFY2(shownToast().startsWith(QStringLiteral("Adiada — volta")), qPrintable(shownToast()));
         // Back to open for the tests after.
         m_sim->state().conversation(SeedData::kAdminAccountId, conv)->status = QStringLiteral("open");
+    }
+
+    // Held down, an action key acts once, and a second press while its request runs is
+    // ignored: R sends one resolve (not a burst of resolves and reopens), T and L open one
+    // sheet. The server answers slowly.
+    void heldKeyActsOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("R") << int(Qt::Key_R) << "POST"
+                           << ".*/toggle_status"
+                           << "";
+        QTest::newRow("T") << int(Qt::Key_T) << "GET"
+                           << "/api/v1/accounts/1/teams"
+                           << "transferSheet";
+        QTest::newRow("L") << int(Qt::Key_L) << "GET"
+                           << "/api/v1/accounts/1/labels"
+                           << "labelsSheet";
+    }
+    void heldKeyActsOnce() {
+        QFETCH(int, key);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, sheet);
+        // One conversation for every row: R moves it in the tab.
+        static const qint64 conv = allTab().first();
+        QQuickItem *view = openInPane(conv);
+        // Into the reply and out again, as the agent goes back to the keys.
+        composerField()->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(view->hasActiveFocus());
+        QQuickItem *resolve = one(QStringLiteral("resolveButton"));
+        QVERIFY(resolve);
+        const QString before = resolve->property("text").toString();
+        const qsizetype sent = requests(method, path);
+        m_sim->script(method, path, SimFault::delay(600));
+        hold(Qt::Key(key), 6);
+        hold(Qt::Key(key), 0);
+        QTRY_COMPARE(requests(method, path), sent + 1);
+        if (sheet.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(resolve->isEnabled(), 5000);
+            QVERIFY(resolve->property("text").toString() != before);
+        } else {
+            const auto shown = [&] {
+                QList<QObject *> out;
+                for (QObject *p : openPopups())
+                    if (p->objectName() == sheet)
+                        out.append(p);
+                return out;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(shown().size() == 1 && !shown().first()->property("loading").toBool(),
+                                     5000);
+            QCOMPARE(shown().size(), 1);
+        }
+        QCOMPARE(requests(method, path), sent + 1);
+        m_sim->clearScripts();
+        if (sheet.isEmpty()) {
+            hold(Qt::Key(key), 0);
+            QTRY_COMPARE(resolve->property("text").toString(), before);
+        } else {
+            closeTopmost();
+        }
     }
 
     // "?" and F1 show the list; Esc closes it; in the reply "?" is only a character.

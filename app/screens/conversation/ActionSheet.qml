@@ -16,6 +16,8 @@ Popup {
     property string subtitle
     property real maxHeightRatio: 0.7
     property Item firstFocus
+    // The rows are on their way from the server: a spinner under what is already there.
+    property bool loading: false
     default property alias content: body.data
     property alias footer: footerSlot.data
 
@@ -29,10 +31,23 @@ Popup {
     padding: 0
     topPadding: 10
     bottomPadding: 14
-    closePolicy: Popup.CloseOnPressOutside
+    // The second click of a double click that opened the sheet lands outside it: only a press
+    // after the double-click interval closes it.
+    closePolicy: settled ? Popup.CloseOnPressOutside : Popup.NoAutoClose
+    property bool settled: false
+    Timer {
+        interval: 400 // the usual double-click interval
+        running: sheet.visible && !sheet.settled
+        onTriggered: sheet.settled = true
+    }
     onOpened: {
         Navigator.popupOpened(sheet);
         if (sheet.firstFocus)
+            sheet.firstFocus.forceActiveFocus(Qt.TabFocusReason);
+    }
+    // Rows that arrive after the opening take the keyboard as they would have then.
+    onLoadingChanged: {
+        if (!sheet.loading && sheet.opened && sheet.firstFocus)
             sheet.firstFocus.forceActiveFocus(Qt.TabFocusReason);
     }
     onClosed: {
@@ -191,6 +206,17 @@ Popup {
                 width: flick.width
                 spacing: 0
             }
+        }
+        BusyIndicator {
+            objectName: "sheetLoading"
+            visible: sheet.loading
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            implicitWidth: 36
+            implicitHeight: 36
+            Accessible.name: qsTr("Carregando")
         }
         ColumnLayout {
             id: footerSlot

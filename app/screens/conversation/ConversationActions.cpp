@@ -45,6 +45,24 @@ QCoro::Task<std::pair<A, B>> both(QCoro::Task<A> first, QCoro::Task<B> second) {
 ConversationActions::ConversationActions(QObject *parent)
     : QObject(parent) {}
 
+ConversationActions::Running::Running(ConversationActions *owner, QString kind)
+    : m_owner(owner)
+    , m_kind(std::move(kind)) {
+    m_owner->m_running.insert(m_kind);
+    Q_EMIT m_owner->busyChanged();
+}
+
+ConversationActions::Running::~Running() {
+    if (m_owner && m_owner->m_running.remove(m_kind))
+        Q_EMIT m_owner->busyChanged();
+}
+
+std::unique_ptr<ConversationActions::Running> ConversationActions::claim(const QString &kind) {
+    if (m_running.contains(kind))
+        return nullptr;
+    return std::make_unique<Running>(this, kind);
+}
+
 std::function<void(const QString &)> ConversationActions::failureToast() {
     QPointer<ConversationActions> self(this);
     return [self](const QString &failure) {
@@ -287,6 +305,9 @@ QCoro::Task<> ConversationActions::toggleResolveTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("status"));
+    if (!running)
+        co_return;
     const QString before = screen->convStatus();
     const bool resolving = before != QLatin1String("resolved");
     const QString status = resolving ? QStringLiteral("resolved") : QStringLiteral("open");
@@ -320,6 +341,9 @@ QCoro::Task<> ConversationActions::setStatusTask(QString status) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("status"));
+    if (!running)
+        co_return;
     QString label = status;
     for (const QVariant &o : statusOptions())
         if (o.toMap().value(QStringLiteral("status")).toString() == status)
@@ -352,6 +376,9 @@ QCoro::Task<> ConversationActions::snoozeTask(QDateTime until) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("snooze"));
+    if (!running)
+        co_return;
     const QString when = fmtWhen(until, now());
     auto request = screen->requests()->run(
         nextKey(), Operation::Snooze, api->snooze(screen->conversationId(), until),
@@ -375,6 +402,9 @@ QCoro::Task<> ConversationActions::assumeTask() {
     if (!screen || !screen->api() || screen->agentId() <= 0)
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("assign"));
+    if (!running)
+        co_return;
     const qint64 agentId = screen->agentId();
     auto request = screen->requests()->run(
         nextKey(), Operation::Assume, api->assign(screen->conversationId(), agentId),
@@ -398,6 +428,9 @@ QCoro::Task<> ConversationActions::releaseTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("assign"));
+    if (!running)
+        co_return;
     auto request = screen->requests()->run(
         nextKey(), Operation::Release, api->unassign(screen->conversationId()),
         [self, screen] {
@@ -420,6 +453,10 @@ QCoro::Task<> ConversationActions::openTransferTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("transfer"));
+    if (!running)
+        co_return;
+    Q_EMIT sheetLoading(QStringLiteral("transfer"), {});
     auto lists = both(api->teams(), api->agents());
     auto request = screen->requests()->run(
         nextKey(), Operation::LoadTransfer, std::move(lists),
@@ -436,7 +473,12 @@ QCoro::Task<> ConversationActions::openTransferTask() {
             }
             Q_EMIT self->transferReady(teams, people(onlineFirst(answer.second)));
         },
-        failureToast());
+        [self](const QString &failure) {
+            if (!self)
+                return;
+            self->toast(failure, ToastKind::Failure);
+            Q_EMIT self->loadFailed(QStringLiteral("transfer"));
+        });
     co_await std::move(request);
 }
 
@@ -450,6 +492,11 @@ QCoro::Task<> ConversationActions::openFilaTask(qint64 teamId, QString teamName)
     if (!screen || !screen->api() || teamId <= 0)
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("transfer"));
+    if (!running)
+        co_return;
+    Q_EMIT sheetLoading(QStringLiteral("fila"),
+                        {{QStringLiteral("teamId"), double(teamId)}, {QStringLiteral("teamName"), teamName}});
     QJsonArray members;
     auto request = screen->requests()->run(
         nextKey(), Operation::LoadTransfer, api->teamMembers(teamId),
@@ -473,6 +520,9 @@ QCoro::Task<> ConversationActions::transferTask(QString name, qint64 agentId, bo
     if (!screen || !screen->api() || (teamId <= 0 && agentId <= 0 && !removeAgent))
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("transfer"));
+    if (!running)
+        co_return;
     const qint64 conv = screen->conversationId();
     auto fail = [self](const QString &failure) {
         if (self)
@@ -528,6 +578,10 @@ QCoro::Task<> ConversationActions::openLabelsTask() {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("labels"));
+    if (!running)
+        co_return;
+    Q_EMIT sheetLoading(QStringLiteral("labels"), {});
     auto lists = both(api->labels(), api->conversationLabels(screen->conversationId()));
     auto request = screen->requests()->run(
         nextKey(), Operation::LoadLabels, std::move(lists),
@@ -535,7 +589,12 @@ QCoro::Task<> ConversationActions::openLabelsTask() {
             if (self)
                 Q_EMIT self->labelsReady(answer.first, answer.second);
         },
-        failureToast());
+        [self](const QString &failure) {
+            if (!self)
+                return;
+            self->toast(failure, ToastKind::Failure);
+            Q_EMIT self->loadFailed(QStringLiteral("labels"));
+        });
     co_await std::move(request);
 }
 
@@ -549,6 +608,9 @@ QCoro::Task<> ConversationActions::saveLabelsTask(QStringList selection) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("labels"));
+    if (!running)
+        co_return;
     auto request = screen->requests()->run(
         nextKey(), Operation::SaveLabels, api->setConversationLabels(screen->conversationId(), selection),
         [self] {
@@ -560,6 +622,8 @@ QCoro::Task<> ConversationActions::saveLabelsTask(QStringList selection) {
 }
 
 void ConversationActions::openMacros() {
+    if (isBusy(QStringLiteral("macro")))
+        return;
     if (!m_screen || m_screen->macrosArray().isEmpty()) {
         toast(text("Nenhum macro cadastrado"), ToastKind::Failure);
         return;
@@ -578,6 +642,9 @@ QCoro::Task<> ConversationActions::runMacroTask(QJsonObject macro) {
     if (!screen || !screen->api())
         co_return;
     const std::shared_ptr<ChatwootApi> api = screen->api();
+    const auto running = claim(QStringLiteral("macro"));
+    if (!running)
+        co_return;
     const QString name = macroName(macro);
     // The in-progress toast keeps the toast's default colour.
     toast(text("Executando macro…"), ToastKind::Failure);

@@ -11,11 +11,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QStringList>
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 // What the agent does to the open conversation from its top bar and menu: resolve or reopen,
 // set the status, snooze, assume and release, transfer to a fila or an agent, edit the labels
@@ -29,6 +31,10 @@ class ConversationActions : public QObject {
     Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
     // Of the macros sheet: a search field once the account has more than this many macros.
     Q_PROPERTY(bool macroSearch READ macroSearch NOTIFY macrosChanged)
+    // The kinds of action whose requests run: "status" (resolve, reopen, a status), "snooze",
+    // "assign" (assume, release), "transfer" (its lists, a fila's members, the transfer),
+    // "labels" (the lists, the save), "macro". A kind that runs ignores another press.
+    Q_PROPERTY(QStringList running READ running NOTIFY busyChanged)
 public:
     static constexpr int kMacroSearchAbove = 9;
 
@@ -45,6 +51,8 @@ public:
     void setScreen(ConversationScreen *screen);
     static QVariantList statusOptions();
     bool macroSearch() const;
+    QStringList running() const { return QStringList(m_running.cbegin(), m_running.cend()); }
+    Q_INVOKABLE bool isBusy(const QString &kind) const { return m_running.contains(kind); }
 
     static QList<SnoozePreset> snoozePresets(const QDateTime &now,
                                              const QTimeZone &zone = QTimeZone::systemTimeZone()) {
@@ -111,6 +119,7 @@ public:
 Q_SIGNALS:
     void screenChanged();
     void macrosChanged();
+    void busyChanged();
     void toastRequested(const QString &text, ToastKind::Kind kind);
     // Teams of {id, name}; agents of {id, name, initial, online}.
     void transferReady(const QVariantList &teams, const QVariantList &agents);
@@ -120,8 +129,28 @@ Q_SIGNALS:
     void macrosReady();
     // A snooze took the conversation away: the view closes.
     void leaveRequested();
+    // A sheet's rows are on their way ("transfer", "fila" with teamId and teamName, "labels"):
+    // the sheet shows that they load until its ready signal or `loadFailed`.
+    void sheetLoading(const QString &kind, const QVariantMap &properties);
+    // The lists a sheet of this kind waits for could not be read; the failure is toasted.
+    void loadFailed(const QString &kind);
 
 private:
+    // Holds an action kind as running while it lives.
+    class Running {
+    public:
+        Running(ConversationActions *owner, QString kind);
+        ~Running();
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+
+    private:
+        QPointer<ConversationActions> m_owner;
+        QString m_kind;
+    };
+    // The kind held as running for the caller's whole task; null when it already runs.
+    std::unique_ptr<Running> claim(const QString &kind);
+
     // The failure handler of an action: the failure's sentence as a red toast.
     std::function<void(const QString &)> failureToast();
     QDateTime now() const;
@@ -131,4 +160,5 @@ private:
 
     QPointer<ConversationScreen> m_screen;
     quint64 m_requestCount = 0;
+    QSet<QString> m_running;
 };

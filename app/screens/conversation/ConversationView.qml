@@ -87,13 +87,25 @@ FocusScope {
         objectName: "conversationActions"
         screen: view.screen
         onToastRequested: (text, kind) => view.showToast(text, QavTheme.toastColor(kind))
-        onTransferReady: (teams, agents) => view.openSheet(transferSheet, { teams: teams, agents: agents })
-        onFilaReady: (teamId, teamName, members) =>
-            view.openSheet(filaSheet, { teamId: teamId, teamName: teamName, members: members })
-        onLabelsReady: (labels, selected) => view.openSheet(labelsSheet, { labels: labels, selected: selected })
+        onTransferReady: (teams, agents) => view.fillSheet("transfer", { teams: teams, agents: agents })
+        onFilaReady: (teamId, teamName, members) => view.fillSheet("fila", { members: members })
+        // The selection first: each row reads it as it is made.
+        onLabelsReady: (labels, selected) => view.fillSheet("labels", { selected: selected, labels: labels })
+        // The sheet opens at once and shows that its rows load.
+        onSheetLoading: (kind, properties) => {
+            const sheets = { transfer: transferSheet, fila: filaSheet, labels: labelsSheet };
+            properties.loading = true;
+            view.openSheet(kind, sheets[kind], properties);
+        }
+        onLoadFailed: kind => {
+            const sheet = view.shownSheets[kind];
+            if (sheet && sheet.loading)
+                sheet.close();
+        }
         onMacrosReady: {
-            const sheet = view.openSheet(macrosSheet, {});
-            sheet.confirmRequested.connect(index => view.openSheet(macroConfirm, { index: index }));
+            const sheet = view.openSheet("macros", macrosSheet, {});
+            if (sheet)
+                sheet.confirmRequested.connect(index => view.openSheet("macroConfirm", macroConfirm, { index: index }));
         }
         onLeaveRequested: {
             if (toast.shown)
@@ -101,10 +113,20 @@ FocusScope {
             view.closeRequested();
         }
     }
-    // Sheets are made when opened and destroy themselves when closed.
-    function openSheet(component: Component, properties: var): var {
+    // Sheets are made when opened and destroy themselves when closed. One sheet of a kind at a
+    // time: kind → the sheet, from its opening until it starts to close.
+    property var shownSheets: ({})
+    // Null, and nothing opens, while a sheet of that kind is open.
+    function openSheet(kind: string, component: Component, properties: var): var {
+        if (view.shownSheets[kind])
+            return null;
         properties.actions = actions;
         const sheet = component.createObject(view, properties);
+        view.shownSheets[kind] = sheet;
+        sheet.aboutToHide.connect(() => {
+            if (view.shownSheets[kind] === sheet)
+                delete view.shownSheets[kind];
+        });
         // Closed, it gives the keyboard back to the conversation, unless a sheet opened over it
         // has taken it.
         sheet.closed.connect(() => {
@@ -117,18 +139,41 @@ FocusScope {
         sheet.open();
         return sheet;
     }
+    // The rows that arrived, in the sheet that waits for them; none when the agent closed it.
+    function fillSheet(kind: string, properties: var) {
+        const shown = view.shownSheets[kind];
+        if (!shown || !shown.loading)
+            return;
+        for (const key in properties)
+            shown[key] = properties[key];
+        shown.loading = false;
+    }
+    // Transfer and labels ask the server for their rows; nothing is asked while such a sheet is
+    // open (a second request for it is ignored while one runs).
+    function openTransfer() {
+        if (!view.shownSheets.transfer && !view.shownSheets.fila)
+            actions.openTransfer();
+    }
+    function openLabels() {
+        if (!view.shownSheets.labels)
+            actions.openLabels();
+    }
     function openStatusSheet() {
-        view.openSheet(statusSheet, {});
+        if (!view.busy("status"))
+            view.openSheet("status", statusSheet, {});
     }
     function openSnoozeSheet() {
-        const sheet = view.openSheet(snoozeSheet, {});
-        sheet.pickRequested.connect(() => view.openSheet(snoozePicker, {}));
+        if (view.shownSheets.snoozePicker || view.busy("snooze"))
+            return;
+        const sheet = view.openSheet("snooze", snoozeSheet, {});
+        if (sheet)
+            sheet.pickRequested.connect(() => view.openSheet("snoozePicker", snoozePicker, {}));
     }
     function runMenuEntry(value: string) {
         switch (value) {
-        case "labels": actions.openLabels(); break;
+        case "labels": view.openLabels(); break;
         case "macros": actions.openMacros(); break;
-        case "transfer": actions.openTransfer(); break;
+        case "transfer": view.openTransfer(); break;
         case "snooze": view.openSnoozeSheet(); break;
         case "status": view.openStatusSheet(); break;
         case "assume": actions.assume(); break;
@@ -138,6 +183,18 @@ FocusScope {
     // The menu entries this version acts on; the contact and the conversation's fields have no
     // screen yet.
     readonly property var menuActions: ["labels", "macros", "transfer", "snooze", "status", "assume", "release"]
+    // Whether an action of this kind runs (see ConversationActions.running).
+    function busy(kind: string): bool {
+        for (let i = 0; i < actions.running.length; ++i)
+            if (actions.running[i] === kind)
+                return true;
+        return false;
+    }
+    // The kind of request each entry runs (see ConversationActions.running): off while it runs.
+    readonly property var busyKinds: ({
+        labels: "labels", macros: "macro", transfer: "transfer", snooze: "snooze", status: "status",
+        assume: "assign", release: "assign"
+    })
 
     // The actions' keys (see Shortcuts): only while this view is on screen with nothing over it,
     // and those without Ctrl or Alt never while the agent types.
@@ -148,42 +205,50 @@ FocusScope {
     }
     Shortcut {
         sequences: Shortcuts.sequences("resolve")
+        autoRepeat: Shortcuts.repeats("resolve")
         enabled: view.keyAllowed("resolve")
         onActivated: actions.toggleResolve()
     }
     Shortcut {
         sequences: Shortcuts.sequences("snooze")
+        autoRepeat: Shortcuts.repeats("snooze")
         enabled: view.keyAllowed("snooze")
         onActivated: view.openSnoozeSheet()
     }
     Shortcut {
         sequences: Shortcuts.sequences("transfer")
+        autoRepeat: Shortcuts.repeats("transfer")
         enabled: view.keyAllowed("transfer")
-        onActivated: actions.openTransfer()
+        onActivated: view.openTransfer()
     }
     Shortcut {
         sequences: Shortcuts.sequences("labels")
+        autoRepeat: Shortcuts.repeats("labels")
         enabled: view.keyAllowed("labels")
-        onActivated: actions.openLabels()
+        onActivated: view.openLabels()
     }
     Shortcut {
         sequences: Shortcuts.sequences("macros")
+        autoRepeat: Shortcuts.repeats("macros")
         enabled: view.keyAllowed("macros") && view.screen.macros.length > 0
         onActivated: actions.openMacros()
     }
     Shortcut {
         sequences: Shortcuts.sequences("assume")
+        autoRepeat: Shortcuts.repeats("assume")
         enabled: view.keyAllowed("assume")
         onActivated: actions.assume()
     }
     Shortcut {
         sequences: Shortcuts.sequences("reply")
+        autoRepeat: Shortcuts.repeats("reply")
         enabled: view.keyAllowed("reply")
         onActivated: composerBar.focusInput()
     }
     // On a screen of its own the workspace's list of keys is not on screen.
     Shortcut {
         sequences: Shortcuts.sequences("help")
+        autoRepeat: Shortcuts.repeats("help")
         enabled: !view.embedded && view.keyAllowed("help")
         onActivated: shortcutsDialog.open()
     }
@@ -367,6 +432,7 @@ FocusScope {
                     text: resolved ? qsTr("Reabrir") : qsTr("Resolver")
                     tip: resolved ? qsTr("Reabrir esta conversa") : qsTr("Marcar como resolvida")
                     shortcut: "resolve"
+                    enabled: !view.busy("status")
                     icon.source: resolved ? Icons.url("replay")
                                           : Icons.url("check")
                     onClicked: actions.toggleResolve()
@@ -377,8 +443,9 @@ FocusScope {
                     text: qsTr("Transferir")
                     tip: qsTr("Transferir para uma fila ou um agente")
                     shortcut: "transfer"
+                    enabled: !view.busy("transfer")
                     icon.source: Icons.url("swap_horiz")
-                    onClicked: actions.openTransfer()
+                    onClicked: view.openTransfer()
                 }
                 BarButton {
                     objectName: "snoozeButton"
@@ -386,6 +453,7 @@ FocusScope {
                     text: qsTr("Adiar")
                     tip: qsTr("Adiar (agendar retorno)")
                     shortcut: "snooze"
+                    enabled: !view.busy("snooze")
                     icon.source: Icons.url("snooze")
                     onClicked: view.openSnoozeSheet()
                 }
@@ -395,6 +463,7 @@ FocusScope {
                     visible: view.embedded && view.screen !== null && view.screen.macros.length > 0
                     tip: qsTr("Macros (ações rápidas)")
                     shortcut: "macros"
+                    enabled: !view.busy("macro")
                     tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("auto_awesome")
                     onClicked: actions.openMacros()
@@ -438,7 +507,8 @@ FocusScope {
                             onObjectAdded: (index, object) => {
                                 const item = object as ShortcutMenuItem;
                                 const value = item.modelData.value;
-                                item.enabled = view.menuActions.indexOf(value) >= 0;
+                                item.enabled = Qt.binding(() => view.menuActions.indexOf(value) >= 0
+                                                                && !view.busy(view.busyKinds[value]));
                                 item.triggered.connect(() => view.runMenuEntry(value));
                                 overflowMenu.insertItem(index, item);
                             }

@@ -23,6 +23,20 @@ ActionSheet {
         sheet.selected = next;
     }
 
+    Label {
+        objectName: "noLabels"
+        visible: !sheet.loading && sheet.labels.length === 0
+        Layout.fillWidth: true
+        Layout.topMargin: 18
+        Layout.bottomMargin: 18
+        leftPadding: 24
+        rightPadding: 24
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: qsTr("Nenhum marcador nesta conta")
+        color: QavTheme.grey
+        font.pixelSize: Math.round(14 * QavVozuApp.textScale)
+    }
     Repeater {
         id: rows
         model: sheet.labels
@@ -71,6 +85,8 @@ ActionSheet {
         Layout.rightMargin: 20
         Layout.topMargin: 10
         text: qsTr("Salvar (%1)").arg(sheet.selected.length)
+        // Before the conversation's labels are known, saving would clear them.
+        enabled: !sheet.loading
         onClicked: {
             const actions = sheet.actions;
             const selection = sheet.selected;

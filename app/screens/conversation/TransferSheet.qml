@@ -36,6 +36,7 @@ ActionSheet {
         }
     }
     SheetHeading {
+        visible: !sheet.loading
         text: qsTr("AGENTES")
     }
     Repeater {

@@ -96,7 +96,7 @@ Page {
         ignoreUnknownSignals: true
         function onCloseRequested() {
             if (pane.pushed)
-                Navigator.closeTopmost();
+                Navigator.closeScreen(pane);
             else
                 pane.closed();
         }

@@ -150,21 +150,25 @@ Page {
     }
     Shortcut {
         sequences: Shortcuts.sequences("previous")
+        autoRepeat: Shortcuts.repeats("previous")
         enabled: page.wide && page.keyAllowed("previous")
         onActivated: page.openNeighbour(-1)
     }
     Shortcut {
         sequences: Shortcuts.sequences("next")
+        autoRepeat: Shortcuts.repeats("next")
         enabled: page.wide && page.keyAllowed("next")
         onActivated: page.openNeighbour(1)
     }
     Shortcut {
         sequences: Shortcuts.sequences("search")
+        autoRepeat: Shortcuts.repeats("search")
         enabled: page.keyAllowed("search")
         onActivated: quickSearch.open()
     }
     Shortcut {
         sequences: Shortcuts.sequences("help")
+        autoRepeat: Shortcuts.repeats("help")
         enabled: page.keyAllowed("help")
         onActivated: shortcutsDialog.open()
     }
