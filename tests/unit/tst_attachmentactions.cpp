@@ -413,6 +413,36 @@ private Q_SLOTS:
         QCOMPARE(readAll(expected.at(1)), QByteArray("do cliente 2"));
     }
 
+    // Two saves of one name at the same moment: each claims its own name before downloading.
+    void simultaneousSavesKeepBothFiles() {
+        const QString stem = QStringLiteral("ao mesmo tempo %1").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString name = stem + QStringLiteral(".pdf");
+        const QDir folder(downloads());
+        const QStringList expected{folder.filePath(name), folder.filePath(stem + QStringLiteral(" (1).pdf"))};
+        const auto cleanup = qScopeGuard([&] {
+            for (const QString &path : expected)
+                QFile::remove(path);
+        });
+        m_files.insert(name, "mesmo arquivo");
+        AttachmentActions actions(m_services.get());
+        QSignalSpy toasts(&actions, &AttachmentActions::toast);
+        const QString link = url(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        actions.saveToDownloads(link);
+        actions.saveToDownloads(link);
+        QTRY_COMPARE(toasts.size(), 2);
+        QStringList shown;
+        for (const auto &toast : toasts)
+            shown.append(toast.at(0).toString());
+        QStringList wanted;
+        for (const QString &path : expected)
+            wanted.append(QStringLiteral("Salvo em: ") + QDir::toNativeSeparators(path));
+        shown.sort();
+        wanted.sort();
+        QCOMPARE(shown, wanted);
+        for (const QString &path : expected)
+            QCOMPARE(readAll(path), QByteArray("mesmo arquivo"));
+    }
+
     // Outside Windows the opener runs programs and scripts: those are saved and their folder shown.
     void openRefusesPrograms_data() {
         QTest::addColumn<QString>("name");
