@@ -8,7 +8,10 @@
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,6 +21,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -52,8 +56,61 @@ Q_LOGGING_CATEGORY(lcAttachments, "qav.services.attachments")
 
 constexpr int kDownloadTimeoutMs = 60'000;
 
+// Characters Windows refuses in a name, or reads as a drive (":" makes "C:qt.conf" a path relative
+// to the process's folder) or as a wildcard; on Linux a leading ":" is a Qt resource path.
+bool isReservedCharacter(char16_t c) {
+    return c == u':' || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
+}
+
+// Windows opens these as devices in any folder and with any extension ("CON.pdf", "nul").
+bool isDeviceName(const QString &name) {
+    QString base = name.left(name.indexOf(QLatin1Char('.'))); // the whole name without a dot
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    base = base.toUpper();
+    static const QStringList devices{QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                     QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                     QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (devices.contains(base))
+        return true;
+    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return false;
+    const char16_t digit = base.at(3).unicode();
+    return (digit >= u'0' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
+}
+
+QString downloadsFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+// `folder`/`name` when that lies directly in `folder`; throws otherwise.
 QString folderPath(const QString &folder, const QString &name) {
-    return QDir(folder).filePath(name);
+    const QString path = AttachmentActions::filePathIn(folder, name);
+    if (path.isEmpty())
+        throw DownloadError(QStringLiteral("%1 is not a name inside %2").arg(name, folder));
+    return path;
+}
+
+// Creates an empty file under `name` or, when that is taken, the first free of "name (1).ext",
+// "name (2).ext"..., so a save never replaces a file the agent already has. Creating it claims the
+// name against a save running alongside, and never goes through an existing link.
+QString claimFreePath(const QString &folder, const QString &name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name; // ".bashrc" has no extension
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 0; n < 1000; ++n) {
+        const QString candidate =
+            n == 0 ? name : QStringLiteral("%1 (%2)%3").arg(stem, QString::number(n), extension);
+        const QString path = folderPath(folder, candidate);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        const QFileInfo taken(path);
+        if (!taken.exists() && !taken.isSymLink())
+            throw DownloadError(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
+    }
+    throw DownloadError(QStringLiteral("no free name for %1 in %2").arg(name, folder));
 }
 
 // Marks that change the order in which text is shown, not the text.
@@ -106,15 +163,26 @@ QString AttachmentActions::fileName(const QString &url) {
         // lead the file out of its folder or make a name the file system refuses.
         for (QChar &c : name) {
             if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
-                c.unicode() == 0x7F || isBidiControl(c.unicode()))
+                c.unicode() == 0x7F || isBidiControl(c.unicode()) || isReservedCharacter(c.unicode()))
                 c = QLatin1Char('_');
         }
         while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
             name.chop(1);
+        if (isDeviceName(name))
+            name.prepend(QLatin1Char('_'));
     }
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("arquivo_%1").arg(QDateTime::currentMSecsSinceEpoch());
     return name;
+}
+
+QString AttachmentActions::filePathIn(const QString &folder, const QString &name) {
+    const QDir dir(folder);
+    const QString path = dir.filePath(name);
+    if (name.isEmpty() || QFileInfo(path).absolutePath() != dir.absolutePath() ||
+        QFileInfo(path).fileName() != name)
+        return {};
+    return path;
 }
 
 QString AttachmentActions::fileType(const QString &name) {
@@ -205,20 +273,10 @@ void AttachmentActions::saveToDownloads(const QString &url) {
 
 QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
     QPointer<AttachmentActions> self(this);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const QString path = folderPath(folder, fileName(url));
+    QString path;
     bool ok = false;
     try {
-        if (!QDir().mkpath(folder))
-            throw DownloadError(QStringLiteral("cannot create %1").arg(folder));
-        co_await download(url, path, network());
-#ifdef Q_OS_WIN
-        if (AttachmentOpenerWin::save(nativePath(path), downloadSource(url).toStdString()) !=
-            AttachmentOpenerWin::Outcome::Done)
-            throw DownloadError(QStringLiteral("refused by the attachment services"));
-#endif
+        path = co_await saveTask(url, network());
         ok = true;
     } catch (const std::exception &e) {
         qCInfo(lcAttachments) << "attachment not saved:" << e.what();
@@ -231,24 +289,127 @@ QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
         Q_EMIT toast(tr("Falha ao salvar"), ToastKind::Failure);
 }
 
+QCoro::Task<QString> AttachmentActions::saveTask(QString url, std::shared_ptr<QNetworkAccessManager> network,
+                                                 QString downloaded) {
+    const QString folder = downloadsFolder();
+    if (!QDir().mkpath(folder))
+        throw DownloadError(QStringLiteral("cannot create %1").arg(folder));
+    const QString path = claimFreePath(folder, fileName(url));
+    bool ours = true; // `path` holds the claimed name or our file, nobody else's
+    try {
+        if (downloaded.isEmpty()) {
+            co_await download(url, path, std::move(network));
+        } else {
+            // The claimed name is given up for a moment: a file that appears there meanwhile is
+            // not replaced, the move fails instead.
+            ours = false;
+            QFile::remove(path);
+            if (!QFile::rename(downloaded, path))
+                throw DownloadError(QStringLiteral("cannot move %1 to %2").arg(downloaded, path));
+            ours = true;
+        }
+#ifdef Q_OS_WIN
+        if (AttachmentOpenerWin::save(nativePath(path), downloadSource(url).toStdString()) !=
+            AttachmentOpenerWin::Outcome::Done)
+            throw DownloadError(QStringLiteral("refused by the attachment services"));
+#endif
+    } catch (...) {
+        if (ours)
+            QFile::remove(path); // the claimed name, or what the services refused
+        if (!downloaded.isEmpty())
+            QFile::remove(downloaded);
+        throw;
+    }
+    co_return path;
+}
+
 void AttachmentActions::openExternally(const QString &url) {
     openExternallyTask(url);
 }
 
 QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
     QPointer<AttachmentActions> self(this);
-    const QString path = folderPath(QDir::tempPath(), fileName(url));
     // Read now: the file is still handed over when the view has gone meanwhile.
     const QString program = services()->config().openerProgram;
     bool ok = false;
+    bool refused = false;
     try {
+        const QString name = fileName(url);
+        const QString path = folderPath(QDir::tempPath(), name);
         co_await download(url, path, network());
-        ok = co_await launch(path, url, program);
+#ifndef Q_OS_WIN
+        // The desktop's opener runs programs and scripts, or hands them to Java or Wine: those
+        // are kept where the agent keeps downloads, and only their folder is shown.
+        if (isExecutableType(name, path)) {
+            const QString saved = co_await saveTask(url, nullptr, path);
+            refused = true;
+            if (!co_await launch(QFileInfo(saved).absolutePath(), url, program))
+                qCInfo(lcAttachments) << "folder of a refused attachment not shown";
+        }
+#endif
+        if (!refused)
+            ok = co_await launch(path, url, program);
     } catch (const std::exception &e) {
         qCInfo(lcAttachments) << "attachment not downloaded for opening:" << e.what();
     }
-    if (self && !ok)
+    if (self && refused)
+        Q_EMIT toast(tr("Por segurança, este tipo de arquivo não é aberto pelo QAV VOZU."),
+                     ToastKind::Failure);
+    else if (self && !ok)
         Q_EMIT toast(tr("Falha ao abrir"), ToastKind::Failure);
+}
+
+bool AttachmentActions::isExecutableType(const QString &name, const QString &path) {
+    // What a Linux desktop runs, or hands to Wine, Java, an interpreter or a package installer.
+    static const QStringList extensions{
+        QStringLiteral("appimage"),   QStringLiteral("apk"), QStringLiteral("application"),
+        QStringLiteral("bash"),       QStringLiteral("bat"), QStringLiteral("bin"),
+        QStringLiteral("cmd"),        QStringLiteral("com"), QStringLiteral("cpl"),
+        QStringLiteral("csh"),        QStringLiteral("deb"), QStringLiteral("desktop"),
+        QStringLiteral("elf"),        QStringLiteral("exe"), QStringLiteral("flatpak"),
+        QStringLiteral("flatpakref"), QStringLiteral("hta"), QStringLiteral("jar"),
+        QStringLiteral("jnlp"),       QStringLiteral("js"),  QStringLiteral("jse"),
+        QStringLiteral("ksh"),        QStringLiteral("lnk"), QStringLiteral("msi"),
+        QStringLiteral("msp"),        QStringLiteral("out"), QStringLiteral("pif"),
+        QStringLiteral("pl"),         QStringLiteral("ps1"), QStringLiteral("psm1"),
+        QStringLiteral("py"),         QStringLiteral("pyc"), QStringLiteral("pyw"),
+        QStringLiteral("rb"),         QStringLiteral("reg"), QStringLiteral("rpm"),
+        QStringLiteral("run"),        QStringLiteral("scr"), QStringLiteral("sh"),
+        QStringLiteral("snap"),       QStringLiteral("so"),  QStringLiteral("vbe"),
+        QStringLiteral("vbs"),        QStringLiteral("wsf"), QStringLiteral("wsh"),
+        QStringLiteral("x86_64"),     QStringLiteral("zsh"),
+    };
+    static const QStringList types{
+        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-pie-executable"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/x-msi"),
+        QStringLiteral("application/java-archive"),
+        QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/x-java-jnlp-file"),
+        QStringLiteral("application/vnd.appimage"),
+        QStringLiteral("application/x-iso9660-appimage"),
+        QStringLiteral("application/vnd.debian.binary-package"),
+        QStringLiteral("application/x-rpm"),
+        QStringLiteral("application/x-ms-shortcut"),
+        QStringLiteral("application/vnd.flatpak"),
+        QStringLiteral("application/vnd.flatpak.ref"),
+    };
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && extensions.contains(name.mid(dot + 1), Qt::CaseInsensitive))
+        return true;
+    const auto isExecutable = [](const QMimeType &type) {
+        return std::any_of(types.begin(), types.end(),
+                           [&type](const QString &t) { return type.inherits(t); });
+    };
+    const QMimeDatabase mimes;
+    if (isExecutable(mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension)))
+        return true;
+    return !path.isEmpty() && isExecutable(mimes.mimeTypeForFile(path, QMimeDatabase::MatchContent));
 }
 
 QCoro::Task<bool> AttachmentActions::launch(QString path, QString url, QString program) {

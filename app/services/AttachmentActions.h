@@ -38,22 +38,31 @@ public:
     AccountSession *session() const { return m_session; }
     void setSession(AccountSession *session);
 
-    // Downloads into the downloads folder (the temporary folder when there is none), replacing a
-    // file of the same name; then "Salvo em: {path}" or the red "Falha ao salvar".
+    // Downloads into the downloads folder (the temporary folder when there is none), under a free
+    // name ("contrato (1).pdf" beside "contrato.pdf"); then "Salvo em: {path}" or the red
+    // "Falha ao salvar".
     Q_INVOKABLE void saveToDownloads(const QString &url);
     QCoro::Task<> saveToDownloadsTask(QString url);
     // Downloads into the temporary folder and hands the file to the desktop's opener; the red
-    // "Falha ao abrir" when either step fails.
+    // "Falha ao abrir" when either step fails. Outside Windows, a program or script is not opened:
+    // it is saved as above, the opener shows its folder, and a toast says why.
     Q_INVOKABLE void openExternally(const QString &url);
     QCoro::Task<> openExternallyTask(QString url);
 
     // The name the attachment is saved under: the URL's last path segment, percent-decoded and
-    // cut at the first "?". Path separators become "_", and an empty name, "." or ".." become
-    // "arquivo_" with the current time in milliseconds, so the file always lies directly in the
-    // folder it is saved to, whatever the URL holds. Trailing dots and spaces go (Windows drops
-    // them, which would turn "fatura.exe." into a program), and so do the bidirectional controls
-    // that can make "exe.pdf" out of "fdp.exe" on screen.
+    // cut at the first "?". Path separators and the characters Windows reserves (: < > " | ? *)
+    // become "_", a device name gets a leading "_" ("CON.pdf" -> "_CON.pdf"), and an empty name,
+    // "." or ".." become "arquivo_" with the current time in milliseconds, so the file always lies
+    // directly in the folder it is saved to, whatever the URL holds. Trailing dots and spaces go
+    // (Windows drops them, which would turn "fatura.exe." into a program), and so do the
+    // bidirectional controls that can make "exe.pdf" out of "fdp.exe" on screen.
     static QString fileName(const QString &url);
+    // `name` joined to `folder` when the result lies directly in `folder`; empty otherwise (a
+    // name that is a path of its own, such as ":x" or "C:x" to Qt, or one that climbs out).
+    static QString filePathIn(const QString &folder, const QString &name);
+    // Whether the desktop's opener would run the file instead of showing it: a program, script,
+    // installer or launcher, by the name's extension or by the type of the content at `path`.
+    static bool isExecutableType(const QString &name, const QString &path = {});
     static QString fileName(const QUrl &url) { return fileName(url.toString(QUrl::FullyEncoded)); }
     // The type shown beside that name: the extension the system opens the file by, in capitals
     // ("PDF", "EXE"), or "Sem extensão".
@@ -79,6 +88,10 @@ private:
     // Hands `path` to the desktop opener as a single argument, never through a shell. On Windows
     // the attachment services open it, with the system's warning; a refusal there is no failure.
     static QCoro::Task<bool> launch(QString path, QString url, QString program);
+    // Saves into the downloads folder under a free name: downloads `url`, or moves the file
+    // already `downloaded` there. Returns the path; leaves nothing behind when it throws.
+    static QCoro::Task<QString> saveTask(QString url, std::shared_ptr<QNetworkAccessManager> network,
+                                         QString downloaded = {});
     AppServices *services();
     std::shared_ptr<QNetworkAccessManager> network() const;
 

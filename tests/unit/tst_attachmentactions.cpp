@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,6 +55,11 @@ class TestAttachmentActions : public QObject {
 
     QString url(const QString &encodedName) const {
         return m_sim->baseUrl().toString() + QStringLiteral("/files/") + encodedName;
+    }
+
+    static QString downloads() {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        return folder.isEmpty() ? QDir::tempPath() : folder;
     }
 
     std::unique_ptr<AppServices> m_services;
@@ -128,6 +134,39 @@ private Q_SLOTS:
                                        << "fatura_fdp.exe";
         QTest::newRow("bidi isolate") << "https://h/a/a%E2%81%A7b.txt"
                                       << "a_b.txt";
+        // ":" makes "C:qt.conf" a path of its own to Qt on Windows (relative to the process's
+        // folder) and ":x" a resource path everywhere.
+        QTest::newRow("drive-relative") << "https://h/a/C:qt.conf"
+                                        << "C_qt.conf";
+        QTest::newRow("encoded drive-relative") << "https://h/a/C%3Aversion.dll"
+                                                << "C_version.dll";
+        QTest::newRow("leading colon") << "https://h/a/:x"
+                                       << "_x";
+        QTest::newRow("inner colon") << "https://h/a/a:b"
+                                     << "a_b";
+        QTest::newRow("reserved characters") << "https://h/a/a%3Cb%3Ec%22d%7Ce*f.txt"
+                                             << "a_b_c_d_e_f.txt";
+        QTest::newRow("colon behind a bidi control") << "https://h/a/C%E2%80%AE:qt.conf"
+                                                     << "C__qt.conf";
+        // Windows opens these as devices whatever the folder and extension.
+        QTest::newRow("device with extension") << "https://h/a/CON.pdf"
+                                               << "_CON.pdf";
+        QTest::newRow("device in lower case") << "https://h/a/nul"
+                                              << "_nul";
+        QTest::newRow("numbered device") << "https://h/a/com1.tar.gz"
+                                         << "_com1.tar.gz";
+        QTest::newRow("printer port") << "https://h/a/LPT9"
+                                      << "_LPT9";
+        QTest::newRow("device before a space") << "https://h/a/aux%20.txt"
+                                               << "_aux .txt";
+        QTest::newRow("device left by trailing dots") << "https://h/a/prn.%20."
+                                                      << "_prn";
+        QTest::newRow("not a device") << "https://h/a/CONSOLE.pdf"
+                                      << "CONSOLE.pdf";
+        QTest::newRow("port beyond nine") << "https://h/a/COM10"
+                                          << "COM10";
+        QTest::newRow("encoded parent") << "https://h/a/..%2Fx"
+                                        << ".._x";
         QTest::newRow("unparsable") << "http://[zz/x.pdf"
                                     << "";
         QTest::newRow("empty") << ""
@@ -149,6 +188,32 @@ private Q_SLOTS:
         // Whatever the URL, the name stays inside the folder it is saved to.
         const QDir folder(m_dir.path());
         QCOMPARE(QFileInfo(folder.filePath(name)).absolutePath(), folder.absolutePath());
+        QCOMPARE(AttachmentActions::filePathIn(m_dir.path(), name), folder.filePath(name));
+    }
+
+    // The last check before writing: a name that is a path of its own or climbs out is refused.
+    void filePathIn_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("plain") << "boleto.pdf" << true;
+        QTest::newRow("hidden") << ".bashrc" << true;
+        QTest::newRow("resource path") << ":x" << false;
+#ifdef Q_OS_WIN
+        QTest::newRow("drive-relative") << "C:qt.conf" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+#endif
+        QTest::newRow("parent") << "../x" << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("subfolder") << "a/b" << false;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+    }
+    void filePathIn() {
+        QFETCH(QString, name);
+        QFETCH(bool, inside);
+        const QString path = AttachmentActions::filePathIn(m_dir.path(), name);
+        QCOMPARE(path, inside ? QDir(m_dir.path()).filePath(name) : QString());
     }
 
     // The sheet shows the name the file is saved under and the extension the system opens it by.
@@ -307,6 +372,144 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("sumiu.pdf"))));
     }
 
+    // An agent's own file is never replaced: each save of the same name takes the next free one.
+    void saveKeepsFilesOfTheSameName_data() {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("with extension") << "contrato"
+                                        << ".pdf";
+        QTest::newRow("without extension") << "LEIAME"
+                                           << "";
+        QTest::newRow("placeholders in the name") << "a%1 (%2)"
+                                                  << ".txt";
+    }
+    void saveKeepsFilesOfTheSameName() {
+        QFETCH(QString, stem);
+        QFETCH(QString, extension);
+        const QString unique = QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char(' ') + stem;
+        const QString name = unique + extension;
+        const QDir folder(downloads());
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QString own = folder.filePath(name);
+        QVERIFY(writeFile(own, "do agente"));
+        const QStringList expected{folder.filePath(unique + QStringLiteral(" (1)") + extension),
+                                   folder.filePath(unique + QStringLiteral(" (2)") + extension)};
+        const auto cleanup = qScopeGuard([&] {
+            for (const QString &path : expected + QStringList{own})
+                QFile::remove(path);
+        });
+        AttachmentActions actions(m_services.get());
+        QSignalSpy toasts(&actions, &AttachmentActions::toast);
+        const QString link = url(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        for (int i = 0; i < 2; ++i) {
+            m_files.insert(name, "do cliente " + QByteArray::number(i + 1));
+            await(actions.saveToDownloadsTask(link));
+            QCOMPARE(toasts.size(), i + 1);
+            QCOMPARE(toasts.at(i).at(0).toString(),
+                     QStringLiteral("Salvo em: ") + QDir::toNativeSeparators(expected.at(i)));
+        }
+        QCOMPARE(readAll(own), QByteArray("do agente"));
+        QCOMPARE(readAll(expected.at(0)), QByteArray("do cliente 1"));
+        QCOMPARE(readAll(expected.at(1)), QByteArray("do cliente 2"));
+    }
+
+    // Two saves of one name at the same moment: each claims its own name before downloading.
+    void simultaneousSavesKeepBothFiles() {
+        const QString stem = QStringLiteral("ao mesmo tempo %1").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString name = stem + QStringLiteral(".pdf");
+        const QDir folder(downloads());
+        const QStringList expected{folder.filePath(name), folder.filePath(stem + QStringLiteral(" (1).pdf"))};
+        const auto cleanup = qScopeGuard([&] {
+            for (const QString &path : expected)
+                QFile::remove(path);
+        });
+        m_files.insert(name, "mesmo arquivo");
+        AttachmentActions actions(m_services.get());
+        QSignalSpy toasts(&actions, &AttachmentActions::toast);
+        const QString link = url(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        actions.saveToDownloads(link);
+        actions.saveToDownloads(link);
+        QTRY_COMPARE(toasts.size(), 2);
+        QStringList shown;
+        for (const auto &toast : toasts)
+            shown.append(toast.at(0).toString());
+        QStringList wanted;
+        for (const QString &path : expected)
+            wanted.append(QStringLiteral("Salvo em: ") + QDir::toNativeSeparators(path));
+        shown.sort();
+        wanted.sort();
+        QCOMPARE(shown, wanted);
+        for (const QString &path : expected)
+            QCOMPARE(readAll(path), QByteArray("mesmo arquivo"));
+    }
+
+    // Outside Windows the opener runs programs and scripts: those are saved and their folder shown.
+    void openRefusesPrograms_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("refused");
+        const QByteArray data("dados");
+        for (const char *name :
+             {"fatura.jar", "setup.exe", "fatura.pdf.exe", "boleto.PDF.EXE", "atalho.desktop", "instalar.sh",
+              "App.AppImage", "pacote.msi", "a.bat", "a.cmd", "a.ps1", "a.py", "a.run", "a.bin", "a.deb",
+              "a.rpm", "a.vbs", "a.lnk", "a.Jar"})
+            QTest::newRow(name) << QString::fromLatin1(name) << data << true;
+        // No telling extension: the content gives it away.
+        QTest::newRow("shell script") << "leiame" << QByteArray("#!/bin/sh\necho oi\n") << true;
+        QTest::newRow("launcher") << "atalho" << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n")
+                                  << true;
+        QByteArray elf(64, '\0');
+        elf.replace(0, 7,
+                    "\x7f"
+                    "ELF\x02\x01\x01");
+        elf[16] = 2; // an executable
+        elf[18] = 0x3e;
+        QTest::newRow("program") << "programa" << elf << true;
+        QTest::newRow("photo") << "foto.jpg" << data << false;
+        QTest::newRow("document") << "boleto.pdf" << QByteArray("%PDF-1.4\n") << false;
+        QTest::newRow("sheet") << "planilha.xlsx" << data << false;
+        QTest::newRow("plain text") << "LEIAME" << QByteArray("texto simples\n") << false;
+        QTest::newRow("exe in the middle") << "setup.exe.txt" << data << false;
+    }
+    void openRefusesPrograms() {
+#ifdef Q_OS_WIN
+        QSKIP("the attachment services decide on Windows");
+#endif
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, refused);
+        name.prepend(QStringLiteral("%1-").arg(QDateTime::currentMSecsSinceEpoch()));
+        const QString record = m_dir.filePath(QStringLiteral("refused-args.txt"));
+        QFile::remove(record);
+        useOpener(recorder(m_dir.path(), record, 0));
+        m_files.insert(name, content);
+        const QString temporary = QDir(QDir::tempPath()).filePath(name);
+        const QString saved = QDir(downloads()).filePath(name);
+        const auto cleanup = qScopeGuard([&] {
+            QFile::remove(temporary);
+            QFile::remove(saved);
+        });
+        AttachmentActions actions(m_services.get());
+        QSignalSpy toasts(&actions, &AttachmentActions::toast);
+        await(actions.openExternallyTask(url(QString::fromLatin1(QUrl::toPercentEncoding(name)))));
+        if (refused) {
+            QCOMPARE(toasts.size(), 1);
+            QCOMPARE(toasts.at(0).at(0).toString(),
+                     QString::fromUtf8("Por segurança, este tipo de arquivo não é aberto pelo QAV VOZU."));
+            // The opener is given the folder, never the file, and the file is kept there.
+            QCOMPARE(QString::fromUtf8(readAll(record)),
+                     QStringLiteral("1\n") + QFileInfo(saved).absolutePath() + QLatin1Char('\n'));
+            QCOMPARE(readAll(saved), content);
+            QVERIFY(!QFile::exists(temporary));
+        } else {
+            QCOMPARE(toasts.size(), 0);
+            QCOMPARE(QString::fromUtf8(readAll(record)),
+                     QStringLiteral("1\n") + temporary + QLatin1Char('\n'));
+            QCOMPARE(readAll(temporary), content);
+            QVERIFY(!QFile::exists(saved));
+        }
+    }
+
     void openerGetsThePathAsOneArgument() {
         const QString record = m_dir.filePath(QStringLiteral("args.txt"));
         const QString opener = recorder(m_dir.path(), record, 0);
@@ -319,7 +522,8 @@ private Q_SLOTS:
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         await(actions.openExternallyTask(url(QString::fromLatin1(QUrl::toPercentEncoding(name)))));
         QCOMPARE(toasts.size(), 0);
-        const QString path = QDir(QDir::tempPath()).filePath(name);
+        // Double quotes are no file-name characters on Windows.
+        const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("o'que _eu_ disse; $(rm x).pdf"));
         QCOMPARE(QString::fromUtf8(readAll(record)), QStringLiteral("1\n") + path + QLatin1Char('\n'));
         QCOMPARE(readAll(path), QByteArray("conteudo"));
         QFile::remove(path);
@@ -356,16 +560,29 @@ private Q_SLOTS:
     }
 
     void resultsAfterTheViewHasGoneAreDropped() {
-        m_files.insert(QStringLiteral("tarde.pdf"), "tarde");
+        // Unique: each save takes a free name, so a fixed one would pile up copies.
+        const QString name = QStringLiteral("tarde-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString saved = QDir(downloads()).filePath(name);
+        const QString opened = QDir(QDir::tempPath()).filePath(name);
+        const auto cleanup = qScopeGuard([&] {
+            QFile::remove(saved);
+            QFile::remove(opened);
+        });
+        m_files.insert(name, "tarde");
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/files/.*"), SimFault::delay(300));
-        useOpener(recorder(m_dir.path(), m_dir.filePath(QStringLiteral("late.txt")), 0));
+        const QString record = m_dir.filePath(QStringLiteral("late.txt"));
+        QFile::remove(record);
+        useOpener(recorder(m_dir.path(), record, 0));
         auto *actions = new AttachmentActions(m_services.get());
         int toasts = 0;
         connect(actions, &AttachmentActions::toast, this, [&toasts] { ++toasts; });
-        actions->saveToDownloads(url(QStringLiteral("tarde.pdf")));
-        actions->openExternally(url(QStringLiteral("tarde.pdf")));
+        actions->saveToDownloads(url(name));
+        actions->openExternally(url(name));
         delete actions;
         QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral("/files/.*")).size(), 2);
+        // Both finish their work without the object.
+        QTRY_COMPARE(readAll(saved), QByteArray("tarde"));
+        QTRY_VERIFY(QFile::exists(record));
         QTest::qWait(500); // both answers arrive and are dropped without touching the object
         QCOMPARE(toasts, 0);
     }
