@@ -205,10 +205,31 @@ void ChatwootCable::handleFrame(const QJsonObject &frame) {
         return;
     // The server streams everything of the user's token to every subscription of it, whatever
     // its account: another account's events are not ours.
-    const std::optional<qint64> account = json::integral(event.data.value(QLatin1String("account_id")));
-    if (account && *account != m_accountId)
+    if (!isForAccount(event, m_accountId))
         return;
     Q_EMIT eventArrived(event);
+}
+
+bool ChatwootCable::isForAccount(const CableEvent &event, qint64 accountId) {
+    const QJsonValue account = event.data.value(QLatin1String("account_id"));
+    if (!account.isUndefined()) {
+        // Only the exact number: text, null, a fraction or a rounded neighbour is another account.
+        return account.isDouble() && account.toInteger(~accountId) == accountId;
+    }
+    // The kinds the server always sends with their account; missing it, they are not trusted.
+    static const QStringList stampedPrefixes{
+        QStringLiteral("message."),      QStringLiteral("conversation."), QStringLiteral("contact."),
+        QStringLiteral("notification."), QStringLiteral("account."),
+    };
+    static const QStringList stampedNames{QStringLiteral("first.reply.created"),
+                                          QStringLiteral("assignee.changed"), QStringLiteral("team.changed")};
+    if (stampedNames.contains(event.event))
+        return false;
+    for (const QString &prefix : stampedPrefixes)
+        if (event.event.startsWith(prefix))
+            return false;
+    return !event.data.contains(QLatin1String("conversation_id")) &&
+           !event.data.contains(QLatin1String("conversation"));
 }
 
 void ChatwootCable::onLost() {

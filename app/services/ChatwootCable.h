@@ -49,6 +49,12 @@ public:
     // The identifier text sent with the subscribe command and echoed by the server.
     QString identifier() const { return m_identifier; }
 
+    // Whether the event may be taken as the account's. Conversation and message ids are numbered
+    // per account, so an event that names one, or whose kind the server always stamps with its
+    // account, counts only with "account_id" exactly that number; one that names an account
+    // counts only when it is that one; the rest (presence without an account) is kept.
+    static bool isForAccount(const CableEvent &event, qint64 accountId);
+
 Q_SIGNALS:
     // One server broadcast, delivered to every listener in the order the frames arrived.
     void eventArrived(const CableEvent &event);

@@ -320,8 +320,10 @@ private Q_SLOTS:
         QTest::newRow("null data") << QStringLiteral(R"({"message":{"event":"x","data":null}})")
                                    << QStringLiteral("x") << none;
         QTest::newRow("unknown type with a message")
-            << QStringLiteral(R"({"type":"other","message":{"event":"conversation.read","data":{"id":42}}})")
-            << QStringLiteral("conversation.read") << QJsonObject{{QStringLiteral("id"), 42}};
+            << QStringLiteral(
+                   R"({"type":"other","message":{"event":"conversation.read","data":{"id":42,"account_id":1}}})")
+            << QStringLiteral("conversation.read")
+            << QJsonObject{{QStringLiteral("id"), 42}, {QStringLiteral("account_id"), 1}};
     }
     void framesBecomeEventsOrAreDropped() {
         QFETCH(QString, frame);
@@ -347,6 +349,64 @@ private Q_SLOTS:
         // A bad frame does not cost the connection.
         QCOMPARE(m_changes, QList<bool>{true});
         QCOMPARE(hub().acceptedCount(), 1);
+    }
+
+    // The channel is account 1's; the server may stream another account's events on the same token.
+    void eventsCountOnlyForTheirAccount_data() {
+        QTest::addColumn<QString>("event");   // "name|member": the payload is only that member
+        QTest::addColumn<QString>("account"); // JSON text of "account_id"; empty: no member
+        QTest::addColumn<bool>("delivered");
+        const QStringList conversational{
+            QStringLiteral("message.created"),           QStringLiteral("message.updated"),
+            QStringLiteral("first.reply.created"),       QStringLiteral("conversation.created"),
+            QStringLiteral("conversation.updated"),      QStringLiteral("conversation.status_changed"),
+            QStringLiteral("conversation.read"),         QStringLiteral("conversation.typing_on"),
+            QStringLiteral("assignee.changed"),          QStringLiteral("team.changed"),
+            QStringLiteral("contact.updated"),           QStringLiteral("notification.created"),
+            QStringLiteral("account.cache_invalidated"),
+        };
+        const QList<std::pair<const char *, bool>> accounts{
+            {"", false},    {"\"1\"", false}, {"2", false},    {"null", false},
+            {"1.5", false}, {"0", false},     {"true", false}, {"1", true},
+        };
+        for (const QString &event : conversational)
+            for (const auto &[account, delivered] : accounts)
+                QTest::addRow("%s account %s", qPrintable(event), *account ? account : "missing")
+                    << event << QString::fromLatin1(account) << delivered;
+        // Presence carries no conversation: kept without an account, never for another one.
+        QTest::newRow("presence missing") << kPresenceUpdate << QString() << true;
+        QTest::newRow("presence ours") << kPresenceUpdate << QStringLiteral("1") << true;
+        QTest::newRow("presence other") << kPresenceUpdate << QStringLiteral("2") << false;
+        QTest::newRow("presence text") << kPresenceUpdate << QStringLiteral("\"1\"") << false;
+        QTest::newRow("unknown kind missing") << QStringLiteral("custom.thing|id") << QString() << true;
+        QTest::newRow("unknown kind naming a conversation")
+            << QStringLiteral("custom.thing|conversation_id") << QString() << false;
+    }
+    void eventsCountOnlyForTheirAccount() {
+        QFETCH(QString, event);
+        QFETCH(QString, account);
+        QFETCH(bool, delivered);
+        makeCable().connect();
+        QTRY_COMPARE_WITH_TIMEOUT(m_changes, QList<bool>{true}, kWait);
+        QVERIFY(flush());
+        m_events.clear();
+
+        QString members = QStringLiteral(R"("users":{"7":"online"})");
+        const QStringList parts = event.split(QLatin1Char('|'));
+        if (parts.size() > 1)
+            members = QStringLiteral(R"("%1":42)").arg(parts[1]);
+        else if (event != kPresenceUpdate)
+            members = QStringLiteral(R"("id":42,"conversation_id":42)");
+        if (!account.isEmpty())
+            members += QStringLiteral(R"(,"account_id":%1)").arg(account);
+        const QString name = parts[0];
+        hub().sendRaw(kToken, QStringLiteral(R"({"message":{"event":"%1","data":{%2}}})").arg(name, members));
+        QVERIFY(flush());
+        const qsizetype got = std::count_if(m_events.cbegin(), m_events.cend(), [&](const CableEvent &e) {
+            return e.event == name &&
+                   !e.data.contains(QLatin1String("contacts")); // not the server's own presence
+        });
+        QCOMPARE(got, delivered ? 1 : 0);
     }
 
     void everyListenerGetsEveryEventInArrivalOrder() {

@@ -279,6 +279,9 @@ void ConversationScreen::onConnectionChanged(bool connected) {
 }
 
 void ConversationScreen::onCableEvent(const CableEvent &event) {
+    // Conversation ids are numbered per account: the id alone may be another account's.
+    if (!ChatwootCable::isForAccount(event, m_accountId))
+        return;
     const std::optional<qint64> conv = eventConversation(event.data);
     if (!conv || *conv != m_p.conversationId)
         return;
