@@ -14,14 +14,24 @@ using RE = QRegularExpression;
 #define QAV_WS                                                                                               \
     "\\t\\n\\x0B\\f\\r "                                                                                     \
     "\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
+// Invisible characters that also end an address: zero-width ones and direction controls. Kept
+// inside, they would make the address shown differ from the one opened (a right-to-left
+// override turns "moc.evil" into "live.com" on screen).
+#define QAV_INVISIBLE "\\x{061C}\\x{200B}-\\x{200F}\\x{202A}-\\x{202E}\\x{2060}-\\x{2064}\\x{2066}-\\x{2069}"
 
 const RE &tokenRe() {
     static const RE re(QStringLiteral(
         "(\\*[^*\\n]+\\*|_[^_\\n]+_|~[^~\\n]+~|```[^`\\n]+```|`[^`\\n]+`|(?:https?://|www\\.)[^" QAV_WS
-        "<>()]+)"));
+            QAV_INVISIBLE "<>()]+)"));
+    return re;
+}
+
+const RE &invisibleRe() {
+    static const RE re(QStringLiteral("[" QAV_INVISIBLE "]"));
     return re;
 }
 #undef QAV_WS
+#undef QAV_INVISIBLE
 
 const RE &tagRe() {
     static const RE re(QStringLiteral("</?[a-zA-Z][^>]*>"));
@@ -376,6 +386,10 @@ bool WhatsAppText::isOpenable(const QUrl &url) {
 }
 
 bool WhatsAppText::openLink(const QString &url) const {
+    // Links found here never hold them; an address that does came from elsewhere and may not
+    // be the one the agent saw.
+    if (url.contains(invisibleRe()))
+        return false;
     const QUrl u(url);
     if (!isOpenable(u))
         return false;

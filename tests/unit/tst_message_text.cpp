@@ -314,6 +314,34 @@ private Q_SLOTS:
             QVERIFY(!WhatsAppText().openLink(url));
     }
 
+    // A zero-width or direction character inside an address could make the address shown differ
+    // from the one opened: the link ends right before it.
+    void invisibleCharacterEndsALink_data() {
+        QTest::addColumn<QString>("invisible");
+        const QList<std::pair<char16_t, char16_t>> ranges{
+            {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2066, 0x2069}, {0x061C, 0x061C}, {0x2060, 0x2064}};
+        for (const auto &[first, last] : ranges)
+            for (char16_t c = first; c <= last; ++c)
+                QTest::addRow("U+%04X", unsigned(c)) << QString(QChar(c));
+    }
+    void invisibleCharacterEndsALink() {
+        QFETCH(QString, invisible);
+        const QString text = QStringLiteral("pague em https://banco.com.br") + invisible +
+                             QStringLiteral("/moc.live/x e www.qav.com") + invisible +
+                             QStringLiteral(".br/y");
+        const QList<TextSpan> spans = WhatsAppText::parse(text);
+        QCOMPARE(describe(spans),
+                 QStringList({QStringLiteral("plain:pague em "),
+                              QStringLiteral("link:https://banco.com.br>https://banco.com.br"),
+                              QStringLiteral("plain:") + invisible + QStringLiteral("/moc.live/x e "),
+                              QStringLiteral("link:www.qav.com>https://www.qav.com"),
+                              QStringLiteral("plain:") + invisible + QStringLiteral(".br/y")}));
+        QVERIFY(givesBack(spans, text));
+        // An address holding one, whatever its source, is not handed to the system.
+        QVERIFY(!WhatsAppText().openLink(QStringLiteral("https://banco.com.br") + invisible +
+                                         QStringLiteral("/x")));
+    }
+
     void objectFollowsText() {
         WhatsAppText t;
         QSignalSpy changed(&t, &WhatsAppText::textChanged);
