@@ -151,6 +151,32 @@ private Q_SLOTS:
             std::any_of(shown.cbegin(), shown.cend(), [](const VozuMessage &m) { return m.id == 777001; }));
     }
 
+    // Conversation ids are numbered per account: another account's conversation of the same id,
+    // on a channel handed over for that account, is not the open one.
+    void anotherAccountsConversationOfTheSameIdIsIgnored() {
+        auto other =
+            std::make_unique<ChatwootCable>(m_sim->cableUrl().toString(), SeedData::agentPubsubToken(),
+                                            SeedData::kAgentAccountId, SeedData::kAgentId);
+        QSignalSpy confirmed(other.get(), &ChatwootCable::connectedChanged);
+        other->connect();
+        QVERIFY(confirmed.wait(5000));
+        const qint64 conv = longest();
+        auto screen = open(params(conv, other.get()));
+        QTRY_VERIFY(!screen->loading());
+        const int rows = screen->messages()->count();
+        QSignalSpy arrived(other.get(), &ChatwootCable::eventArrived);
+        QJsonObject data = record(777002, QStringLiteral("de outra conta"));
+        data.insert(QStringLiteral("conversation_id"), conv);
+        data.insert(QStringLiteral("account_id"), SeedData::kAgentAccountId);
+        m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.created"), data);
+        // The screen's listener runs within the same delivery as the spy's.
+        QTRY_VERIFY(std::any_of(arrived.cbegin(), arrived.cend(), [](const QList<QVariant> &args) {
+            return args.at(0).value<CableEvent>().data.value(QLatin1String("id")).toInteger() == 777002;
+        }));
+        QCOMPARE(screen->messages()->count(), rows);
+        QVERIFY(!screen->messages()->contains(777002));
+    }
+
     // Paging back through a whole seeded history: 20 at a time, each page before the oldest
     // shown, inserted at the top, ending exactly at the start of the history.
     void pagesBackToTheStart() {
