@@ -218,9 +218,15 @@ void ChatwootSim::send(QTcpSocket *socket, const SimResponse &response) {
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
         out += "Content-Type: " + response.contentType + "\r\n";
-    for (const auto &[name, value] : response.headers)
+    bool framed = false; // a length or transfer coding of the route's own, right or wrong
+    for (const auto &[name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        framed = framed || name.compare("Content-Length", Qt::CaseInsensitive) == 0 ||
+                 name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0;
+    }
+    if (!framed)
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "\r\n";
     out += response.body;
     socket->write(out);
 }

@@ -28,7 +28,8 @@ struct SimResponse {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";
-    QList<QPair<QByteArray, QByteArray>> headers; // sent besides Content-Type and Content-Length
+    QList<QPair<QByteArray, QByteArray>> headers; // sent besides Content-Type and Content-Length (unless one
+                                                  // is a Content-Length or Transfer-Encoding)
 
     static SimResponse json(const QJsonValue &value, int status = 200);
     static SimResponse raw(const QByteArray &body, int status, const QByteArray &contentType);

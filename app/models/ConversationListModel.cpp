@@ -1,4 +1,5 @@
 #include "ConversationListModel.h"
+#include "RemoteUrl.h"
 
 #include "JsonRead.h"
 
@@ -98,7 +99,7 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
     case ContactNameRole:
         return conversation::contactName(c);
     case AvatarUrlRole:
-        return conversation::thumbnail(c);
+        return safeRemoteUrl(conversation::thumbnail(c), m_serverUrl).toString(QUrl::FullyEncoded);
     case PhoneRole:
         return conversation::phoneNumber(c);
     case OnlineRole:
@@ -261,4 +262,12 @@ QString ConversationListModel::channelIcon(const QString &channelType) {
         {QStringLiteral("Channel::FacebookPage"), QStringLiteral("facebook")},
     };
     return icons.value(channelType, QStringLiteral("bubble"));
+}
+
+void ConversationListModel::setServerUrl(const QString &baseUrl) {
+    if (m_serverUrl == baseUrl)
+        return;
+    m_serverUrl = baseUrl;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {AvatarUrlRole});
 }

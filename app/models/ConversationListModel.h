@@ -75,6 +75,9 @@ public:
     // Merges a new answer in place (see the class comment). Records without an id are skipped;
     // of a repeated id only the first is kept.
     void setConversations(const QJsonArray &conversations);
+    // The server the records come from: a contact's picture whose address safeRemoteUrl refuses
+    // for it is no picture ("avatarUrl" ""), so the tile shows the initial.
+    void setServerUrl(const QString &baseUrl);
     // The inbox id → channel type map the channel badges come from.
     void setChannels(const QHash<qint64, QString> &channels);
 
@@ -96,4 +99,5 @@ private:
     QList<QJsonObject> m_rows;
     QHash<qint64, QString> m_channels;
     std::function<QDateTime()> m_clock;
+    QString m_serverUrl;
 };

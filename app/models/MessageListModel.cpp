@@ -1,4 +1,5 @@
 #include "MessageListModel.h"
+#include "RemoteUrl.h"
 
 MessageListModel::MessageListModel(QObject *parent)
     : QAbstractListModel(parent) {}
@@ -56,6 +57,19 @@ bool MessageListModel::sameContent(const VozuMessage &a, const VozuMessage &b) {
            a.status == b.status && a.attachments == b.attachments;
 }
 
+VozuMessage MessageListModel::screened(VozuMessage m) const {
+    for (Attachment &a : m.attachments)
+        if (safeRemoteUrl(a.url, m_serverUrl).isEmpty())
+            a.url.clear();
+    return m;
+}
+
+QList<VozuMessage> MessageListModel::screened(QList<VozuMessage> messages) const {
+    for (VozuMessage &m : messages)
+        m = screened(std::move(m));
+    return messages;
+}
+
 void MessageListModel::insertRows(int row, const QList<VozuMessage> &messages) {
     if (messages.isEmpty())
         return;
@@ -79,7 +93,8 @@ void MessageListModel::removeRowRange(int first, int last) {
     endRemoveRows();
 }
 
-void MessageListModel::setMessages(const QList<VozuMessage> &messages) {
+void MessageListModel::setMessages(const QList<VozuMessage> &given) {
+    const QList<VozuMessage> messages = screened(given);
     const int before = count();
     QSet<qint64> wanted;
     wanted.reserve(messages.size());
@@ -135,12 +150,12 @@ void MessageListModel::setMessages(const QList<VozuMessage> &messages) {
 void MessageListModel::prepend(const QList<VozuMessage> &older) {
     if (older.isEmpty())
         return;
-    insertRows(0, older);
+    insertRows(0, screened(older));
     Q_EMIT countChanged();
 }
 
 void MessageListModel::append(const VozuMessage &message) {
-    insertRows(count(), {message});
+    insertRows(count(), {screened(message)});
     Q_EMIT countChanged();
 }
 
@@ -150,7 +165,7 @@ bool MessageListModel::replace(qint64 id, const VozuMessage &message) {
         return false;
     m_ids.remove(id);
     m_ids.insert(message.id);
-    m_rows[row] = message;
+    m_rows[row] = screened(message);
     const QModelIndex idx = index(row);
     Q_EMIT dataChanged(idx, idx);
     return true;

@@ -50,6 +50,10 @@ public:
 
     static QString kindOf(const VozuMessage &m);
 
+    // The server the records come from: an attachment whose address safeRemoteUrl refuses for it
+    // is kept with an empty address, which the bubble shows as a file it cannot fetch.
+    void setServerUrl(const QString &baseUrl) { m_serverUrl = baseUrl; }
+
 Q_SIGNALS:
     void countChanged();
 
@@ -57,7 +61,10 @@ private:
     void insertRows(int row, const QList<VozuMessage> &messages);
     void removeRowRange(int first, int last);
     static bool sameContent(const VozuMessage &a, const VozuMessage &b);
+    VozuMessage screened(VozuMessage m) const;
+    QList<VozuMessage> screened(QList<VozuMessage> messages) const;
 
     QList<VozuMessage> m_rows;
     QSet<qint64> m_ids;
+    QString m_serverUrl;
 };

@@ -24,6 +24,7 @@ public:
         QString openerProgram = QStringLiteral("xdg-open"); // opens files on Linux desktops
         std::function<QDateTime()> clock;                   // empty: the system clock
         double timeoutScale = 1.0;                          // multiplies every network time-out
+        qint64 maxDownloadBytes = QAV_MAX_DOWNLOAD_BYTES;   // largest attachment saved or opened
         bool maximiseWorkspace = true; // off where the window must keep the size it was given
         std::function<void(EntryGate *)> bootUpdateCheck; // runs when the gate has stayed up
         // A server to offer while none is stored: the demo server that the run command starts

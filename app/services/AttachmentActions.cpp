@@ -1,4 +1,5 @@
 #include "AttachmentActions.h"
+#include "models/RemoteUrl.h"
 #include "services/AccountSession.h"
 #include "services/AppServices.h"
 #include "services/NetworkError.h"
@@ -150,6 +151,12 @@ std::shared_ptr<QNetworkAccessManager> AttachmentActions::network() const {
     return m_session ? m_session->sharedNetwork() : nullptr;
 }
 
+void AttachmentActions::checkAddress(const QString &url) const {
+    const QString server = m_session ? m_session->server().baseUrl() : m_serverUrl;
+    if (safeRemoteUrl(url, server).isEmpty())
+        throw DownloadError(QStringLiteral("address refused: %1").arg(QUrl(url).scheme()));
+}
+
 QString AttachmentActions::fileName(const QString &url) {
     const QUrl parsed(url);
     QString name;
@@ -206,7 +213,8 @@ QString AttachmentActions::downloadSource(const QString &url) {
 }
 
 QCoro::Task<QString> AttachmentActions::download(QString url, QString path,
-                                                 std::shared_ptr<QNetworkAccessManager> network) {
+                                                 std::shared_ptr<QNetworkAccessManager> network,
+                                                 qint64 maxBytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw DownloadError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
@@ -222,23 +230,47 @@ QCoro::Task<QString> AttachmentActions::download(QString url, QString path,
 
     bool timedOut = false;
     bool writeFailed = false;
+    bool tooLarge = false;
+    qint64 received = 0;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
         timedOut = true;
         raw->abort();
     });
-    // Written as it arrives, so a large file never sits whole in memory.
-    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, &file, &writeFailed] {
-        const QByteArray chunk = raw->readAll();
-        if (!writeFailed && file.write(chunk) != chunk.size())
-            writeFailed = true;
+    // A declared length above the limit is refused before its body arrives.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, maxBytes, &tooLarge] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            tooLarge = true;
+            raw->abort();
+        }
     });
+    // Written as it arrives, so a large file never sits whole in memory; a body that runs past
+    // the limit, whatever it declared, is cut off there.
+    QObject::connect(raw, &QIODevice::readyRead, raw,
+                     [raw, maxBytes, &file, &writeFailed, &tooLarge, &received] {
+                         if (tooLarge)
+                             return;
+                         const QByteArray chunk = raw->readAll();
+                         received += chunk.size();
+                         if (received > maxBytes) {
+                             tooLarge = true;
+                             raw->abort();
+                             return;
+                         }
+                         if (!writeFailed && file.write(chunk) != chunk.size())
+                             writeFailed = true;
+                     });
     timer.start(kDownloadTimeoutMs);
     if (!raw->isFinished())
         co_await qCoro(raw).waitForFinished();
     timer.stop();
 
+    if (tooLarge) {
+        file.cancelWriting();
+        throw DownloadError(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut || !status.isValid()) {
         file.cancelWriting();
@@ -255,6 +287,10 @@ QCoro::Task<QString> AttachmentActions::download(QString url, QString path,
         throw NetworkError(raw->error(), raw->errorString(), false);
     }
     const QByteArray rest = raw->readAll();
+    if (received + rest.size() > maxBytes) {
+        file.cancelWriting();
+        throw DownloadError(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    }
     if (!writeFailed && file.write(rest) != rest.size())
         writeFailed = true;
     if (writeFailed) {
@@ -273,10 +309,12 @@ void AttachmentActions::saveToDownloads(const QString &url) {
 
 QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
     QPointer<AttachmentActions> self(this);
+    const qint64 maxBytes = services()->config().maxDownloadBytes;
     QString path;
     bool ok = false;
     try {
-        path = co_await saveTask(url, network());
+        checkAddress(url);
+        path = co_await saveTask(url, network(), maxBytes);
         ok = true;
     } catch (const std::exception &e) {
         qCInfo(lcAttachments) << "attachment not saved:" << e.what();
@@ -290,7 +328,7 @@ QCoro::Task<> AttachmentActions::saveToDownloadsTask(QString url) {
 }
 
 QCoro::Task<QString> AttachmentActions::saveTask(QString url, std::shared_ptr<QNetworkAccessManager> network,
-                                                 QString downloaded) {
+                                                 qint64 maxBytes, QString downloaded) {
     const QString folder = downloadsFolder();
     if (!QDir().mkpath(folder))
         throw DownloadError(QStringLiteral("cannot create %1").arg(folder));
@@ -298,7 +336,7 @@ QCoro::Task<QString> AttachmentActions::saveTask(QString url, std::shared_ptr<QN
     bool ours = true; // `path` holds the claimed name or our file, nobody else's
     try {
         if (downloaded.isEmpty()) {
-            co_await download(url, path, std::move(network));
+            co_await download(url, path, std::move(network), maxBytes);
         } else {
             // The claimed name is given up for a moment: a file that appears there meanwhile is
             // not replaced, the move fails instead.
@@ -331,17 +369,19 @@ QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
     QPointer<AttachmentActions> self(this);
     // Read now: the file is still handed over when the view has gone meanwhile.
     const QString program = services()->config().openerProgram;
+    const qint64 maxBytes = services()->config().maxDownloadBytes;
     bool ok = false;
     bool refused = false;
     try {
+        checkAddress(url);
         const QString name = fileName(url);
         const QString path = folderPath(QDir::tempPath(), name);
-        co_await download(url, path, network());
+        co_await download(url, path, network(), maxBytes);
 #ifndef Q_OS_WIN
         // The desktop's opener runs programs and scripts, or hands them to Java or Wine: those
         // are kept where the agent keeps downloads, and only their folder is shown.
         if (isExecutableType(name, path)) {
-            const QString saved = co_await saveTask(url, nullptr, path);
+            const QString saved = co_await saveTask(url, nullptr, maxBytes, path);
             refused = true;
             if (!co_await launch(QFileInfo(saved).absolutePath(), url, program))
                 qCInfo(lcAttachments) << "folder of a refused attachment not shown";

@@ -37,6 +37,9 @@ public:
 
     AccountSession *session() const { return m_session; }
     void setSession(AccountSession *session);
+    // The server whose attachments these are, while there is no session: its scheme decides
+    // whether http addresses are fetched (see safeRemoteUrl). The session's server wins.
+    void setServerUrl(const QString &baseUrl) { m_serverUrl = baseUrl; }
 
     // Downloads into the downloads folder (the temporary folder when there is none), under a free
     // name ("contrato (1).pdf" beside "contrato.pdf"); then "Salvo em: {path}" or the red
@@ -73,12 +76,16 @@ public:
     // empty for anything but http and https.
     static QString downloadSource(const QString &url);
 
-    // GET without extra headers, 60 s for the whole transfer, only 200 accepted. The body goes to
-    // a temporary file beside `path` that replaces it only when complete and on disk, so a failed
-    // download never leaves a partial file where a good one was. Returns `path`; throws
-    // DownloadError or NetworkError. Over `network` when given, else over a manager of its own.
+    // GET without extra headers, 60 s for the whole transfer, only 200 accepted, at most
+    // `maxBytes` (a larger declared Content-Length is refused at the headers, a longer body is cut
+    // off when it passes the limit). The body goes to a temporary file beside `path` that replaces
+    // it only when complete and on disk, so a failed download never leaves a partial file where a
+    // good one was. Returns `path`; throws DownloadError or NetworkError. Over `network` when
+    // given, else over a manager of its own.
     static QCoro::Task<QString> download(QString url, QString path,
-                                         std::shared_ptr<QNetworkAccessManager> network = nullptr);
+                                         std::shared_ptr<QNetworkAccessManager> network = nullptr,
+                                         qint64 maxBytes = kMaxDownloadBytes);
+    static constexpr qint64 kMaxDownloadBytes = QAV_MAX_DOWNLOAD_BYTES;
 
 Q_SIGNALS:
     void toast(const QString &text, ToastKind::Kind kind);
@@ -91,10 +98,13 @@ private:
     // Saves into the downloads folder under a free name: downloads `url`, or moves the file
     // already `downloaded` there. Returns the path; leaves nothing behind when it throws.
     static QCoro::Task<QString> saveTask(QString url, std::shared_ptr<QNetworkAccessManager> network,
-                                         QString downloaded = {});
+                                         qint64 maxBytes, QString downloaded = {});
+    // Throws DownloadError unless safeRemoteUrl accepts `url` for this view's server.
+    void checkAddress(const QString &url) const;
     AppServices *services();
     std::shared_ptr<QNetworkAccessManager> network() const;
 
     QPointer<AppServices> m_services;
     QPointer<AccountSession> m_session;
+    QString m_serverUrl;
 };

@@ -63,10 +63,21 @@ class TestAttachmentActions : public QObject {
     }
 
     std::unique_ptr<AppServices> m_services;
-    void useOpener(const QString &program) {
+    void useOpener(const QString &program, qint64 maxDownloadBytes = AttachmentActions::kMaxDownloadBytes) {
         AppServices::Config config;
         config.openerProgram = program;
+        config.maxDownloadBytes = maxDownloadBytes;
         m_services = std::make_unique<AppServices>(config);
+    }
+
+    // Files whose name starts with `prefix` in the downloads and temporary folders.
+    static QStringList leftBehind(const QString &prefix) {
+        QStringList found;
+        for (const QString &folder : {downloads(), QDir::tempPath()})
+            for (const QString &name : QDir(folder).entryList({prefix + QLatin1Char('*')},
+                                                              QDir::Files | QDir::Hidden | QDir::System))
+                found.append(QDir(folder).filePath(name));
+        return found;
     }
 
 private Q_SLOTS:
@@ -250,6 +261,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, type);
         AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
         const QVariantMap details = actions.fileDetails(url);
         QCOMPARE(details.value(QStringLiteral("name")).toString(), name);
         QCOMPARE(details.value(QStringLiteral("type")).toString(), type);
@@ -347,6 +359,7 @@ private Q_SLOTS:
 
     void saveToDownloadsToasts() {
         AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         const QString name = QStringLiteral("recibo %1.pdf").arg(QDateTime::currentMSecsSinceEpoch());
         m_files.insert(name, "recibo");
@@ -399,6 +412,7 @@ private Q_SLOTS:
                 QFile::remove(path);
         });
         AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         const QString link = url(QString::fromLatin1(QUrl::toPercentEncoding(name)));
         for (int i = 0; i < 2; ++i) {
@@ -425,6 +439,7 @@ private Q_SLOTS:
         });
         m_files.insert(name, "mesmo arquivo");
         AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         const QString link = url(QString::fromLatin1(QUrl::toPercentEncoding(name)));
         actions.saveToDownloads(link);
@@ -490,6 +505,7 @@ private Q_SLOTS:
             QFile::remove(saved);
         });
         AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         await(actions.openExternallyTask(url(QString::fromLatin1(QUrl::toPercentEncoding(name)))));
         if (refused) {
@@ -510,6 +526,122 @@ private Q_SLOTS:
         }
     }
 
+    // An address the app may not fetch is neither downloaded nor opened: no request, no file.
+    void refusedAddresses_data() {
+        QTest::addColumn<QString>("address"); // "{sim}" stands for the simulator's http address
+        QTest::addColumn<QString>("server");
+        QTest::newRow("network share") << "file://host/share/%1.pdf"
+                                       << "https://chat.test";
+        QTest::newRow("local file") << "file:///tmp/%1.pdf"
+                                    << "https://chat.test";
+        QTest::newRow("resource") << "qrc:/%1.pdf"
+                                  << "https://chat.test";
+        QTest::newRow("data") << "data:application/pdf;base64,JVBERi0=#%1.pdf"
+                              << "https://chat.test";
+        QTest::newRow("script") << "javascript:void(0)//%1.pdf"
+                                << "https://chat.test";
+        QTest::newRow("relative") << "files/%1.pdf"
+                                  << "{sim}";
+        QTest::newRow("http under an https server") << "{sim}/files/%1.pdf"
+                                                    << "https://chat.test";
+        QTest::newRow("http without a server") << "{sim}/files/%1.pdf"
+                                               << "";
+    }
+    void refusedAddresses() {
+        QFETCH(QString, address);
+        QFETCH(QString, server);
+        const QString sim = m_sim->baseUrl().toString();
+        const QString stem = QStringLiteral("recusado-%1").arg(QDateTime::currentMSecsSinceEpoch());
+        address = address.arg(stem).replace(QLatin1String("{sim}"), sim);
+        server.replace(QLatin1String("{sim}"), sim);
+        m_files.insert(stem + QStringLiteral(".pdf"), "conteudo");
+        const QString record = m_dir.filePath(QStringLiteral("refused-address.txt"));
+        QFile::remove(record);
+        useOpener(recorder(m_dir.path(), record, 0));
+        const auto cleanup = qScopeGuard([&] {
+            for (const QString &path : leftBehind(stem))
+                QFile::remove(path);
+        });
+        AttachmentActions actions(m_services.get());
+        actions.setServerUrl(server);
+        QSignalSpy toasts(&actions, &AttachmentActions::toast);
+        await(actions.saveToDownloadsTask(address));
+        await(actions.openExternallyTask(address));
+        QCOMPARE(toasts.size(), 2);
+        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Falha ao salvar"));
+        QCOMPARE(toasts.at(1).at(0).toString(), QStringLiteral("Falha ao abrir"));
+        QVERIFY(m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral("/files/.*")).isEmpty());
+        QVERIFY(!QFile::exists(record)); // the opener never ran
+        QCOMPARE(leftBehind(stem), QStringList());
+
+        // The same address is fetched once the server itself is plain http.
+        if (address.startsWith(sim)) {
+            actions.setServerUrl(sim);
+            await(actions.saveToDownloadsTask(address));
+            QCOMPARE(toasts.size(), 3);
+            QVERIFY(toasts.at(2).at(0).toString().startsWith(QStringLiteral("Salvo em: ")));
+        }
+    }
+
+    // Nothing larger than the limit is written: a declared length above it is refused at the
+    // headers, a body without one is cut off when it passes it. Nothing is left behind.
+    void sizeLimit_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("declared above the limit") << "declared" << false;
+        QTest::newRow("undeclared, past the limit") << "chunked" << false;
+        QTest::newRow("declared, exactly the limit") << "exact" << true;
+        QTest::newRow("undeclared, exactly the limit") << "chunked-exact" << true;
+    }
+    void sizeLimit() {
+        QFETCH(QString, shape);
+        QFETCH(bool, accepted);
+        constexpr qint64 limit = 64 * 1024;
+        const QString record = m_dir.filePath(QStringLiteral("limit-args.txt"));
+        QFile::remove(record);
+        useOpener(recorder(m_dir.path(), record, 0), limit);
+        const QString name = QStringLiteral("grande-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch());
+        const auto cleanup = qScopeGuard([&] {
+            for (const QString &path : leftBehind(name.chopped(4)))
+                QFile::remove(path);
+        });
+        SimResponse response;
+        const QByteArray body(shape.endsWith(QLatin1String("exact")) ? limit : 4 * limit, 'x');
+        if (shape.startsWith(QLatin1String("chunked"))) {
+            QByteArray chunked;
+            for (qint64 at = 0; at < body.size(); at += 4096) {
+                const QByteArray piece = body.mid(at, 4096);
+                chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            }
+            chunked += "0\r\n\r\n";
+            response = SimResponse::raw(chunked, 200, "application/pdf");
+            response.headers.append({QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked")});
+        } else {
+            response = SimResponse::raw(body, 200, "application/pdf");
+        }
+        m_sim->script(QStringLiteral("GET"), QStringLiteral("/files/.*"), SimFault::answer(response));
+        AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
+        QSignalSpy toasts(&actions, &AttachmentActions::toast);
+        await(actions.saveToDownloadsTask(url(name)));
+        await(actions.openExternallyTask(url(name)));
+        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral("/files/.*")).size(), 2);
+        if (accepted) {
+            QCOMPARE(toasts.size(), 1);
+            QCOMPARE(toasts.at(0).at(0).toString(),
+                     QStringLiteral("Salvo em: ") +
+                         QDir::toNativeSeparators(QDir(downloads()).filePath(name)));
+            QCOMPARE(readAll(QDir(downloads()).filePath(name)), body);
+            QVERIFY(QFile::exists(record));
+            return;
+        }
+        QCOMPARE(toasts.size(), 2);
+        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Falha ao salvar"));
+        QCOMPARE(toasts.at(1).at(0).toString(), QStringLiteral("Falha ao abrir"));
+        QVERIFY(!QFile::exists(record));
+        QCOMPARE(leftBehind(name.chopped(4)), QStringList());
+    }
+
     void openerGetsThePathAsOneArgument() {
         const QString record = m_dir.filePath(QStringLiteral("args.txt"));
         const QString opener = recorder(m_dir.path(), record, 0);
@@ -519,6 +651,7 @@ private Q_SLOTS:
         const QString name = QStringLiteral("o'que \"eu\" disse; $(rm x).pdf");
         m_files.insert(name, "conteudo");
         AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         await(actions.openExternallyTask(url(QString::fromLatin1(QUrl::toPercentEncoding(name)))));
         QCOMPARE(toasts.size(), 0);
@@ -549,6 +682,7 @@ private Q_SLOTS:
         if (fileServed)
             m_files.insert(QStringLiteral("planilha.xlsx"), "dados");
         AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
         QSignalSpy toasts(&actions, &AttachmentActions::toast);
         await(actions.openExternallyTask(url(QStringLiteral("planilha.xlsx"))));
         QCOMPARE(toasts.size(), 1);
@@ -574,6 +708,7 @@ private Q_SLOTS:
         QFile::remove(record);
         useOpener(recorder(m_dir.path(), record, 0));
         auto *actions = new AttachmentActions(m_services.get());
+        actions->setServerUrl(m_sim->baseUrl().toString());
         int toasts = 0;
         connect(actions, &AttachmentActions::toast, this, [&toasts] { ++toasts; });
         actions->saveToDownloads(url(name));

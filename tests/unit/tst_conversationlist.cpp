@@ -48,6 +48,42 @@ QJsonArray teams() {
 class TestConversationList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The contact's picture is fetched only from an address the app may load; else the initial.
+    void avatarAddress_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("thumbnail");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("https") << "https://chat.test"
+                               << "https://chat.test/avatar.png"
+                               << "https://chat.test/avatar.png";
+        QTest::newRow("network share") << "https://chat.test"
+                                       << "file://host/share/a.png"
+                                       << "";
+        QTest::newRow("local file") << "https://chat.test"
+                                    << "file:///etc/passwd"
+                                    << "";
+        QTest::newRow("http under https") << "https://chat.test"
+                                          << "http://chat.test/a.png"
+                                          << "";
+        QTest::newRow("http under http") << "http://chat.test"
+                                         << "http://chat.test/a.png"
+                                         << "http://chat.test/a.png";
+    }
+    void avatarAddress() {
+        QFETCH(QString, server);
+        QFETCH(QString, thumbnail);
+        ConversationListModel model;
+        QJsonObject c = conv(1, QStringLiteral("Ana"), {}, 0);
+        QJsonObject meta = c.value(QStringLiteral("meta")).toObject();
+        QJsonObject sender = meta.value(QStringLiteral("sender")).toObject();
+        sender.insert(QStringLiteral("thumbnail"), thumbnail);
+        meta.insert(QStringLiteral("sender"), sender);
+        c.insert(QStringLiteral("meta"), meta);
+        model.setConversations(QJsonArray{c});
+        model.setServerUrl(server);
+        QTEST(model.index(0).data(ConversationListModel::AvatarUrlRole).toString(), "shown");
+    }
+
     void timeText_data() {
         QTest::addColumn<QDateTime>("at");
         QTest::addColumn<QString>("expected");

@@ -1,3 +1,5 @@
+#include "models/MessageListModel.h"
+#include "models/RemoteUrl.h"
 #include "models/VozuMessage.h"
 
 #include <QJsonArray>
@@ -261,6 +263,86 @@ private Q_SLOTS:
     void attachmentFileName() {
         QFETCH(QString, url);
         QTEST((Attachment{QStringLiteral("file"), url}.fileName()), "name");
+    }
+
+    // Which record addresses the app may fetch: anything but https with a host (or http under a
+    // server reached over http) could open a network share, read a local file or run script.
+    void remoteAddress_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("accepted");
+        const QString secure = QStringLiteral("https://chat.qav.com.br");
+        const QString plain = QStringLiteral("http://192.168.0.10:3000");
+        QTest::newRow("https") << "https://chat.qav.com.br/rails/blobs/foto.png" << secure << true;
+        QTest::newRow("https elsewhere") << "https://cdn.example.test/a.jpg?x=1" << secure << true;
+        QTest::newRow("HTTPS in capitals") << "HTTPS://cdn.example.test/a.jpg" << secure << true;
+        QTest::newRow("https under an http server") << "https://cdn.example.test/a.jpg" << plain << true;
+        QTest::newRow("http under an http server") << "http://192.168.0.10:3000/a.jpg" << plain << true;
+        QTest::newRow("http under an https server") << "http://chat.qav.com.br/a.jpg" << secure << false;
+        QTest::newRow("http without a known server") << "http://chat.qav.com.br/a.jpg"
+                                                     << "" << false;
+        QTest::newRow("network share") << "file://host/share/x.png" << secure << false;
+        QTest::newRow("network share under http") << "file://host/share/x.png" << plain << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << secure << false;
+        QTest::newRow("UNC-like https") << "https:///share/x.png" << secure << false;
+        QTest::newRow("resource") << "qrc:/x" << secure << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << secure << false;
+        QTest::newRow("script") << "javascript:alert(1)" << secure << false;
+        QTest::newRow("https without a host") << "https:/x.png" << secure << false;
+        QTest::newRow("relative path") << "rails/blobs/x.png" << secure << false;
+        QTest::newRow("absolute path") << "/etc/passwd" << secure << false;
+        QTest::newRow("scheme-relative") << "//host/share/x.png" << secure << false;
+        QTest::newRow("ftp") << "ftp://host/x.png" << plain << false;
+        QTest::newRow("empty") << "" << secure << false;
+    }
+    void remoteAddress() {
+        QFETCH(QString, address);
+        QFETCH(QString, server);
+        QFETCH(bool, accepted);
+        const QUrl url = safeRemoteUrl(address, server);
+        QCOMPARE(!url.isEmpty(), accepted);
+        if (accepted)
+            QCOMPARE(url, QUrl(address));
+    }
+
+    // A refused address never reaches a bubble, whichever way the message enters the timeline.
+    void modelDropsRefusedAddresses() {
+        const QByteArray record = R"({"id":%1,"message_type":0,"attachments":[)"
+                                  R"({"file_type":"image","data_url":"file://host/share/foto.png"},)"
+                                  R"({"file_type":"file","data_url":"qrc:/x/contrato.pdf"},)"
+                                  R"({"file_type":"image","thumb_url":"https://cdn.test/ok.png"},)"
+                                  R"({"file_type":"audio","data_url":"http://chat.test/nota.ogg"}]})";
+        const auto message = [&](int id) {
+            return VozuMessage::fromJson(obj(QByteArray(record).replace("%1", QByteArray::number(id))));
+        };
+        const auto urls = [](const VozuMessage &m) {
+            QStringList out;
+            for (const Attachment &a : m.attachments)
+                out.append(a.url);
+            return out;
+        };
+        const QStringList expected{QString(), QString(), QStringLiteral("https://cdn.test/ok.png"),
+                                   QString()};
+        MessageListModel model;
+        model.setServerUrl(QStringLiteral("https://chat.test"));
+        model.setMessages({message(10)});
+        model.prepend({message(5)});
+        model.append(message(20));
+        model.append(message(-1));
+        QVERIFY(model.replace(-1, message(30)));
+        QCOMPARE(model.count(), 4);
+        for (int row = 0; row < model.count(); ++row)
+            QCOMPARE(urls(model.index(row).data(MessageListModel::MessageRole).value<VozuMessage>()),
+                     expected);
+        // The picture without an address is still a picture: its bubble shows it cannot be loaded.
+        QVERIFY(model.message(0).attachments.first().isImage());
+
+        // Under a server reached over http, its http addresses are fetched.
+        MessageListModel plain;
+        plain.setServerUrl(QStringLiteral("http://chat.test"));
+        plain.setMessages({message(1)});
+        QCOMPARE(urls(plain.message(0)).last(), QStringLiteral("http://chat.test/nota.ogg"));
+        QCOMPARE(urls(plain.message(0)).first(), QString());
     }
 
     void attachmentOrderKept() {

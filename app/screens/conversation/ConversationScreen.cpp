@@ -3,6 +3,7 @@
 #include "core/OpenConversation.h"
 #include "models/ConversationListModel.h"
 #include "models/JsonRead.h"
+#include "models/RemoteUrl.h"
 #include "services/AccountSession.h"
 #include "services/AppServices.h"
 #include "services/ChatwootApi.h"
@@ -61,6 +62,7 @@ void ConversationScreen::open(const Params &params) {
     if (AccountSession *session = m_p.session) {
         m_api = session->api();
         m_server = session->server();
+        m_model->setServerUrl(m_server.baseUrl());
         m_accountId = session->account().id;
         if (!m_p.cable)
             m_p.cable = session->cable();
@@ -184,7 +186,7 @@ void ConversationScreen::showPage(const QJsonArray &records) {
     QStringList audio;
     for (const VozuMessage &m : page)
         for (const Attachment &a : m.attachments)
-            if (a.isAudio() && !a.url.isEmpty())
+            if (a.isAudio() && !safeRemoteUrl(a.url, m_server.baseUrl()).isEmpty())
                 audio.append(a.url);
     if (!audio.isEmpty())
         Q_EMIT audioPrefetchRequested(audio);
@@ -463,4 +465,8 @@ void ConversationScreen::setLoadFailed(bool failed, const QString &error) {
     m_loadFailed = failed;
     m_loadError = error;
     Q_EMIT loadStateChanged();
+}
+
+QString ConversationScreen::contactThumbnail() const {
+    return safeRemoteUrl(m_p.contactThumbnail, m_server.baseUrl()).toString(QUrl::FullyEncoded);
 }

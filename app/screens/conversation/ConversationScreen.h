@@ -125,7 +125,8 @@ public:
     qint64 contactId() const { return m_p.contactId; }
     QString contactName() const { return m_p.contactName; }
     QString contactInitial() const;
-    QString contactThumbnail() const { return m_p.contactThumbnail; }
+    // "" when the address may not be fetched (see safeRemoteUrl): the initial is shown.
+    QString contactThumbnail() const;
     qint64 agentId() const { return m_server.agentId; }
     bool loading() const { return m_loading; }
     bool loadingOlder() const { return m_loadingOlder; }

@@ -404,7 +404,8 @@ void MessageBubbleItem::rebuildAttachments() {
         Slot slot;
         slot.url = a.url;
         slot.name = a.fileName();
-        slot.kind = a.isImage() && !a.url.isEmpty()   ? SlotKind::Image
+        // A picture without an address (none sent, or one that may not be fetched) is a broken one.
+        slot.kind = a.isImage() ? (a.url.isEmpty() ? SlotKind::BrokenImage : SlotKind::Image)
                     : a.isAudio() && !a.url.isEmpty() ? SlotKind::Audio
                                                       : SlotKind::File;
         if (slot.kind == SlotKind::Image && m_context->imageView()) {

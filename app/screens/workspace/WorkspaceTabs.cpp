@@ -34,6 +34,8 @@ void WorkspaceTabs::setClock(const std::function<QDateTime()> &clock) {
 void WorkspaceTabs::bind(AccountSession *session, bool otherAccount) {
     m_requests->dropPending();
     m_session = session;
+    for (ConversationListModel *model : std::as_const(m_models))
+        model->setServerUrl(session ? session->server().baseUrl() : QString());
     if (otherAccount) {
         for (const QString &tab : {kMe, kUnassigned, kAll}) {
             m_lists[tab] = {};
