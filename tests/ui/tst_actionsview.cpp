@@ -622,7 +622,7 @@ private Q_SLOTS:
             QTRY_VERIFY(opened(QStringLiteral("snoozePicker")));
             QTRY_COMPARE(focused(), QStringLiteral("dayGrid"));
             key(Qt::Key_Return);
-            QTRY_COMPARE(focused(), QStringLiteral("hourBox"));
+            QTRY_COMPARE(focused(), QStringLiteral("hourBoxInput"));
             key(Qt::Key_Return);
         } else {
             key(Qt::Key_Return);
