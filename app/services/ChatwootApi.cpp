@@ -99,6 +99,10 @@ struct Answer {
 // Builds a multipart form anew for each sending of a request; the reply owns it.
 using FormBuilder = std::function<QHttpMultiPart *()>;
 
+// The largest answer held in memory: far beyond any real page, small enough that a broken or
+// hostile server cannot make the app hold gigabytes.
+constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+
 // The longest a 429 answer may make a request wait before its one repetition.
 constexpr int kRetryAfterCapSeconds = 30;
 
@@ -165,6 +169,21 @@ QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req
     if (multipart)
         multipart->setParent(raw);
     bool timedOut = false;
+    bool tooLarge = false;
+    const auto limit = [raw, &tooLarge](qint64 bytes) {
+        if (bytes > kMaxAnswerBytes && !tooLarge) {
+            tooLarge = true;
+            raw->abort();
+        }
+    };
+    // A declared length is refused at the headers; an undeclared one is cut off when it passes.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, limit] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            limit(length.toLongLong());
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [limit](qint64 received, qint64) { limit(received); });
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
@@ -178,6 +197,11 @@ QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req
         co_await qCoro(raw).waitForFinished();
     timer.stop();
 
+    if (tooLarge) {
+        qCWarning(lcApi) << verb << req.url().path() << "answer larger than" << kMaxAnswerBytes << "bytes";
+        throw RequestError(RequestError::Kind::BadAnswer,
+                           QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswerBytes));
+    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut || !status.isValid()) {
         qCInfo(lcApi) << verb << req.url().path()

@@ -13,6 +13,10 @@
 #include <utility>
 
 namespace {
+// The server's frames are events of a few kilobytes; anything this large is broken or hostile,
+// and Qt would otherwise collect a message of up to 2 GiB in memory before handing it over.
+constexpr quint64 kMaxFrameBytes = 1024 * 1024;
+
 // ActionCable matches the identifier as text, so its member order is part of the protocol; the
 // ids go as JSON numbers, as the server's own web client sends them.
 QString makeIdentifier(const QString &pubsubToken, qint64 accountId, qint64 userId) {
@@ -96,6 +100,8 @@ void ChatwootCable::open() {
     dropSocket(false);
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
     QObject::connect(socket, &QWebSocket::connected, this, [this] {
         if (m_closed)
             return;
@@ -104,7 +110,10 @@ void ChatwootCable::open() {
     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ChatwootCable::onData);
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-        qCInfo(lcCable) << "socket closed, code" << socket->closeCode();
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            qCWarning(lcCable) << "bad answer: a frame or message above" << kMaxFrameBytes << "bytes";
+        else
+            qCInfo(lcCable) << "socket closed, code" << socket->closeCode();
         onLost();
     });
     // Listening ends at the first error: onLost() disconnects the socket from this object.
