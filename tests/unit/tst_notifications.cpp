@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "core/OpenConversation.h"
+#include "screens/workspace/WorkspaceAlerts.h"
 #include "services/Notifications.h"
 #include "services/platform/FreedesktopNotifier.h"
 
@@ -7,7 +9,9 @@
 #include <QDBusMessage>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSignalSpy>
 #include <QtTest>
+#include <chrono>
 
 using TestSupport::await;
 
@@ -139,6 +143,42 @@ private Q_SLOTS:
         QCOMPARE(notice.title, title);
         QCOMPARE(notice.body, body);
         QCOMPARE(notice.conversationId, conversation);
+    }
+
+    // A flood in one conversation gives one alert at once and one for its latest message when
+    // the spacing is up; other conversations are alerted independently; a conversation opened
+    // meanwhile gets no late alert.
+    void floodIsAlertedOncePerSpacingWithTheLatestText() {
+        TestSupport::IsolatedStores stores;
+        OpenConversation::clear(OpenConversation::id().value_or(0));
+        WorkspaceAlerts alerts;
+        alerts.setSpacing(std::chrono::milliseconds(300));
+        QSignalSpy shown(&alerts, &WorkspaceAlerts::notificationRequested);
+        const auto arrive = [&](qint64 conversation, const QString &text) {
+            alerts.onLiveEvent({QStringLiteral("message.created"),
+                                QJsonObject{{QStringLiteral("message_type"), 0},
+                                            {QStringLiteral("conversation_id"), conversation},
+                                            {QStringLiteral("content"), text}}});
+        };
+        for (int i = 1; i <= 50; ++i)
+            arrive(7, QStringLiteral("sete %1").arg(i));
+        arrive(9, QStringLiteral("nove 1"));
+        arrive(9, QStringLiteral("nove 2"));
+        arrive(8, QStringLiteral("oito 1"));
+        arrive(8, QStringLiteral("oito 2"));
+        OpenConversation::set(9);
+        // Spaced timers fire in the order they were started: once 8's late alert is in, 7's
+        // and 9's spacing is over too.
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 5, 5000);
+        OpenConversation::clear(9);
+        QList<QPair<qint64, QString>> got;
+        for (const QList<QVariant> &args : std::as_const(shown))
+            got.append({args.at(2).toLongLong(), args.at(1).toString()});
+        const QList<QPair<qint64, QString>> expected{
+            {7, QStringLiteral("sete 1")},  {9, QStringLiteral("nove 1")}, {8, QStringLiteral("oito 1")},
+            {7, QStringLiteral("sete 50")}, {8, QStringLiteral("oito 2")},
+        };
+        QCOMPARE(got, expected);
     }
 
     void failedInitIsRetriedByTheFirstShow() {

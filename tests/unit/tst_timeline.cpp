@@ -537,6 +537,28 @@ private Q_SLOTS:
         QCOMPARE(inserted.size(), 0);
     }
 
+    // A burst of edits is one reload, not one per event; a later edit reloads again.
+    void burstOfEditsIsOneReload() {
+        auto cable = connectedCable();
+        QVERIFY(cable);
+        QList<qint64> history;
+        const qint64 conv = longest(&history);
+        auto screen = open(params(conv, cable.get()));
+        QTRY_VERIFY(!screen->loading());
+        const qsizetype before = m_sim->requestsTo(kGet, messagesPath(conv)).size();
+        const auto edit = [&] {
+            m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("message.updated"),
+                                     QJsonObject{{QStringLiteral("id"), history.last()},
+                                                 {QStringLiteral("conversation_id"), conv}});
+        };
+        for (int i = 0; i < 30; ++i)
+            edit();
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestsTo(kGet, messagesPath(conv)).size() > before, 10000);
+        edit();
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestsTo(kGet, messagesPath(conv)).size() >= before + 2, 10000);
+        QCOMPARE(m_sim->requestsTo(kGet, messagesPath(conv)).size(), before + 2);
+    }
+
     // Mark read, canned responses and macros are requested once for the screen's life, however
     // many reloads and live messages follow.
     void sideLoadsOnce() {

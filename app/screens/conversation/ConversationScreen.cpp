@@ -40,7 +40,8 @@ std::optional<qint64> eventConversation(const QJsonObject &data) {
 ConversationScreen::ConversationScreen(QObject *parent)
     : QObject(parent)
     , m_requests(new RequestRunner(this))
-    , m_model(new MessageListModel(this)) {}
+    , m_model(new MessageListModel(this))
+    , m_reloadAfterEdits([this] { loadTask(); }, liveReload::kDelay, liveReload::kCeiling) {}
 
 QString ConversationScreen::contactInitial() const {
     return m_contactKnown ? ConversationListModel::initialOf(m_p.contactName) : QStringLiteral("#");
@@ -97,6 +98,7 @@ void ConversationScreen::close() {
     m_open = false;
     // Nothing that was on its way is shown any more.
     m_requests->dropPending();
+    m_reloadAfterEdits.cancel();
     if (m_cable) {
         m_cable->disconnect(this);
         if (m_ownsCable) {
@@ -276,6 +278,7 @@ void ConversationScreen::onConnectionChanged(bool connected) {
     }
     if (m_reloadOnConnect) {
         m_reloadOnConnect = false;
+        m_reloadAfterEdits.cancel(); // this page has the edits too
         loadTask();
     }
 }
@@ -290,7 +293,7 @@ void ConversationScreen::onCableEvent(const CableEvent &event) {
     if (event.event == QLatin1String("message.created"))
         applyLive(event.data);
     else if (event.event == QLatin1String("message.updated"))
-        loadTask();
+        m_reloadAfterEdits.trigger();
 }
 
 void ConversationScreen::applyLive(const QJsonObject &record) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Debounce.h"
 #include "core/RequestRunner.h"
 #include "models/MessageListModel.h"
 #include "models/ServerConfig.h"
@@ -213,6 +214,9 @@ private:
     bool m_reloadOnConnect = false;
     QPointer<ChatwootCable> m_cable;
     ChatwootCable::Intervals m_cableIntervals;
+    // Edits of messages come in bursts (a customer fixing a typo, a bot updating a card): one
+    // page reload for the burst.
+    Debounce m_reloadAfterEdits;
     QString m_convStatus;
     qint64 m_assigneeId = 0;
     QJsonArray m_canned;

@@ -16,11 +16,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcWorkspace, "qav.screens.workspace")
 
-constexpr std::chrono::milliseconds kReloadDelay{500};
-// A steady stream of events (a busy account) must not postpone the reload for as long as it
-// lasts: the lists are never staler than this.
-constexpr std::chrono::milliseconds kReloadCeiling{3000};
-
 // The events after which the lists may be stale; the workspace reloads rather than patching
 // rows from event data.
 bool reloads(const QString &event) {
@@ -57,14 +52,8 @@ ConversationsScreen::ConversationsScreen(QObject *parent)
     , m_tabs(new WorkspaceTabs(this))
     , m_availability(new AgentAvailability(this))
     , m_alerts(new WorkspaceAlerts(this))
-    , m_selection(new WorkspaceSelection(m_tabs, this)) {
-    m_reloadTimer.setSingleShot(true);
-    m_reloadTimer.setInterval(kReloadDelay);
-    m_reloadCeiling.setSingleShot(true);
-    m_reloadCeiling.setInterval(kReloadCeiling);
-    QObject::connect(&m_reloadTimer, &QTimer::timeout, this, &ConversationsScreen::reloadNow);
-    QObject::connect(&m_reloadCeiling, &QTimer::timeout, this, &ConversationsScreen::reloadNow);
-}
+    , m_selection(new WorkspaceSelection(m_tabs, this))
+    , m_reload([this] { m_tabs->loadAll(); }, liveReload::kDelay, liveReload::kCeiling) {}
 
 AppServices *ConversationsScreen::services() {
     if (m_servicesReady)
@@ -78,8 +67,7 @@ AppServices *ConversationsScreen::services() {
 }
 
 void ConversationsScreen::stopPendingReload() {
-    m_reloadTimer.stop();
-    m_reloadCeiling.stop();
+    m_reload.cancel();
 }
 
 void ConversationsScreen::reloadNow() {
@@ -103,8 +91,7 @@ void ConversationsScreen::endSession() {
 }
 
 void ConversationsScreen::setReloadDelay(std::chrono::milliseconds delay, std::chrono::milliseconds ceiling) {
-    m_reloadTimer.setInterval(delay);
-    m_reloadCeiling.setInterval(ceiling);
+    m_reload.setIntervals(delay, ceiling);
 }
 
 // ---- binding ----
@@ -318,11 +305,8 @@ void ConversationsScreen::setLive(bool live) {
 
 void ConversationsScreen::onLiveEvent(const CableEvent &event) {
     m_alerts->onLiveEvent(event);
-    if (reloads(event.event)) {
-        m_reloadTimer.start(); // restarts: one reload after the last event of a burst
-        if (!m_reloadCeiling.isActive())
-            m_reloadCeiling.start();
-    }
+    if (reloads(event.event))
+        m_reload.trigger();
 }
 
 void ConversationsScreen::setOpenConversationId(qint64 id) {

@@ -3,6 +3,7 @@
 #include "WorkspaceAlerts.h"
 #include "WorkspaceSelection.h"
 #include "WorkspaceTabs.h"
+#include "core/Debounce.h"
 #include "models/ServerConfig.h"
 #include "models/VozuAccount.h"
 #include "services/AccountSession.h"
@@ -181,9 +182,7 @@ private:
     bool m_disposed = false;
     // The next bind is for another account than the rows shown.
     bool m_otherAccount = false;
-    QTimer m_reloadTimer;
-    // Started by the first event after a reload; fires even while events keep coming.
-    QTimer m_reloadCeiling;
+    Debounce m_reload;
     bool m_live = false;
     qint64 m_openConversationId = 0;
 };

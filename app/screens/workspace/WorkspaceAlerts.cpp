@@ -4,6 +4,7 @@
 #include "services/Storage.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 #include <exception>
 
 namespace {
@@ -38,8 +39,28 @@ void WorkspaceAlerts::setNotifications(Notifications *notifications) {
 }
 
 void WorkspaceAlerts::onLiveEvent(const CableEvent &event) {
-    if (!m_stopped && isAlertable(event, OpenConversation::id()))
-        notifyTask(event.data);
+    if (m_stopped || !isAlertable(event, OpenConversation::id()))
+        return;
+    // A customer sending fifty messages in a row gets one alert now and one for the latest
+    // later, not fifty sounds and fifty reads of the preferences.
+    const qint64 conversationId = Notifications::noticeFor(event.data).conversationId;
+    const auto held = m_held.find(conversationId);
+    if (held != m_held.end())
+        *held = event.data;
+    else
+        alertAndHold(conversationId, event.data);
+}
+
+void WorkspaceAlerts::alertAndHold(qint64 conversationId, const QJsonObject &data) {
+    notifyTask(data);
+    m_held.insert(conversationId, std::nullopt);
+    QTimer::singleShot(m_spacing, this, [this, conversationId] {
+        const std::optional<QJsonObject> latest = m_held.take(conversationId);
+        // Opened meanwhile: the agent is reading it already.
+        if (!latest || m_stopped || OpenConversation::id() == conversationId)
+            return;
+        alertAndHold(conversationId, *latest);
+    });
 }
 
 bool WorkspaceAlerts::isAlertable(const CableEvent &event, std::optional<qint64> openConversation) {

@@ -2,10 +2,12 @@
 #include "services/CableEvent.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <chrono>
 #include <optional>
 
 class Notifications;
@@ -33,6 +35,11 @@ public:
     bool desktopAlerts() const { return m_desktopAlerts; }
     void setDesktopAlerts(bool on);
 
+    // The least time between two alerts of one conversation; what arrives meanwhile is held and
+    // only its latest message is alerted when the time is up.
+    void setSpacing(std::chrono::milliseconds spacing) { m_spacing = spacing; }
+    static constexpr std::chrono::milliseconds kDefaultSpacing{5000};
+
     // Whether a live event is a message the agent should be alerted to: incoming, not a
     // private note, and not in the conversation already open.
     static bool isAlertable(const CableEvent &event, std::optional<qint64> openConversation);
@@ -46,6 +53,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> notifyTask(QJsonObject data);
+    void alertAndHold(qint64 conversationId, const QJsonObject &data);
+
+    // Conversations alerted within the spacing, with the latest message that came meanwhile.
+    QHash<qint64, std::optional<QJsonObject>> m_held;
+    std::chrono::milliseconds m_spacing = kDefaultSpacing;
 
     QPointer<Notifications> m_notifications;
     bool m_desktopAlerts = false;
