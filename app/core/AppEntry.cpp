@@ -5,11 +5,13 @@
 #include "WindowState.h"
 #include "services/AppServices.h"
 #include "services/Notifications.h"
+#include "services/PrivateFiles.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <exception>
@@ -43,6 +45,9 @@ QCoro::Task<> runMain(QQuickWindow *window, void (*ready)(QQuickWindow *), QUrl 
             failStart();
             co_return;
         }
+        // Attachments opened on an earlier day have been read by now; not before the first frame.
+        QTimer::singleShot(std::chrono::seconds(10), window,
+                           [] { PrivateFiles::sweep(std::chrono::hours(24)); });
     } catch (const std::exception &e) {
         // Nobody awaits this task: an exception left in it would vanish with it.
         qCCritical(lcApp) << "start-up failed:" << e.what();

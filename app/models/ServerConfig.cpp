@@ -1,8 +1,10 @@
 #include "ServerConfig.h"
 #include "JsonRead.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QUrl>
 
 ServerConfig ServerConfig::fromJson(const QJsonObject &obj) {
     ServerConfig s;
@@ -42,6 +44,16 @@ QString ServerConfig::normalizeUrl(const QString &url) {
     if (u.endsWith(QLatin1Char('/')))
         u.chop(1);
     return u;
+}
+
+bool ServerConfig::isUnencrypted(const QString &url) {
+    const QUrl address(normalizeUrl(url));
+    if (address.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString host = address.host().toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
+        return false;
+    return !QHostAddress(host).isLoopback();
 }
 
 QString ServerConfig::host() const {

@@ -23,6 +23,11 @@ struct ServerConfig {
     QString host() const;
     QString cableUrl() const;
 
+    // Plain http to a host other than this machine: the token and every message cross the
+    // network readable by anyone on the way.
+    bool unencrypted() const { return isUnencrypted(url); }
+    static bool isUnencrypted(const QString &url);
+
     // Trim, "https://" when the text does not start with "http", then drop one trailing "/".
     static QString normalizeUrl(const QString &url);
 

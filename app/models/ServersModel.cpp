@@ -23,6 +23,8 @@ QVariant ServersModel::data(const QModelIndex &index, int role) const {
         return row.server.agentName;
     case AccountsRole:
         return QVariant::fromValue(row.accounts.get());
+    case UnencryptedRole:
+        return row.server.unencrypted();
     default:
         return {};
     }
@@ -32,7 +34,8 @@ QHash<int, QByteArray> ServersModel::roleNames() const {
     return {{ServerIdRole, "serverId"},
             {HostRole, "host"},
             {AgentNameRole, "agentName"},
-            {AccountsRole, "accounts"}};
+            {AccountsRole, "accounts"},
+            {UnencryptedRole, "unencrypted"}};
 }
 
 const ServerConfig *ServersModel::find(const QString &serverId) const {
@@ -86,7 +89,7 @@ void ServersModel::setServers(const QList<ServerConfig> &servers) {
             continue;
         row.server = s;
         row.accounts->setAccounts(s.accounts);
-        Q_EMIT dataChanged(index(i), index(i), {HostRole, AgentNameRole});
+        Q_EMIT dataChanged(index(i), index(i), {HostRole, AgentNameRole, UnencryptedRole});
     }
     if (count() > servers.size()) {
         beginRemoveRows({}, int(servers.size()), count() - 1);

@@ -21,6 +21,7 @@ public:
         HostRole,                        // QString: the host of the server's address
         AgentNameRole,                   // QString: the token owner's name, may be empty
         AccountsRole,                    // VozuAccountsModel*: the server's accounts
+        UnencryptedRole,                 // bool: reached over plain http (ServerConfig::unencrypted)
     };
     Q_ENUM(Role)
 

@@ -3,6 +3,7 @@
 #include "services/AccountSession.h"
 #include "services/AppServices.h"
 #include "services/NetworkError.h"
+#include "services/PrivateFiles.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -372,10 +373,12 @@ QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
     const qint64 maxBytes = services()->config().maxDownloadBytes;
     bool ok = false;
     bool refused = false;
+    QString path;
     try {
         checkAddress(url);
         const QString name = fileName(url);
-        const QString path = folderPath(QDir::tempPath(), name);
+        // The viewer reads it after we hand it over: it stays until a later start sweeps it.
+        path = PrivateFiles::newPath(name);
         co_await download(url, path, network(), maxBytes);
 #ifndef Q_OS_WIN
         // The desktop's opener runs programs and scripts, or hands them to Java or Wine: those
@@ -392,6 +395,8 @@ QCoro::Task<> AttachmentActions::openExternallyTask(QString url) {
     } catch (const std::exception &e) {
         qCInfo(lcAttachments) << "attachment not downloaded for opening:" << e.what();
     }
+    if (!ok)
+        PrivateFiles::remove(path); // nothing, or nothing that will be read
     if (self && refused)
         Q_EMIT toast(tr("Por segurança, este tipo de arquivo não é aberto pelo QAV VOZU."),
                      ToastKind::Failure);

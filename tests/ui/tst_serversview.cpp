@@ -137,6 +137,42 @@ private Q_SLOTS:
         QCOMPARE(all(QStringLiteral("serverCard")).size(), 2);
     }
 
+    // Plain http to another machine: the servers list marks it, and validating asks first;
+    // "Cancelar" sends nothing, "Conectar mesmo assim" goes on.
+    void unencryptedServerIsMarkedAndAskedAbout() {
+        QCOMPARE(all(QStringLiteral("unencryptedMark")).size(), 0);
+        QList<ServerConfig> stored = await(Storage::loadServers());
+        stored.append(server(QStringLiteral("300"), QStringLiteral("http://chat.interno.com.br"),
+                             QStringLiteral("Interno"), 3));
+        await(Storage::saveServers(stored));
+        cleanup();
+        show();
+        QTRY_COMPARE_WITH_TIMEOUT(all(QStringLiteral("serverCard")).size(), 3, 5000);
+        const QList<QQuickItem *> marks = all(QStringLiteral("unencryptedMark"));
+        QCOMPARE(marks.size(), 1);
+        QVERIFY(all(QStringLiteral("serverCard")).at(2)->isAncestorOf(marks.first()));
+
+        click(one(QStringLiteral("addServerFab")));
+        QTRY_VERIFY(one(QStringLiteral("addServerPage")));
+        auto *screen = one(QStringLiteral("addServerPage"))->findChild<AddServerScreen *>();
+        QVERIFY(screen);
+        // Not this machine, and nothing listens there: a confirmed try fails at once.
+        screen->setAddress(QStringLiteral("http://0.0.0.0:9"));
+        screen->setToken(QStringLiteral("tok"));
+        click(one(QStringLiteral("validateButton")));
+        QTRY_VERIFY(one(QStringLiteral("confirmUnencryptedButton")));
+        click(one(QStringLiteral("cancelUnencryptedButton")));
+        QTRY_VERIFY(!one(QStringLiteral("confirmUnencryptedButton")));
+        QVERIFY(!screen->busy());
+        QVERIFY(!one(QStringLiteral("errorBox")));
+
+        click(one(QStringLiteral("validateButton")));
+        QTRY_VERIFY(one(QStringLiteral("confirmUnencryptedButton")));
+        click(one(QStringLiteral("confirmUnencryptedButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("errorBox")), 20000);
+        QVERIFY(!one(QStringLiteral("confirmUnencryptedButton")));
+    }
+
     void addingAServer() {
         ChatwootSim sim;
         SeedData::seed(sim.state());

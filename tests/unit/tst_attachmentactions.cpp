@@ -6,6 +6,7 @@
 #include "core/QavTheme.h"
 #include "services/AppServices.h"
 #include "services/AttachmentActions.h"
+#include "services/PrivateFiles.h"
 #include "services/platform/AttachmentOpenerWin.h"
 
 #include <QDateTime>
@@ -71,13 +72,36 @@ class TestAttachmentActions : public QObject {
     }
 
     // Files whose name starts with `prefix` in the downloads and temporary folders.
+    // Files of this name prefix in Downloads, the shared temporary folder or the private one.
     static QStringList leftBehind(const QString &prefix) {
+        QStringList folders{downloads(), QDir::tempPath()};
+        const QString root = PrivateFiles::root();
+        for (const QString &sub : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            folders.append(QDir(root).filePath(sub));
         QStringList found;
-        for (const QString &folder : {downloads(), QDir::tempPath()})
+        for (const QString &folder : std::as_const(folders))
             for (const QString &name : QDir(folder).entryList({prefix + QLatin1Char('*')},
                                                               QDir::Files | QDir::Hidden | QDir::System))
                 found.append(QDir(folder).filePath(name));
         return found;
+    }
+
+    // The one path the opener recorded, checked to be a private file of this name.
+    static QString openedPath(const QString &record, const QString &name) {
+        const QStringList lines =
+            QString::fromUtf8(readAll(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() != 2 || lines.at(0) != QLatin1String("1"))
+            return {};
+        const QString path = lines.at(1);
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (QFileInfo(path).fileName() != name || !PrivateFiles::owns(path))
+            return {};
+        // Neither the file's own folder nor the private folder lets anyone else in.
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        if ((folder.permissions() & others) || (QFileInfo(folder.absolutePath()).permissions() & others))
+            return {};
+        return path;
     }
 
 private Q_SLOTS:
@@ -498,11 +522,10 @@ private Q_SLOTS:
         QFile::remove(record);
         useOpener(recorder(m_dir.path(), record, 0));
         m_files.insert(name, content);
-        const QString temporary = QDir(QDir::tempPath()).filePath(name);
         const QString saved = QDir(downloads()).filePath(name);
         const auto cleanup = qScopeGuard([&] {
-            QFile::remove(temporary);
-            QFile::remove(saved);
+            for (const QString &path : leftBehind(name))
+                QFile::remove(path);
         });
         AttachmentActions actions(m_services.get());
         actions.setServerUrl(m_sim->baseUrl().toString());
@@ -516,12 +539,12 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(readAll(record)),
                      QStringLiteral("1\n") + QFileInfo(saved).absolutePath() + QLatin1Char('\n'));
             QCOMPARE(readAll(saved), content);
-            QVERIFY(!QFile::exists(temporary));
+            QCOMPARE(leftBehind(name), QStringList{saved});
         } else {
             QCOMPARE(toasts.size(), 0);
-            QCOMPARE(QString::fromUtf8(readAll(record)),
-                     QStringLiteral("1\n") + temporary + QLatin1Char('\n'));
-            QCOMPARE(readAll(temporary), content);
+            const QString opened = openedPath(record, name);
+            QVERIFY(!opened.isEmpty());
+            QCOMPARE(readAll(opened), content);
             QVERIFY(!QFile::exists(saved));
         }
     }
@@ -656,10 +679,39 @@ private Q_SLOTS:
         await(actions.openExternallyTask(url(QString::fromLatin1(QUrl::toPercentEncoding(name)))));
         QCOMPARE(toasts.size(), 0);
         // Double quotes are no file-name characters on Windows.
-        const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("o'que _eu_ disse; $(rm x).pdf"));
-        QCOMPARE(QString::fromUtf8(readAll(record)), QStringLiteral("1\n") + path + QLatin1Char('\n'));
+        const QString path = openedPath(record, QStringLiteral("o'que _eu_ disse; $(rm x).pdf"));
+        QVERIFY(!path.isEmpty());
         QCOMPARE(readAll(path), QByteArray("conteudo"));
-        QFile::remove(path);
+        PrivateFiles::remove(path);
+    }
+
+    // A link planted in the shared temporary folder under the attachment's name is never
+    // followed: the file to open goes into a fresh private folder.
+    void openNeverFollowsAPlantedLink() {
+        const QString name = QStringLiteral("boleto-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString victim = m_dir.filePath(QStringLiteral("bashrc"));
+        QVERIFY(writeFile(victim, "do agente"));
+        const QString planted = QDir(QDir::tempPath()).filePath(name);
+        QVERIFY(QFile::link(victim, planted));
+        const auto cleanup = qScopeGuard([&] {
+            QFile::remove(planted);
+            for (const QString &path : leftBehind(name))
+                QFile::remove(path);
+        });
+        const QString record = m_dir.filePath(QStringLiteral("planted-args.txt"));
+        QFile::remove(record);
+        useOpener(recorder(m_dir.path(), record, 0));
+        m_files.insert(name, "do cliente");
+        AttachmentActions actions(m_services.get());
+        actions.setServerUrl(m_sim->baseUrl().toString());
+        QSignalSpy toasts(&actions, &AttachmentActions::toast);
+        await(actions.openExternallyTask(url(name)));
+        QCOMPARE(toasts.size(), 0);
+        QCOMPARE(readAll(victim), QByteArray("do agente"));
+        QVERIFY(QFileInfo(planted).isSymLink());
+        const QString opened = openedPath(record, name);
+        QVERIFY(!opened.isEmpty());
+        QCOMPARE(readAll(opened), QByteArray("do cliente"));
     }
 
     void openFailures_data() {
@@ -697,10 +749,9 @@ private Q_SLOTS:
         // Unique: each save takes a free name, so a fixed one would pile up copies.
         const QString name = QStringLiteral("tarde-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch());
         const QString saved = QDir(downloads()).filePath(name);
-        const QString opened = QDir(QDir::tempPath()).filePath(name);
         const auto cleanup = qScopeGuard([&] {
-            QFile::remove(saved);
-            QFile::remove(opened);
+            for (const QString &path : leftBehind(name))
+                QFile::remove(path);
         });
         m_files.insert(name, "tarde");
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/files/.*"), SimFault::delay(300));

@@ -11,6 +11,7 @@
 #include "screens/conversation/ConversationScreen.h"
 #include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
+#include "services/PrivateFiles.h"
 #include "services/Storage.h"
 
 #include <QClipboard>
@@ -551,19 +552,29 @@ private Q_SLOTS:
             QVERIFY(r.body.contains("filename=\"paste_"));
             QVERIFY(r.body.contains("\x89PNG"));
         }
-        // Two distinct files, even when both pastes fell in the same millisecond.
-        QDir temp(QDir::tempPath());
-        QStringList names;
-        for (const SimRequest &r : posts) {
-            const QByteArray marker = "filename=\"";
-            const qsizetype at = r.body.indexOf(marker) + marker.size();
-            names.append(QString::fromUtf8(r.body.mid(at, r.body.indexOf('"', at) - at)));
-        }
-        QVERIFY(names.first() != names.last());
-        for (const QString &name : names) {
-            QVERIFY(temp.exists(name));
-            temp.remove(name);
-        }
+        // Pasted images lie where only the agent can read them, and go once the server has them.
+        const auto pastedOnDisk = [] {
+            QStringList found = QDir(QDir::tempPath()).entryList({QStringLiteral("paste_*")}, QDir::Files);
+            const QDir root(PrivateFiles::root());
+            for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                for (const QString &name :
+                     QDir(root.filePath(sub)).entryList({QStringLiteral("paste_*")}, QDir::Files))
+                    found.append(root.filePath(sub + QLatin1Char('/') + name));
+            return found;
+        };
+        QCOMPARE(pastedOnDisk(), QStringList());
+
+        // A refused one is kept for "Reenviar" while the composer lives, and goes with it.
+        m_sim->script(kPost, messagesPath(conv), SimFault::status(422), 1);
+        auto second = std::make_unique<Composer>();
+        second->setScreen(screen.get());
+        QVERIFY(!second->handleKey(Qt::Key_V, Qt::ControlModifier, false));
+        QTRY_VERIFY(!second->sending());
+        const QStringList kept = pastedOnDisk();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(PrivateFiles::owns(kept.first()));
+        second.reset();
+        QCOMPARE(pastedOnDisk(), QStringList());
     }
 
     // A refused upload: failed placeholder, "Falha ao enviar anexo", not busy; resent in place.

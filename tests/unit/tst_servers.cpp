@@ -349,6 +349,87 @@ private Q_SLOTS:
         QCOMPARE(next.destination, EntryGate::Destination::Workspace);
         QCOMPARE(next.account.name, QStringLiteral("Loja Vozu"));
     }
+
+    // Plain http to another machine carries the token in the clear: the servers list marks it.
+    // This machine itself (loopback, a developer's server) is no network.
+    void unencryptedAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("unencrypted");
+        QTest::newRow("http") << "http://chat.empresa.com.br" << true;
+        QTest::newRow("http, local network") << "http://192.168.0.10:3000/" << true;
+        QTest::newRow("http, a name that starts like localhost") << "http://localhost.empresa.com" << true;
+        QTest::newRow("https") << "https://chat.empresa.com.br" << false;
+        QTest::newRow("no scheme, https assumed") << "chat.empresa.com.br" << false;
+        QTest::newRow("localhost") << "http://localhost:3000" << false;
+        QTest::newRow("a .localhost name") << "http://chat.localhost" << false;
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:3000" << false;
+        QTest::newRow("127.8.9.10") << "http://127.8.9.10" << false;
+        QTest::newRow("::1") << "http://[::1]:3000" << false;
+    }
+    void unencryptedAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, unencrypted);
+        ServersModel model;
+        model.setServers({server(QStringLiteral("1"), address, {})});
+        QCOMPARE(model.index(0).data(ServersModel::UnencryptedRole).toBool(), unencrypted);
+        AddServerScreen screen;
+        screen.setAddress(address);
+        QCOMPARE(screen.unencrypted(), unencrypted);
+    }
+
+    // Validating an unencrypted address first asks, and sends nothing until the agent agrees;
+    // agreed once, the same address is not asked again, another one is.
+    void unencryptedAddressIsValidatedOnlyWhenAgreed() {
+        AddServerScreen screen;
+        QSignalSpy asked(&screen, &AddServerScreen::unencryptedConfirmationNeeded);
+        QCOMPARE(screen.unencryptedQuestion(),
+                 s("Este servidor não usa conexão segura (https). O token de acesso poderá ser lido por "
+                   "terceiros na rede. Conectar mesmo assim?"));
+        // Not loopback, yet the connection is refused at once: nothing listens on port 9.
+        const QString first = QStringLiteral("http://0.0.0.0:9");
+        screen.setAddress(first);
+        screen.setToken(SeedData::agentToken());
+        screen.validate();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!screen.busy());
+        screen.validate();
+        QCOMPARE(asked.size(), 2); // not agreed: asked again
+        QVERIFY(!screen.busy());
+
+        screen.confirmUnencrypted();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(screen.busy()); // the profile request is on its way
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.busy(), 20000);
+        QVERIFY(!screen.error().isEmpty());
+        screen.validate();
+        QCOMPARE(asked.size(), 2); // the same address, agreed
+        QVERIFY(screen.busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.busy(), 20000);
+
+        screen.setAddress(QStringLiteral("http://0.0.0.0:10"));
+        screen.validate();
+        QCOMPARE(asked.size(), 3);
+        QVERIFY(!screen.busy());
+    }
+
+    // A loopback simulator is no network: validated without a question. An address edited to
+    // plain http after validating is asked about before it is saved.
+    void unencryptedAddressEditedAfterValidationIsAskedBeforeSaving() {
+        AddServerScreen screen;
+        QSignalSpy asked(&screen, &AddServerScreen::unencryptedConfirmationNeeded);
+        validated(screen);
+        QCOMPARE(asked.size(), 0);
+        screen.setAddress(QStringLiteral("http://chat.empresa.com.br"));
+        QSignalSpy saved(&screen, &AddServerScreen::saved);
+        await(screen.saveTask());
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(await(Storage::loadServers()).isEmpty());
+        screen.confirmUnencrypted();
+        QTRY_COMPARE(saved.size(), 1);
+        const QList<ServerConfig> stored = await(Storage::loadServers());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().url, QStringLiteral("http://chat.empresa.com.br"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServers)

@@ -19,7 +19,23 @@ Page {
                 page.servers.addServerAnswered(true);
             page.StackView.view.pop();
         }
+        onUnencryptedConfirmationNeeded: unencryptedDialog.open()
     }
+
+    // The linter of Qt 6.4 cannot resolve this page's ids inside a component handed to another type,
+    // though QML does.
+    // qmllint disable unqualified
+    LazyPopup {
+        id: unencryptedDialog
+        objectName: "unencryptedDialog"
+        host: page
+        popup: Component {
+            UnencryptedDialog {
+                addServer: screen
+            }
+        }
+    }
+    // qmllint enable unqualified
 
     Flickable {
         id: flick

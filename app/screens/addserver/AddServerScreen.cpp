@@ -53,6 +53,15 @@ void AddServerScreen::setToken(const QString &text) {
     Q_EMIT tokenChanged();
 }
 
+bool AddServerScreen::unencrypted() const {
+    return ServerConfig::isUnencrypted(m_address);
+}
+
+QString AddServerScreen::unencryptedQuestion() {
+    return tr("Este servidor não usa conexão segura (https). O token de acesso poderá ser lido por "
+              "terceiros na rede. Conectar mesmo assim?");
+}
+
 QString AddServerScreen::saveText() const {
     const qsizetype n = m_profile ? m_profile->accounts.size() : 0;
     return tr("Salvar servidor (%1 contas)").arg(n);
@@ -77,8 +86,27 @@ void AddServerScreen::validate() {
     validateTask();
 }
 
+bool AddServerScreen::agreedToAddress(Step step) {
+    if (!unencrypted() || ServerConfig::normalizeUrl(m_address) == m_agreedUnencrypted)
+        return true;
+    m_askedFor = step;
+    Q_EMIT unencryptedConfirmationNeeded();
+    return false;
+}
+
+void AddServerScreen::confirmUnencrypted() {
+    m_agreedUnencrypted = ServerConfig::normalizeUrl(m_address);
+    if (m_askedFor == Step::Save)
+        saveTask();
+    else
+        validateTask();
+}
+
 QCoro::Task<> AddServerScreen::validateTask() {
     if (busy())
+        co_return;
+    // Validating sends the token: over plain http it would already be on the wire.
+    if (!agreedToAddress(Step::Validate))
         co_return;
     setError({});
     setProfile(std::nullopt);
@@ -113,6 +141,9 @@ QCoro::Task<> AddServerScreen::storeTask(ServerConfig server) {
 QCoro::Task<> AddServerScreen::saveTask() {
     // A double click must not store the server twice.
     if (!m_profile || m_requests->isBusy(kSave))
+        co_return;
+    // The address may have been edited after validating: every later request would use it.
+    if (!agreedToAddress(Step::Save))
         co_return;
     ServerConfig server;
     server.url = m_address.trimmed();

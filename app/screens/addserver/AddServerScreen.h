@@ -26,6 +26,9 @@ class AddServerScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(VozuAccountsModel *accounts READ accounts CONSTANT)
     Q_PROPERTY(QString saveText READ saveText NOTIFY profileChanged)
     Q_PROPERTY(QString addressHint READ addressHint CONSTANT)
+    // The typed address is plain http to another machine: validating asks first.
+    Q_PROPERTY(bool unencrypted READ unencrypted NOTIFY addressChanged)
+    Q_PROPERTY(QString unencryptedQuestion READ unencryptedQuestion CONSTANT)
 public:
     explicit AddServerScreen(QObject *parent = nullptr);
 
@@ -41,6 +44,8 @@ public:
     QString saveText() const;
     static QString addressHint();
     static QString defaultAddress();
+    bool unencrypted() const;
+    static QString unencryptedQuestion();
 
     // Fills address and token with the services' suggested server, if there is one and nothing
     // has been typed yet.
@@ -48,7 +53,10 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
+    // Validating and saving an unencrypted address the agent has not agreed to yet asks first
+    // (unencryptedConfirmationNeeded); confirmUnencrypted() agrees and goes on with that step.
     Q_INVOKABLE void validate();
+    Q_INVOKABLE void confirmUnencrypted();
     QCoro::Task<> validateTask();
     Q_INVOKABLE void save();
     QCoro::Task<> saveTask();
@@ -61,16 +69,22 @@ Q_SIGNALS:
     void profileChanged();
     // The server is stored; the view closes with the answer "saved".
     void saved();
+    void unencryptedConfirmationNeeded();
 
 private:
     static inline const QString kValidate = QStringLiteral("validate");
     static inline const QString kSave = QStringLiteral("save");
 
+    enum class Step { Validate, Save };
+    bool agreedToAddress(Step step);
     void setError(const QString &text);
     void setProfile(std::optional<ProfileResult> profile);
 
     QString m_address;
     QString m_token;
+    // The unencrypted address the agent agreed to; asked again only for another one.
+    QString m_agreedUnencrypted;
+    Step m_askedFor = Step::Validate;
     static QCoro::Task<> storeTask(ServerConfig server);
 
     RequestRunner *m_requests;

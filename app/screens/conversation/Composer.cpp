@@ -1,5 +1,6 @@
 #include "Composer.h"
 #include "services/ChatwootApi.h"
+#include "services/PrivateFiles.h"
 #include "services/Storage.h"
 
 #include <QClipboard>
@@ -293,9 +294,10 @@ QCoro::Task<> Composer::deliverFile(qint64 placeholderId, QString path, bool isP
     auto request = screen->requests()->run(
         sendKey(placeholderId), Operation::SendAttachment,
         api->sendAttachment(screen->conversationId(), path, isPrivate),
-        [self, screen, placeholderId, &reload] {
+        [self, screen, placeholderId, path, &reload] {
             if (self)
                 self->m_files.remove(placeholderId);
+            PrivateFiles::remove(path); // a pasted image, once sent, is the server's copy
             reload = settle(screen, placeholderId);
         },
         [self, screen, placeholderId](const QString &failure) {
@@ -341,6 +343,12 @@ void Composer::sendPickedFile(const QUrl &url) {
         sendFile(path, false);
 }
 
+Composer::~Composer() {
+    // Failed pastes die with the composer ("Reenviar" goes with it): nothing else will read them.
+    for (const PendingFile &file : std::as_const(m_files))
+        PrivateFiles::remove(file.path);
+}
+
 void Composer::pasteImage() {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard) {
@@ -352,14 +360,17 @@ void Composer::pasteImage() {
         toast(tr("Nenhuma imagem no clipboard"));
         return;
     }
-    const QDir temp(QDir::tempPath());
-    // Two pastes within a millisecond must not write over a file that is still uploading.
-    qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    QString path = temp.filePath(QStringLiteral("paste_%1.png").arg(ms));
-    while (QFileInfo::exists(path))
-        path = temp.filePath(QStringLiteral("paste_%1.png").arg(++ms));
-    if (!temp.exists() || !image.save(path, "PNG") || QFileInfo(path).size() < 1) {
-        qCInfo(lcComposer) << "pasted image not written to" << path;
+    // Each paste in a folder of its own, so two pastes never share a file, and where no other
+    // user can read what the agent copied.
+    QString path;
+    try {
+        path = PrivateFiles::newPath(QStringLiteral("paste_%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
+    } catch (const std::exception &e) {
+        qCInfo(lcComposer) << "no place for a pasted image:" << e.what();
+    }
+    if (path.isEmpty() || !image.save(path, "PNG") || QFileInfo(path).size() < 1) {
+        qCInfo(lcComposer) << "pasted image not written";
+        PrivateFiles::remove(path);
         toast(tr("Não foi possível colar a imagem"));
         return;
     }

@@ -42,6 +42,7 @@ public:
     static constexpr int kPanelMax = 6;
 
     explicit Composer(QObject *parent = nullptr);
+    ~Composer() override;
 
     ConversationScreen *screen() const { return m_screen; }
     // A new screen is a new conversation: history, private mode and auto-assignment start over

@@ -10,6 +10,7 @@ Frame {
     required property string serverId
     required property string host
     required property string agentName
+    required property bool unencrypted
     required property VozuAccountsModel accounts
     signal removeClicked
     signal accountClicked(double accountId)
@@ -17,7 +18,7 @@ Frame {
     padding: 0
     background: CardBackground {}
     Accessible.role: Accessible.Grouping
-    Accessible.name: host
+    Accessible.name: unencrypted ? qsTr("%1, conexão não segura").arg(host) : host
 
     ColumnLayout {
         width: card.availableWidth
@@ -61,6 +62,27 @@ Frame {
                     color: QavTheme.grey
                     font.pixelSize: Math.round(13 * QavVozuApp.textScale)
                     elide: Text.ElideRight
+                }
+                RowLayout {
+                    objectName: "unencryptedMark"
+                    visible: card.unencrypted
+                    spacing: 4
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: unencryptedText.text
+                    IconImage {
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        sourceSize.width: 16
+                        sourceSize.height: 16
+                        source: Icons.url("lock_open")
+                        color: QavTheme.error
+                    }
+                    Label {
+                        id: unencryptedText
+                        text: qsTr("Conexão não segura (http)")
+                        color: QavTheme.error
+                        font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+                    }
                 }
             }
             IconButton {

@@ -132,6 +132,7 @@ Page {
             required property string serverId
             required property string host
             required property string agentName
+            required property bool unencrypted
             required property VozuAccountsModel accounts
             width: ListView.view.width
             implicitHeight: card.implicitHeight
@@ -144,6 +145,7 @@ Page {
                 serverId: slot.serverId
                 host: slot.host
                 agentName: slot.agentName
+                unencrypted: slot.unencrypted
                 accounts: slot.accounts
                 onRemoveClicked: (slot.ListView.view as ServerList).removeClicked(slot.serverId)
                 onAccountClicked: accountId => (slot.ListView.view as ServerList).accountClicked(slot.serverId, accountId)
@@ -226,20 +228,10 @@ Page {
                     text: qsTr("Cancelar")
                     onClicked: removeDialog.reject()
                 }
-                Button {
-                    id: confirmRemove
+                DangerButton {
                     objectName: "confirmRemoveButton"
                     text: qsTr("Remover")
                     onClicked: removeDialog.accept()
-                    background: Rectangle {
-                        implicitWidth: 64
-                        implicitHeight: 44
-                        radius: QavTheme.scheme.buttonRadius
-                        color: confirmRemove.down ? Qt.darker(QavTheme.error, 1.15)
-                             : confirmRemove.hovered ? Qt.lighter(QavTheme.error, 1.08) : QavTheme.error
-                        border.width: confirmRemove.visualFocus ? 2 : 0
-                        border.color: Qt.darker(QavTheme.error, 1.3)
-                    }
                 }
             }
         }
