@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(workspace()->openConversationId(), ids.at(0));
     }
 
-    // Ctrl+K from inside the reply: type a contact's name, Enter opens that conversation.
+    // Ctrl+K from inside the reply: type a conversation's number, Enter opens that conversation.
     void searchOpensAConversationAndAScreen() {
         const QList<qint64> ids = allTab();
         openInPane(ids.at(0));
@@ -242,12 +242,10 @@ private Q_SLOTS:
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
         const QJsonObject target = workspace()->tabs()->list(WorkspaceTabs::kAll).last().toObject();
-        const QString name = conversation::contactName(target);
         type(QStringLiteral("#%1").arg(conversation::id(target)));
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         QTRY_VERIFY(!isOpen(QStringLiteral("quickSearch")));
         QTRY_COMPARE(workspace()->openConversationId(), conversation::id(target));
-        QVERIFY(!name.isEmpty());
 
         // A screen of the menu: "Ajustes" is pushed on the stack; Esc comes back.
         openInPane(ids.at(0));

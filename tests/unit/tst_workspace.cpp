@@ -95,6 +95,12 @@ class TestWorkspace : public QObject {
     qsizetype conversationRequests() const {
         return m_sim->requestsTo(QStringLiteral("GET"), kConversations).size();
     }
+    // One exchange on a connection of its own: answers the simulator sent before it have been
+    // read by the client once it is back.
+    void roundTrip() const {
+        ChatwootApi api(m_sim->baseUrl().toString(), SeedData::agentToken(), SeedData::kAdminAccountId);
+        await(api.agents());
+    }
 
 private Q_SLOTS:
     void init() {
@@ -140,11 +146,21 @@ private Q_SLOTS:
 
     void tabsWaitForTheProfile() {
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::delay(800), 1);
-        auto screen = bound();
-        QTest::qWait(400);
-        QCOMPARE(conversationRequests(), 0);
-        for (const QString &tab : kTabs)
-            QVERIFY(screen->tabs()->isLoading(tab));
+        std::optional<qsizetype> beforeProfile; // conversation requests when the profile's answer went out
+        bool loadingMeanwhile = true;
+        std::unique_ptr<ConversationsScreen> screen;
+        connect(m_sim.get(), &ChatwootSim::requestAnswered, this, [&](const SimRequest &r) {
+            if (r.path != QLatin1String("/api/v1/profile") || beforeProfile)
+                return;
+            beforeProfile = conversationRequests();
+            for (const QString &tab : kTabs)
+                loadingMeanwhile = loadingMeanwhile && screen->tabs()->isLoading(tab);
+        });
+        screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(beforeProfile.has_value(), 10000);
+        m_sim->disconnect(this);
+        QCOMPARE(*beforeProfile, 0);
+        QVERIFY(loadingMeanwhile);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QCOMPARE(conversationRequests(), 3);
     }
@@ -180,11 +196,22 @@ private Q_SLOTS:
 
         m_sim->clearRequests();
         m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(600), 3);
+        // The rows as they are when the first answer leaves the server.
+        std::optional<QList<qint64>> meanwhile;
+        bool loadingMeanwhile = false;
+        connect(m_sim.get(), &ChatwootSim::requestAnswered, this, [&](const SimRequest &) {
+            if (meanwhile)
+                return;
+            meanwhile = ids(screen->tabs()->all());
+            loadingMeanwhile = screen->tabs()->isLoading(QStringLiteral("all"));
+        });
         screen->tabs()->setTeamFilter(teamId);
         QCOMPARE(screen->tabs()->teamFilterLabel(), team.value(QLatin1String("name")).toString());
-        QTest::qWait(200);
         QCOMPARE(ids(screen->tabs()->all()), before);
-        QVERIFY(screen->tabs()->isLoading(QStringLiteral("all")));
+        QTRY_VERIFY_WITH_TIMEOUT(meanwhile.has_value(), 10000);
+        m_sim->disconnect(this);
+        QCOMPARE(*meanwhile, before);
+        QVERIFY(loadingMeanwhile);
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         const ConversationsPage expected = page(QStringLiteral("all"), QStringLiteral("open"), teamId);
@@ -289,8 +316,10 @@ private Q_SLOTS:
         QTest::qWait(100);
         screen->tabs()->changeStatus(QStringLiteral("resolved"));
         QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 6, 10000);
-        QTest::qWait(1500); // the old answers have come and gone
-        QVERIFY(settled(*screen));
+        // The old answers have come and gone.
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->answeredTo(QStringLiteral("GET"), kConversations).size(), 6, 10000);
+        roundTrip();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QVERIFY(screen->tabs()->all()->count() > 0);
         for (const QJsonObject &c : screen->tabs()->all()->records())
             QCOMPARE(conversation::status(c), QStringLiteral("resolved"));
@@ -485,8 +514,11 @@ private Q_SLOTS:
 
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500, "{}"));
         QSignalSpy serverChanged(screen.get(), &ConversationsScreen::serverChanged);
-        screen->refreshAccounts();
-        QTest::qWait(300);
+        const qsizetype profiles =
+            m_sim->answeredTo(QStringLiteral("GET"), QStringLiteral("/api/v1/profile")).size();
+        await(screen->ensurePubsubTask()); // what refreshAccounts runs, to its end
+        QCOMPARE(m_sim->answeredTo(QStringLiteral("GET"), QStringLiteral("/api/v1/profile")).size(),
+                 profiles + 1);
         QCOMPARE(serverChanged.size(), 0);
         QCOMPARE(screen->accountsList().size(), 2);
 
@@ -503,7 +535,10 @@ private Q_SLOTS:
             QVERIFY(screen->tabs()->list(tab).isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QTest::qWait(600); // the old account's answer would have landed by now
+        // The old account's answers went out and were read.
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->answeredTo(QStringLiteral("GET"), kConversations).size(),
+                                  m_sim->requestsTo(QStringLiteral("GET"), kConversations).size(), 10000);
+        roundTrip();
         QJsonArray expected;
         for (const QJsonValue &v :
              page(QStringLiteral("all"), QStringLiteral("open"), std::nullopt, SeedData::kAgentAccountId)
