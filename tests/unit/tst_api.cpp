@@ -388,7 +388,9 @@ private Q_SLOTS:
         m_sim.reset();
     }
 
-    void settingInboxMembersRemovesTheOthers() {
+    // The simulator, like the server, replaces an inbox's members on PATCH (the client's request is in
+    // requestAsReceived).
+    void simulatorReplacesInboxMembers() {
         const QJsonArray before = TestSupport::await(m_api->inboxMembers(3));
         QVERIFY(before.size() >= 2);
         const qint64 keep = before.first().toObject().value(QLatin1String("id")).toInteger();
@@ -556,7 +558,7 @@ private Q_SLOTS:
         QCOMPARE(out.message, text);
     }
 
-    void createAgentAgainstTheSimulator() {
+    void simulatorRefusesADuplicateAgent() {
         // A duplicate e-mail: the simulator answers like Rails' RecordInvalid.
         const Outcome dup = run(m_api->createAgent(
             QStringLiteral("Ana"), QStringLiteral("ana.souza@qav.com.br"), QStringLiteral("agent")));
@@ -1068,6 +1070,8 @@ private Q_SLOTS:
             QStringLiteral("assignee_type=all&status=pending&labels[]=contagem%20teste&page=1")));
     }
 
+    // The simulator keeps to the server's paging, filters, macros and member lists; the requests the
+    // client sends for them are pinned in requestAsReceived.
     void simulatorStateFollowsWrites() {
         // A sent message is the last of the next page; pages hold 20, oldest first, "before" exclusive.
         QVERIFY(run(m_api->sendText(1, s("Resposta _nova_"), false)).ok);
