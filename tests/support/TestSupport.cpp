@@ -148,6 +148,12 @@ QCoro::Task<> TestSupport::storeWorkspace(ServerConfig server) {
     co_await Storage::setLast(server.id, server.accounts.first().id);
 }
 
+TestSupport::AppWindow::AppWindow() = default;
+
+TestSupport::AppWindow::~AppWindow() {
+    close();
+}
+
 bool TestSupport::AppWindow::start() {
     stores = std::make_unique<IsolatedStores>();
     AppServices::Config config;

@@ -52,6 +52,21 @@ QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name);
 // Destroys a test window and what it shows so that no image texture outlives it (see the source).
 void closeWindow(std::unique_ptr<QQuickWindow> &window);
 
+// The median of benchmark samples (0 for none).
+double median(QList<double> samples);
+
+// Keeps every test away from the user's real settings and keychain: test-mode paths, the
+// preferences in a fresh ini file, and (unless `keychain`) an in-memory secure store.
+struct IsolatedStores {
+    QTemporaryDir dir;
+    std::shared_ptr<MemorySecureStore> secure;
+    QString preferencesFile;
+
+    explicit IsolatedStores(bool keychain = false);
+    ~IsolatedStores();
+    void resetPreferences(); // an empty preferences store
+};
+
 // What the window tests stand on: test stores, the app's services (the workspace not maximised,
 // the tests set the widths), the seeded simulator, and the app's root view in a shown window.
 // start() makes stores, services and simulator; show() the window, so a test can seed and store
@@ -69,22 +84,8 @@ struct AppWindow {
     // start(), the seed's agent and account stored as the one the app opens on, and show().
     bool showWorkspace(QSize size = QSize(1100, 700));
     void close(); // the window first (see closeWindow), then the rest
-    ~AppWindow() { close(); }
-};
-
-// The median of benchmark samples (0 for none).
-double median(QList<double> samples);
-
-// Keeps every test away from the user's real settings and keychain: test-mode paths, the
-// preferences in a fresh ini file, and (unless `keychain`) an in-memory secure store.
-struct IsolatedStores {
-    QTemporaryDir dir;
-    std::shared_ptr<MemorySecureStore> secure;
-    QString preferencesFile;
-
-    explicit IsolatedStores(bool keychain = false);
-    ~IsolatedStores();
-    void resetPreferences(); // an empty preferences store
+    AppWindow();
+    ~AppWindow();
 };
 
 namespace detail {

@@ -657,7 +657,8 @@ private Q_SLOTS:
     void rateLimitIsWaitedOutOnce_data() {
         QTest::addColumn<int>("limited"); // how many answers in a row are 429
         QTest::addColumn<QByteArray>("retryAfter");
-        QTest::addColumn<int>("minimumMs"); // the least time between the two attempts, scaled
+        // The least time between the two attempts, scaled, less the 5 % a coarse timer may fire early.
+        QTest::addColumn<int>("minimumMs");
         QTest::addColumn<bool>("ok");
         // Ten seconds ahead, to the second as the header has it: at least nine seconds remain.
         const QByteArray later = QLocale::c()
@@ -665,11 +666,11 @@ private Q_SLOTS:
                                                QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
                                      .toLatin1() +
                                  " GMT";
-        QTest::newRow("once, seconds") << 1 << QByteArray("2") << 200 << true;
-        QTest::newRow("once, past the cap") << 1 << QByteArray("86400") << 3000 << true;
-        QTest::newRow("once, an HTTP date") << 1 << later << 900 << true;
-        QTest::newRow("once, unreadable") << 1 << QByteArray("soon") << 100 << true;
-        QTest::newRow("twice") << 2 << QByteArray("1") << 100 << false;
+        QTest::newRow("once, seconds") << 1 << QByteArray("2") << 190 << true;
+        QTest::newRow("once, past the cap") << 1 << QByteArray("86400") << 2850 << true;
+        QTest::newRow("once, an HTTP date") << 1 << later << 850 << true;
+        QTest::newRow("once, unreadable") << 1 << QByteArray("soon") << 95 << true;
+        QTest::newRow("twice") << 2 << QByteArray("1") << 95 << false;
     }
     void rateLimitIsWaitedOutOnce() {
         QFETCH(int, limited);
