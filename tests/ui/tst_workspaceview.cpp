@@ -97,7 +97,12 @@ class TestWorkspaceView : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { AppStartup::prepareRuntime(); }
-    void init() { QVERIFY(m_app.showWorkspace()); }
+    // Each function begins on the workspace with its lists shown.
+    void init() {
+        QVERIFY(m_app.showWorkspace());
+        QTRY_VERIFY_WITH_TIMEOUT(workspace() && !all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+    }
     void cleanup() { m_app.close(); }
 
     void showsTheSimulatorsConversations() {
@@ -564,6 +569,7 @@ private Q_SLOTS:
 
     void switchingServerEndsTheWorkspace() {
         // A conversation still on top when the workspace is replaced reloads nothing.
+        setWidth(820);
         click(all(QStringLiteral("conversationTile")).first());
         QTRY_COMPARE(stack()->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
