@@ -660,15 +660,10 @@ private Q_SLOTS:
         // The least time between the two attempts, scaled, less the 5 % a coarse timer may fire early.
         QTest::addColumn<int>("minimumMs");
         QTest::addColumn<bool>("ok");
-        // Ten seconds ahead, to the second as the header has it: at least nine seconds remain.
-        const QByteArray later = QLocale::c()
-                                     .toString(QDateTime::currentDateTimeUtc().addSecs(10),
-                                               QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
-                                     .toLatin1() +
-                                 " GMT";
         QTest::newRow("once, seconds") << 1 << QByteArray("2") << 190 << true;
         QTest::newRow("once, past the cap") << 1 << QByteArray("86400") << 2850 << true;
-        QTest::newRow("once, an HTTP date") << 1 << later << 850 << true;
+        // Made when the row runs (see below): ten seconds ahead, at least nine left at the second.
+        QTest::newRow("once, an HTTP date") << 1 << QByteArray("in ten seconds") << 850 << true;
         QTest::newRow("once, unreadable") << 1 << QByteArray("soon") << 95 << true;
         QTest::newRow("twice") << 2 << QByteArray("1") << 95 << false;
     }
@@ -677,6 +672,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, retryAfter);
         QFETCH(int, minimumMs);
         QFETCH(bool, ok);
+        if (retryAfter == "in ten seconds")
+            retryAfter = QLocale::c()
+                             .toString(QDateTime::currentDateTimeUtc().addSecs(10),
+                                       QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+                             .toLatin1() +
+                         " GMT";
         // The waits become a tenth (the cap's 30 s 3 s); the 20 s time-out 2 s, room for a loaded machine.
         useTimeoutScale(0.1);
         const QString path = accountPath("/conversations/4/messages");
