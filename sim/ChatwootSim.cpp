@@ -87,6 +87,7 @@ ChatwootSim::ChatwootSim(QObject *parent)
     m_state->isPresent = [this](const QString &token) { return m_cable->isPresent(token); };
     m_restRoutes = installSimRoutes(*this, *m_state);
     m_server = new Server(this);
+    connect(this, &ChatwootSim::requestAnswered, this, [this](const SimRequest &r) { m_answered.append(r); });
     connect(m_server, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections())
             m_cable->accept(m_server->nextPendingWebSocketConnection());
@@ -140,13 +141,23 @@ void ChatwootSim::clearScripts() {
     m_scripts.clear();
 }
 
-QList<SimRequest> ChatwootSim::requestsTo(const QString &method, const QString &pathPattern) const {
-    const QRegularExpression re = wholePath(pathPattern);
+namespace {
+QList<SimRequest> matching(const QList<SimRequest> &requests, const QString &method,
+                           const QRegularExpression &re) {
     QList<SimRequest> out;
-    for (const SimRequest &r : m_requests)
+    for (const SimRequest &r : requests)
         if (r.method == method && re.match(r.path).hasMatch())
             out.append(r);
     return out;
+}
+} // namespace
+
+QList<SimRequest> ChatwootSim::requestsTo(const QString &method, const QString &pathPattern) const {
+    return matching(m_requests, method, wholePath(pathPattern));
+}
+
+QList<SimRequest> ChatwootSim::answeredTo(const QString &method, const QString &pathPattern) const {
+    return matching(m_answered, method, wholePath(pathPattern));
 }
 
 SimResponse ChatwootSim::dispatch(const SimRequest &request) const {
@@ -206,6 +217,9 @@ bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket) 
             });
             return true;
         }
+        case SimFault::Kind::Trickle:
+            trickle(socket, dispatch(r), fault.delayMs, r);
+            return true;
         }
     }
     send(socket, dispatch(r));
@@ -214,6 +228,31 @@ bool ChatwootSim::handle(const QHttpServerRequest &request, QTcpSocket *socket) 
 }
 
 void ChatwootSim::send(QTcpSocket *socket, const SimResponse &response) {
+    socket->write(encode(response));
+}
+
+void ChatwootSim::trickle(QTcpSocket *socket, const SimResponse &response, int msPerByte,
+                          const SimRequest &request) {
+    const QByteArray out = encode(response);
+    const qsizetype head = out.size() - response.body.size();
+    socket->write(out.left(head));
+    QPointer<QTcpSocket> guard(socket);
+    auto *timer = new QTimer(this);
+    auto sent = std::make_shared<qsizetype>(head);
+    connect(timer, &QTimer::timeout, this, [this, guard, timer, out, sent, request] {
+        // Stops when the client hangs up, or after the last byte.
+        if (guard && guard->state() == QAbstractSocket::ConnectedState && *sent < out.size())
+            guard->write(out.mid((*sent)++, 1));
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState || *sent >= out.size()) {
+            timer->stop();
+            timer->deleteLater();
+            Q_EMIT requestAnswered(request);
+        }
+    });
+    timer->start(std::max(1, msPerByte));
+}
+
+QByteArray ChatwootSim::encode(const SimResponse &response) {
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
@@ -228,5 +267,5 @@ void ChatwootSim::send(QTcpSocket *socket, const SimResponse &response) {
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "\r\n";
     out += response.body;
-    socket->write(out);
+    return out;
 }

@@ -42,7 +42,13 @@ public:
     QList<SimRequest> requests() const { return m_requests; }
     // The received requests with this method whose path matches the pattern.
     QList<SimRequest> requestsTo(const QString &method, const QString &pathPattern) const;
-    void clearRequests() { m_requests.clear(); }
+    // The requests whose answer went out (or whose connection was dropped as scripted), in that order.
+    QList<SimRequest> answered() const { return m_answered; }
+    QList<SimRequest> answeredTo(const QString &method, const QString &pathPattern) const;
+    void clearRequests() {
+        m_requests.clear();
+        m_answered.clear();
+    }
 
     CableHub &cable() { return *m_cable; }
     // The server's data: empty until seeded (see SeedData.h); routes read and change it.
@@ -71,6 +77,8 @@ private:
     bool handle(const QHttpServerRequest &request, QTcpSocket *socket);
     SimResponse dispatch(const SimRequest &request) const;
     static void send(QTcpSocket *socket, const SimResponse &response);
+    static QByteArray encode(const SimResponse &response);
+    void trickle(QTcpSocket *socket, const SimResponse &response, int msPerByte, const SimRequest &request);
 
     Server *m_server = nullptr;
     QTcpServer *m_tcp = nullptr;
@@ -80,4 +88,5 @@ private:
     QList<Route> m_routes;
     QList<Script> m_scripts;
     QList<SimRequest> m_requests;
+    QList<SimRequest> m_answered;
 };

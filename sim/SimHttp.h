@@ -46,6 +46,7 @@ struct SimFault {
         Drop,      // close the connection without answering (Qt's client re-sends an idempotent
                    // request once on a dropped connection: drop every time to be seen)
         Malformed, // 200 with a body that is not JSON
+        Trickle,   // answer normally, the head at once and then the body a byte every `delayMs`
     };
     Kind kind = Kind::Answer;
     SimResponse response;
@@ -58,6 +59,7 @@ struct SimFault {
     static SimFault delay(int ms) { return {Kind::Delay, {}, ms}; }
     static SimFault drop() { return {Kind::Drop, {}, 0}; }
     static SimFault malformed() { return {Kind::Malformed, {}, 0}; }
+    static SimFault trickle(int msPerByte) { return {Kind::Trickle, {}, msPerByte}; }
     // 429 with "Retry-After: {retryAfter}", the real server's rate limit.
     static SimFault tooManyRequests(const QByteArray &retryAfter) {
         SimResponse r = SimResponse::error(429, QStringLiteral("Too many requests"));

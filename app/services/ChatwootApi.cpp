@@ -112,7 +112,11 @@ std::chrono::milliseconds retryDelay(const QByteArray &retryAfter, double scale)
     bool isNumber = false;
     qint64 seconds = text.toLongLong(&isNumber);
     if (!isNumber) {
-        const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+        // An HTTP date names its zone "GMT", which Qt's RFC 2822 reader refuses.
+        QString date = QString::fromLatin1(text);
+        if (date.endsWith(QLatin1String(" GMT")))
+            date = date.chopped(4) + QLatin1String(" +0000");
+        const QDateTime when = QDateTime::fromString(date, Qt::RFC2822Date);
         seconds = when.isValid() ? QDateTime::currentDateTimeUtc().secsTo(when) : 1;
     }
     seconds = std::clamp<qint64>(seconds, 0, kRetryAfterCapSeconds);

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "core/AppStartup.h"
 #include "services/AccountSession.h"
+#include "services/AppServices.h"
 #include "services/ChatwootCable.h"
 #include "services/Storage.h"
 
@@ -9,10 +11,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QtTest>
 
 TestSupport::IsolatedStores::IsolatedStores(bool keychain) {
     QStandardPaths::setTestModeEnabled(true);
@@ -142,4 +146,46 @@ QCoro::Task<> TestSupport::storeWorkspace(ServerConfig server) {
     list.append(server);
     co_await Storage::saveServers(list);
     co_await Storage::setLast(server.id, server.accounts.first().id);
+}
+
+TestSupport::AppWindow::AppWindow() = default;
+
+TestSupport::AppWindow::~AppWindow() {
+    close();
+}
+
+bool TestSupport::AppWindow::start() {
+    stores = std::make_unique<IsolatedStores>();
+    AppServices::Config config;
+    config.maximiseWorkspace = false;
+    services = std::make_unique<AppServices>(config);
+    sim = startSeededSim();
+    return sim != nullptr;
+}
+
+bool TestSupport::AppWindow::show(QSize size) {
+    window = std::make_unique<QQuickWindow>();
+    window->resize(size);
+    engine = std::make_unique<QQmlEngine>();
+    services->install(engine.get());
+    if (!AppStartup::createRoot(engine.get(), window.get()))
+        return false;
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
+}
+
+bool TestSupport::AppWindow::showWorkspace(QSize size) {
+    if (!start())
+        return false;
+    await(storeWorkspace(seededServer(sim->baseUrl())));
+    return show(size);
+}
+
+void TestSupport::AppWindow::close() {
+    if (window)
+        closeWindow(window);
+    engine.reset();
+    services.reset();
+    sim.reset();
+    stores.reset();
 }

@@ -6,14 +6,17 @@
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QList>
+#include <QSize>
 #include <QTemporaryDir>
 #include <exception>
 #include <memory>
 #include <optional>
 
 class AccountSession;
+class AppServices;
 class ChatwootCable;
 class ChatwootSim;
+class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 
@@ -62,6 +65,27 @@ struct IsolatedStores {
     explicit IsolatedStores(bool keychain = false);
     ~IsolatedStores();
     void resetPreferences(); // an empty preferences store
+};
+
+// What the window tests stand on: test stores, the app's services (the workspace not maximised,
+// the tests set the widths), the seeded simulator, and the app's root view in a shown window.
+// start() makes stores, services and simulator; show() the window, so a test can seed and store
+// what it opens on in between. Made in init() and closed in cleanup(), each test function begins
+// on a fresh window, and one failure leaves nothing behind for the next.
+struct AppWindow {
+    std::unique_ptr<IsolatedStores> stores;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<ChatwootSim> sim;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+
+    bool start();                             // false when the simulator cannot listen
+    bool show(QSize size = QSize(1100, 700)); // false when the root view fails or the window never shows
+    // start(), the seed's agent and account stored as the one the app opens on, and show().
+    bool showWorkspace(QSize size = QSize(1100, 700));
+    void close(); // the window first (see closeWindow), then the rest
+    AppWindow();
+    ~AppWindow();
 };
 
 namespace detail {

@@ -36,11 +36,7 @@ QJsonObject bodyOf(const SimRequest &r) {
 
 class TestActionsView : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    TestSupport::AppWindow m_app;
     QList<SimMacro> m_seedMacros;
     QList<SimLabel> m_seedLabels;
     QList<SimConversation> m_seedConversations;
@@ -49,7 +45,7 @@ class TestActionsView : public QObject {
     QQuickItem *stack() const { return Navigator::instance()->stack(); }
     int depth() const { return stack()->property("depth").toInt(); }
     QQuickItem *one(const QString &name) const {
-        return TestSupport::visibleItems(m_window->contentItem(), name).value(0);
+        return TestSupport::visibleItems(m_app.window->contentItem(), name).value(0);
     }
     // Hidden, not gone, while a conversation is pushed over it.
     QPointer<QQuickItem> m_page;
@@ -84,10 +80,10 @@ class TestActionsView : public QObject {
     bool focusIn(const QString &name) const {
         QObject *p = popup(name);
         auto *content = p ? p->property("contentItem").value<QQuickItem *>() : nullptr;
-        return content && content->isAncestorOf(m_window->activeFocusItem());
+        return content && content->isAncestorOf(m_app.window->activeFocusItem());
     }
     QString focused() const {
-        QQuickItem *item = m_window->activeFocusItem();
+        QQuickItem *item = m_app.window->activeFocusItem();
         return item ? item->objectName() : QString();
     }
     // The shown items under `root` whose name starts with `prefix`, in tree order.
@@ -102,8 +98,10 @@ class TestActionsView : public QObject {
             out.append(named(child, prefix));
         return out;
     }
-    QList<QQuickItem *> rows(const QString &prefix) const { return named(m_window->contentItem(), prefix); }
-    void key(Qt::Key k) { QTest::keyClick(m_window.get(), k); }
+    QList<QQuickItem *> rows(const QString &prefix) const {
+        return named(m_app.window->contentItem(), prefix);
+    }
+    void key(Qt::Key k) { QTest::keyClick(m_app.window.get(), k); }
     void keys(const QString &sequence) {
         static const QHash<QString, Qt::Key> names{
             {QStringLiteral("Down"), Qt::Key_Down},     {QStringLiteral("Up"), Qt::Key_Up},
@@ -120,7 +118,7 @@ class TestActionsView : public QObject {
     // What changes a conversation: anything but reading it.
     qsizetype changes() const {
         qsizetype n = 0;
-        for (const SimRequest &r : m_sim->requests())
+        for (const SimRequest &r : m_app.sim->requests())
             n += r.method != QLatin1String("GET") && !r.path.endsWith(QLatin1String("/update_last_seen"));
         return n;
     }
@@ -132,8 +130,8 @@ class TestActionsView : public QObject {
         workspace()->setProperty("openConversationId", 0.0);
         QTRY_VERIFY(!view());
         const int width = pushed ? 600 : 1100;
-        if (m_window->width() != width) {
-            m_window->resize(width, 700);
+        if (m_app.window->width() != width) {
+            m_app.window->resize(width, 700);
             QTRY_COMPARE(page()->width(), qreal(width));
         }
         if (pushed) {
@@ -172,19 +170,19 @@ class TestActionsView : public QObject {
     // The account's macros the agent sees, made `total` when that is more.
     void addMacros(int total) {
         const auto seen = std::count_if(
-            m_sim->state().macros.cbegin(), m_sim->state().macros.cend(), [](const SimMacro &m) {
+            m_app.sim->state().macros.cbegin(), m_app.sim->state().macros.cend(), [](const SimMacro &m) {
                 return m.accountId == SeedData::kAdminAccountId &&
                        (m.visibility != QLatin1String("personal") || m.createdBy == SeedData::kAgentId);
             });
         for (auto i = seen; i < total; ++i) {
             SimMacro m;
-            m.id = m_sim->state().nextId("macros");
+            m.id = m_app.sim->state().nextId("macros");
             m.accountId = SeedData::kAdminAccountId;
             m.name = QStringLiteral("Macro extra %1").arg(i + 1);
             m.actions =
                 QJsonArray{QJsonObject{{QStringLiteral("action_name"), QStringLiteral("send_message")},
                                        {QStringLiteral("action_params"), QJsonArray{m.name}}}};
-            m_sim->state().macros.append(m);
+            m_app.sim->state().macros.append(m);
         }
     }
     // The conversation view's open sheets of this name (a closing one included).
@@ -199,12 +197,12 @@ class TestActionsView : public QObject {
     qsizetype snoozes() const {
         const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
         qsizetype n = 0;
-        for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("POST"), path))
+        for (const SimRequest &r : m_app.sim->requestsTo(QStringLiteral("POST"), path))
             n += bodyOf(r).value(QLatin1String("status")).toString() == QLatin1String("snoozed");
         return n;
     }
     SimConversation *conversation() {
-        for (SimConversation &c : m_sim->state().conversations)
+        for (SimConversation &c : m_app.sim->state().conversations)
             if (c.accountId == SeedData::kAdminAccountId && c.displayId == m_conv)
                 return &c;
         return nullptr;
@@ -212,24 +210,13 @@ class TestActionsView : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
         AppStartup::prepareRuntime();
-        AppServices::Config config;
-        config.maximiseWorkspace = false; // the tests set the widths themselves
-        m_services = std::make_unique<AppServices>(config);
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_seedMacros = m_sim->state().macros;
-        m_seedLabels = m_sim->state().labels;
-        m_seedConversations = m_sim->state().conversations;
-        await(TestSupport::storeWorkspace(TestSupport::seededServer(m_sim->baseUrl())));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1100, 700);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_services->install(m_engine.get());
-        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_app.start());
+        m_seedMacros = m_app.sim->state().macros;
+        m_seedLabels = m_app.sim->state().labels;
+        m_seedConversations = m_app.sim->state().conversations;
+        await(TestSupport::storeWorkspace(TestSupport::seededServer(m_app.sim->baseUrl())));
+        QVERIFY(m_app.show());
         QTRY_VERIFY_WITH_TIMEOUT((m_page = one(QStringLiteral("conversationsPage"))) && workspace() &&
                                      !workspace()->tabs()->mine()->records().isEmpty(),
                                  10000);
@@ -238,13 +225,13 @@ private Q_SLOTS:
     }
     void init() {
         // What an earlier test changed comes back, in the server and in the tabs.
-        m_sim->state().conversations = m_seedConversations;
-        m_sim->state().macros = m_seedMacros;
-        m_sim->state().labels = m_seedLabels;
-        m_sim->clearScripts();
+        m_app.sim->state().conversations = m_seedConversations;
+        m_app.sim->state().macros = m_seedMacros;
+        m_app.sim->state().labels = m_seedLabels;
+        m_app.sim->clearScripts();
         workspace()->tabs()->loadAll();
         QTRY_VERIFY_WITH_TIMEOUT(workspace()->tabs()->mine()->records().size() >= 3, 10000);
-        m_sim->clearRequests();
+        m_app.sim->clearRequests();
     }
     void cleanup() {
         // Whatever a failed test left open, then the pushed screen, then the pane.
@@ -256,13 +243,7 @@ private Q_SLOTS:
             workspace()->setProperty("openConversationId", 0.0);
         }
     }
-    void cleanupTestCase() {
-        TestSupport::closeWindow(m_window);
-        m_engine.reset();
-        m_services.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void cleanupTestCase() { m_app.close(); }
 
     // Each sheet takes the keyboard on its first useful control, and Escape closes it alone:
     // the conversation stays as it was, open on screen, with nothing sent. The picker and the
@@ -334,7 +315,7 @@ private Q_SLOTS:
                      topmost.endsWith(QLatin1String("Sheet")) ? 1 : 0);
         const QList<QQuickItem *> candidates = rows(first);
         QVERIFY(!candidates.isEmpty());
-        QTRY_COMPARE(m_window->activeFocusItem(), candidates.first());
+        QTRY_COMPARE(m_app.window->activeFocusItem(), candidates.first());
 
         key(Qt::Key_Escape);
         QTRY_VERIFY(!popup(topmost));
@@ -374,8 +355,8 @@ private Q_SLOTS:
         key(pick);
         QTRY_VERIFY(!popup(QStringLiteral("statusSheet")));
         const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
-        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
-        QCOMPARE(bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first())
+        QTRY_COMPARE(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QCOMPARE(bodyOf(m_app.sim->requestsTo(QStringLiteral("POST"), path).first())
                      .value(QLatin1String("status"))
                      .toString(),
                  status);
@@ -391,7 +372,7 @@ private Q_SLOTS:
         openSheet(QStringLiteral("labels"));
         const QList<QQuickItem *> labelRows = rows(QStringLiteral("labelRow_"));
         QVERIFY(labelRows.size() >= 2);
-        QTRY_COMPARE(m_window->activeFocusItem(), labelRows.at(0));
+        QTRY_COMPARE(m_app.window->activeFocusItem(), labelRows.at(0));
         QStringList expected = before;
         auto flip = [&expected](QQuickItem *row) {
             const QString label = row->property("text").toString();
@@ -410,15 +391,15 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < labelRows.size(); ++i)
             key(Qt::Key_Down);
         QCOMPARE(focused(), QStringLiteral("saveLabelsButton"));
-        QVERIFY(m_window->activeFocusItem()->property("text").toString().contains(
+        QVERIFY(m_app.window->activeFocusItem()->property("text").toString().contains(
             QString::number(expected.size())));
         QCOMPARE(changes(), 0);
         key(Qt::Key_Return);
         QTRY_VERIFY(!popup(QStringLiteral("labelsSheet")));
         const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/labels").arg(m_conv);
-        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QTRY_COMPARE(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
         QStringList sent;
-        for (const QJsonValue &v : bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first())
+        for (const QJsonValue &v : bodyOf(m_app.sim->requestsTo(QStringLiteral("POST"), path).first())
                                        .value(QLatin1String("labels"))
                                        .toArray())
             sent.append(v.toString());
@@ -469,8 +450,8 @@ private Q_SLOTS:
         key(Qt::Key_Return);
 
         const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
-        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
-        const QJsonObject body = bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first());
+        QTRY_COMPARE(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        const QJsonObject body = bodyOf(m_app.sim->requestsTo(QStringLiteral("POST"), path).first());
         QCOMPARE(body.value(QLatin1String("status")).toString(), QStringLiteral("snoozed"));
         QCOMPARE(qint64(body.value(QLatin1String("snoozed_until")).toDouble()),
                  ConversationActions::wallClock(day, hour, minute).toSecsSinceEpoch());
@@ -522,7 +503,7 @@ private Q_SLOTS:
                 else if (c == QLatin1Char('D'))
                     key(Qt::Key_Down);
                 else
-                    QTest::keyClick(m_window.get(), c.toLatin1());
+                    QTest::keyClick(m_app.window.get(), c.toLatin1());
             }
         };
         openConversation(false);
@@ -548,7 +529,7 @@ private Q_SLOTS:
 
         if (!back.isEmpty()) {
             if (back == QLatin1String("key"))
-                QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+                QTest::keyClick(m_app.window.get(), Qt::Key_Left, Qt::AltModifier);
             else
                 QVERIFY(QMetaObject::invokeMethod(one(QStringLiteral("pickerBack")), "clicked"));
             QTRY_COMPARE(picker->property("step").toInt(), 0);
@@ -566,8 +547,8 @@ private Q_SLOTS:
         key(Qt::Key_Return);
 
         const QString path = QStringLiteral("/api/v1/accounts/1/conversations/%1/toggle_status").arg(m_conv);
-        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
-        const QJsonObject body = bodyOf(m_sim->requestsTo(QStringLiteral("POST"), path).first());
+        QTRY_COMPARE(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        const QJsonObject body = bodyOf(m_app.sim->requestsTo(QStringLiteral("POST"), path).first());
         QCOMPARE(body.value(QLatin1String("status")).toString(), QStringLiteral("snoozed"));
         QCOMPARE(qint64(body.value(QLatin1String("snoozed_until")).toDouble()),
                  ConversationActions::wallClock(QDate::fromString(day, Qt::ISODate), hour, minute)
@@ -599,7 +580,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!popup(QStringLiteral("macroConfirm")));
         const QString path = QStringLiteral(".*/macros/[0-9]+/execute");
         if (runs)
-            QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+            QTRY_COMPARE(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
         QTest::qWait(200);
         QCOMPARE(changes(), runs ? 1 : 0);
     }
@@ -656,7 +637,7 @@ private Q_SLOTS:
         QFETCH(QString, sheet);
         QFETCH(QString, path);
         openConversation(false);
-        m_sim->script(QStringLiteral("GET"), path, SimFault::delay(700));
+        m_app.sim->script(QStringLiteral("GET"), path, SimFault::delay(700));
         for (int i = 0; i < 2; ++i) {
             if (how == QLatin1String("click")) {
                 QQuickItem *button = one(QStringLiteral("transferButton"));
@@ -673,7 +654,7 @@ private Q_SLOTS:
                 if (i == 0)
                     QTRY_VERIFY(settled());
                 QTest::mouseClick(
-                    m_window.get(), Qt::LeftButton, {},
+                    m_app.window.get(), Qt::LeftButton, {},
                     button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
             } else {
                 QVERIFY(QMetaObject::invokeMethod(view(), "runMenuEntry",
@@ -684,7 +665,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!sheets(sheet).first()->property("loading").toBool(), 5000);
         QTRY_VERIFY(focusIn(sheet));
         QCOMPARE(sheets(sheet).size(), 1);
-        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), path).size(), 1);
+        QCOMPARE(m_app.sim->requestsTo(QStringLiteral("GET"), path).size(), 1);
         // Open, it is the only one too.
         QVERIFY(QMetaObject::invokeMethod(view(), "runMenuEntry",
                                           Q_ARG(QString, how == QLatin1String("click")
@@ -692,7 +673,7 @@ private Q_SLOTS:
                                                              : QStringLiteral("labels"))));
         QTest::qWait(100);
         QCOMPARE(sheets(sheet).size(), 1);
-        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), path).size(), 1);
+        QCOMPARE(m_app.sim->requestsTo(QStringLiteral("GET"), path).size(), 1);
     }
 
     // While an action's request runs its button is off, and a sheet waiting for its rows shows
@@ -729,7 +710,7 @@ private Q_SLOTS:
         QVERIFY(button.isEmpty() || control);
         if (control)
             QVERIFY(control->isEnabled());
-        m_sim->script(method, path, SimFault::delay(700));
+        m_app.sim->script(method, path, SimFault::delay(700));
         if (button == QLatin1String("snoozeButton")) {
             QVERIFY(QMetaObject::invokeMethod(control, "clicked"));
             QTRY_VERIFY(opened(sheet));
@@ -748,7 +729,7 @@ private Q_SLOTS:
             QVERIFY(popup(sheet)->property("loading").toBool());
             QVERIFY(one(QStringLiteral("sheetLoading")));
         }
-        QTRY_COMPARE(m_sim->requestsTo(method, path).size(), 1);
+        QTRY_COMPARE(m_app.sim->requestsTo(method, path).size(), 1);
         if (button == QLatin1String("snoozeButton")) {
             // Snoozed, the conversation leaves the pane.
             QTRY_VERIFY_WITH_TIMEOUT(!control, 5000);
@@ -773,7 +754,7 @@ private Q_SLOTS:
         key(Qt::Key_Escape);
         QTRY_VERIFY(!popup(QStringLiteral("labelsSheet")));
 
-        m_sim->state().labels.removeIf(
+        m_app.sim->state().labels.removeIf(
             [](const SimLabel &l) { return l.accountId == SeedData::kAdminAccountId; });
         actions()->openLabels();
         QTRY_VERIFY(opened(QStringLiteral("labelsSheet")));
@@ -798,8 +779,8 @@ private Q_SLOTS:
     void bulkSheetsWithKeys() {
         QFETCH(QString, sheet);
         QFETCH(bool, pick);
-        if (m_window->width() != 1100) {
-            m_window->resize(1100, 700);
+        if (m_app.window->width() != 1100) {
+            m_app.window->resize(1100, 700);
             QTRY_COMPARE(page()->width(), 1100.0);
         }
         WorkspaceSelection *selection = workspace()->selection();
@@ -816,7 +797,7 @@ private Q_SLOTS:
         QVERIFY(list);
         // The list hands the keyboard to its current row.
         const auto focusedRow = [this] {
-            QQuickItem *item = m_window->activeFocusItem();
+            QQuickItem *item = m_app.window->activeFocusItem();
             return item && item->objectName() == QLatin1String("sheetRow") ? item->property("index").toInt()
                                                                            : -1;
         };
@@ -858,9 +839,9 @@ private Q_SLOTS:
         }
         // The first team takes them, or the first preset snoozes them.
         const QString path = transfer ? QStringLiteral(".*/assignments") : QStringLiteral(".*/toggle_status");
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 3, 5000);
         if (!transfer)
-            for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("POST"), path))
+            for (const SimRequest &r : m_app.sim->requestsTo(QStringLiteral("POST"), path))
                 QCOMPARE(bodyOf(r).value(QLatin1String("status")).toString(), QStringLiteral("snoozed"));
         QTRY_COMPARE(selection->count(), 0);
     }

@@ -134,8 +134,15 @@ private Q_SLOTS:
         QTRY_VERIFY(rest->property("resting").toBool());
         QCOMPARE(hints->cursorFlashTime(), 0);
         QVERIFY(field()->property("cursorVisible").toBool());
-        QTest::qWait(100); // the frame that showed the caret solid
+        // The frame that showed the caret solid comes late on a loaded machine: first a quiet
+        // spell, which a blinking caret (a frame every half flash) never gives.
         QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
+        const auto quiet = [&frames, flash] {
+            frames.clear();
+            QTest::qWait(flash / 2 + 100);
+            return frames.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 10000);
         QTest::qWait(flash * 3 / 2);
         QCOMPARE(frames.size(), 0);
 

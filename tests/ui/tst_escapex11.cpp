@@ -25,15 +25,11 @@ using TestSupport::await;
 
 class TestEscapeX11 : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    TestSupport::AppWindow m_app;
     ServerConfig m_server;
 
     QQuickItem *one(const QString &name) const {
-        return TestSupport::visibleItems(m_window->contentItem(), name).value(0);
+        return TestSupport::visibleItems(m_app.window->contentItem(), name).value(0);
     }
     QQuickItem *stack() const { return Navigator::instance()->stack(); }
     int depth() const { return stack()->property("depth").toInt(); }
@@ -63,7 +59,7 @@ class TestEscapeX11 : public QObject {
     // The window's shown tooltip, as its overlay holds it (the shared tooltip belongs to the
     // engine, not the window).
     QObject *tooltip() const {
-        for (QQuickItem *layer : m_window->contentItem()->childItems())
+        for (QQuickItem *layer : m_app.window->contentItem()->childItems())
             if (layer->inherits("QQuickOverlay"))
                 for (QQuickItem *item : layer->childItems())
                     if (QObject *popup = item->parent();
@@ -77,10 +73,10 @@ class TestEscapeX11 : public QObject {
     void click(QQuickItem *item) {
         QVERIFY(item);
         QTRY_VERIFY(!stack()->property("busy").toBool());
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre(item));
+        QTest::mouseClick(m_app.window.get(), Qt::LeftButton, {}, centre(item));
     }
     // Escape as the X server sends it to the focused window.
-    void escape() { QTest::keyClick(m_window.get(), Qt::Key_Escape); }
+    void escape() { QTest::keyClick(m_app.window.get(), Qt::Key_Escape); }
     // The workspace pushed over the servers list, as the agent opens an account, and settled.
     void openWorkspace() {
         if (depth() < 2) {
@@ -88,45 +84,28 @@ class TestEscapeX11 : public QObject {
             Navigator::instance()->open(QStringLiteral("workspace"),
                                         {{QStringLiteral("serverId"), m_server.id},
                                          {QStringLiteral("accountId"), double(m_server.accounts.first().id)},
-                                         {QStringLiteral("serverHost"), m_sim->baseUrl().authority()},
+                                         {QStringLiteral("serverHost"), m_app.sim->baseUrl().authority()},
                                          {QStringLiteral("accountName"), m_server.accounts.first().name}});
         }
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("moreButton")), 10000);
-        QTRY_VERIFY(QGuiApplication::focusWindow() == m_window.get());
+        QTRY_VERIFY(QGuiApplication::focusWindow() == m_app.window.get());
     }
 
 private Q_SLOTS:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
         AppStartup::prepareRuntime();
-        AppServices::Config config;
-        config.maximiseWorkspace = false;
-        m_services = std::make_unique<AppServices>(config);
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
+        QVERIFY(m_app.start());
         // A stored server and no account opened last: the app starts on the servers list.
-        m_server = TestSupport::seededServer(m_sim->baseUrl());
+        m_server = TestSupport::seededServer(m_app.sim->baseUrl());
         await(Storage::saveServers({m_server}));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1100, 700);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_services->install(m_engine.get());
-        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(m_app.show());
+        m_app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_app.window.get()));
     }
-    void cleanupTestCase() {
-        TestSupport::closeWindow(m_window);
-        m_engine.reset();
-        m_services.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void cleanupTestCase() { m_app.close(); }
 
     // Escape closes the menu, dialog or sheet on top and nothing under it; a second Escape,
     // with nothing open, takes the workspace back to the servers list.
@@ -178,7 +157,7 @@ private Q_SLOTS:
             click(button);
             QTRY_VERIFY(made(QStringLiteral("moreMenu")));
         }
-        QTest::mouseMove(m_window.get(), centre(button) + QPoint(1, 1));
+        QTest::mouseMove(m_app.window.get(), centre(button) + QPoint(1, 1));
         QTRY_VERIFY(tooltip());
 
         escape();
@@ -189,7 +168,7 @@ private Q_SLOTS:
             escape();
         }
         QTRY_COMPARE(depth(), 1);
-        QTest::mouseMove(m_window.get(), QPoint(5, m_window->height() - 5));
+        QTest::mouseMove(m_app.window.get(), QPoint(5, m_app.window->height() - 5));
     }
 };
 

@@ -27,11 +27,7 @@ using TestSupport::await;
 
 class TestHostileText : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    TestSupport::AppWindow m_app;
     QPointer<QQuickItem> m_page;
     qint64 m_conv = 0;
     qint64 m_team = 0;
@@ -40,13 +36,13 @@ class TestHostileText : public QObject {
     // Each names a picture on the simulator: drawn as markup, the client would fetch it.
     QString picture(const char *tag) const {
         return QStringLiteral("<img src=\"%1/hostile-%2.png\">")
-            .arg(m_sim->baseUrl().toString(), QLatin1String(tag));
+            .arg(m_app.sim->baseUrl().toString(), QLatin1String(tag));
     }
     QString m_contact, m_preview, m_agentName, m_teamName, m_label, m_macro, m_account, m_profile;
 
     QQuickItem *stack() const { return Navigator::instance()->stack(); }
     QQuickItem *one(const QString &name) const {
-        return TestSupport::visibleItems(m_window->contentItem(), name).value(0);
+        return TestSupport::visibleItems(m_app.window->contentItem(), name).value(0);
     }
     ConversationsScreen *workspace() const {
         return m_page ? m_page->findChild<ConversationsScreen *>() : nullptr;
@@ -81,7 +77,7 @@ class TestHostileText : public QObject {
     }
     QList<QQuickItem *> texts() const {
         QList<QQuickItem *> out;
-        collect(m_window->contentItem(), out);
+        collect(m_app.window->contentItem(), out);
         return out;
     }
     // Whether some text item on screen has `text` whole (or holds it, with `within`).
@@ -109,14 +105,15 @@ class TestHostileText : public QObject {
         QVERIFY(markup > 0);
     }
     void nothingFetched() const {
-        for (const SimRequest &r : m_sim->requests())
+        for (const SimRequest &r : m_app.sim->requests())
             QVERIFY2(!r.path.contains(QLatin1String("hostile")), qPrintable(r.path));
     }
     // For looking at: QAV_SHOTS names a folder the window's pictures go to.
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("QAV_SHOTS");
         if (!dir.isEmpty())
-            m_window->grabWindow().save(dir + QStringLiteral("/hostile-") + name + QStringLiteral(".png"));
+            m_app.window->grabWindow().save(dir + QStringLiteral("/hostile-") + name +
+                                            QStringLiteral(".png"));
     }
     void closeAll() {
         for (int i = 0; i < 6 && Navigator::instance()->closeTopmost(); ++i)
@@ -126,7 +123,7 @@ class TestHostileText : public QObject {
 
     // The markup-named records, added to this test's own server.
     void seedHostile() {
-        SimState &s = m_sim->state();
+        SimState &s = m_app.sim->state();
         m_contact = picture("contact") + QStringLiteral("<b>Cliente</b>");
         m_preview = QStringLiteral("<font size=7>GRANDE</font>") + picture("message");
         m_agentName = QStringLiteral("<b>Agente</b>") + picture("agent");
@@ -233,36 +230,19 @@ class TestHostileText : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
         AppStartup::prepareRuntime();
-        AppServices::Config config;
-        config.maximiseWorkspace = false;
-        m_services = std::make_unique<AppServices>(config);
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
+        QVERIFY(m_app.start());
         seedHostile();
         // As stored when the server was added: the names the server gave then.
-        ServerConfig server = TestSupport::seededServer(m_sim->baseUrl());
+        ServerConfig server = TestSupport::seededServer(m_app.sim->baseUrl());
         server.agentName = m_profile;
         server.accounts.first().name = m_account;
         await(TestSupport::storeWorkspace(server));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1100, 760);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_services->install(m_engine.get());
-        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_app.show(QSize(1100, 760)));
         QTRY_VERIFY_WITH_TIMEOUT((m_page = one(QStringLiteral("conversationsPage"))) && workspace(), 10000);
     }
     void cleanup() { closeAll(); }
-    void cleanupTestCase() {
-        TestSupport::closeWindow(m_window);
-        m_engine.reset();
-        m_services.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void cleanupTestCase() { m_app.close(); }
 
     // The list: the contact's name, the last message's preview and the label on the tile, the
     // account's name in the top bar.

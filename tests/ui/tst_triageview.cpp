@@ -24,14 +24,10 @@ using TestSupport::await;
 
 class TestTriageView : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    TestSupport::AppWindow m_app;
 
     QQuickItem *one(const QString &name) const {
-        return TestSupport::visibleItems(m_window->contentItem(), name).value(0);
+        return TestSupport::visibleItems(m_app.window->contentItem(), name).value(0);
     }
     ConversationsScreen *workspace() const {
         QQuickItem *page = one(QStringLiteral("conversationsPage"));
@@ -40,7 +36,7 @@ class TestTriageView : public QObject {
     // Open popups (sheets, dialogs, menus) as the overlay holds them, by the popup's name.
     QList<QObject *> openPopups() const {
         QList<QObject *> out;
-        const QList<QQuickItem *> layers = m_window->contentItem()->childItems();
+        const QList<QQuickItem *> layers = m_app.window->contentItem()->childItems();
         for (QQuickItem *layer : layers)
             if (layer->inherits("QQuickOverlay"))
                 for (QQuickItem *item : layer->childItems())
@@ -57,11 +53,11 @@ class TestTriageView : public QObject {
     }
     bool anyPopupOpen() const { return !openPopups().isEmpty(); }
     void closeTopmost() {
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!anyPopupOpen());
     }
     qsizetype requests(const QString &method, const QString &path) const {
-        return m_sim->requestsTo(method, path).size();
+        return m_app.sim->requestsTo(method, path).size();
     }
     QList<qint64> allTab() const {
         QList<qint64> ids;
@@ -84,14 +80,14 @@ class TestTriageView : public QObject {
     }
     void type(const QString &text) {
         for (const QChar c : text)
-            QTest::keyClick(m_window.get(), c.toLatin1());
+            QTest::keyClick(m_app.window.get(), c.toLatin1());
     }
     // The key held down: its press, then the repeats the keyboard sends, then its release.
     void hold(Qt::Key key, int repeats) {
         const QString text(QChar::fromLatin1(QTest::keyToAscii(key)));
         auto send = [&](QEvent::Type type, bool repeat) {
             // As QTest sends keys, through the shortcuts, with the repeat flag of its choosing.
-            qt_handleKeyEvent(m_window.get(), type, key, Qt::NoModifier, text, repeat);
+            qt_handleKeyEvent(m_app.window.get(), type, key, Qt::NoModifier, text, repeat);
             QCoreApplication::processEvents();
         };
         send(QEvent::KeyPress, false);
@@ -109,33 +105,14 @@ class TestTriageView : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        AppStartup::prepareRuntime();
-        AppServices::Config config;
-        config.maximiseWorkspace = false;
-        m_services = std::make_unique<AppServices>(config);
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        await(TestSupport::storeWorkspace(TestSupport::seededServer(m_sim->baseUrl())));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1100, 700);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_services->install(m_engine.get());
-        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    void initTestCase() { AppStartup::prepareRuntime(); }
+    void init() {
+        QVERIFY(m_app.showWorkspace());
         QTRY_VERIFY_WITH_TIMEOUT(workspace() && workspace()->tabs()->list(WorkspaceTabs::kAll).size() >= 3,
                                  10000);
         showAllTab();
     }
-    void cleanupTestCase() {
-        TestSupport::closeWindow(m_window);
-        m_engine.reset();
-        m_services.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void cleanup() { m_app.close(); }
 
     // Each action key does what its button or menu entry does, and nothing while the agent
     // types: the letter lands in the reply instead.
@@ -162,7 +139,7 @@ private Q_SLOTS:
         composerField()->forceActiveFocus();
         QTRY_VERIFY(composerField()->hasActiveFocus());
         const qsizetype before = request.isEmpty() ? 0 : requests(QStringLiteral("POST"), path);
-        QTest::keyClick(m_window.get(), Qt::Key(key));
+        QTest::keyClick(m_app.window.get(), Qt::Key(key));
         const QString typed = QTest::keyToAscii(Qt::Key(key)) == 0
                                   ? QString()
                                   : QString(QChar::fromLatin1(QTest::keyToAscii(Qt::Key(key)))).toLower();
@@ -173,18 +150,18 @@ private Q_SLOTS:
             QCOMPARE(requests(QStringLiteral("POST"), path), before);
 
         // Esc leaves the reply, and the same key acts.
-        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Backspace);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(view->hasActiveFocus());
         QCOMPARE(workspace()->openConversationId(), conv);
-        QTest::keyClick(m_window.get(), Qt::Key(key));
+        QTest::keyClick(m_app.window.get(), Qt::Key(key));
         if (!request.isEmpty())
             QTRY_COMPARE(requests(QStringLiteral("POST"), path), before + 1);
         if (!sheet.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(isOpen(sheet), 5000);
             // Keys never act through an open sheet.
             const qsizetype resolves = requests(QStringLiteral("POST"), QStringLiteral(".*/toggle_status"));
-            QTest::keyClick(m_window.get(), Qt::Key_R);
+            QTest::keyClick(m_app.window.get(), Qt::Key_R);
             QTest::qWait(100);
             QCOMPARE(requests(QStringLiteral("POST"), QStringLiteral(".*/toggle_status")), resolves);
             closeTopmost();
@@ -197,11 +174,11 @@ private Q_SLOTS:
         QQuickItem *button = one(QStringLiteral("resolveButton"));
         QVERIFY(button);
         const QString before = button->property("text").toString();
-        QTest::keyClick(m_window.get(), Qt::Key_R);
+        QTest::keyClick(m_app.window.get(), Qt::Key_R);
         QTRY_VERIFY(button->property("text").toString() != before);
         // A press while the request runs is ignored.
         QTRY_VERIFY(button->isEnabled());
-        QTest::keyClick(m_window.get(), Qt::Key_R);
+        QTest::keyClick(m_app.window.get(), Qt::Key_R);
         QTRY_COMPARE(button->property("text").toString(), before);
 
         // The tooltip names the key.
@@ -216,53 +193,51 @@ private Q_SLOTS:
         QVERIFY(ids.size() >= 3);
         openInPane(ids.at(0));
         composerField()->forceActiveFocus();
-        QTest::keyClick(m_window.get(), Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Down, Qt::AltModifier);
         QTRY_COMPARE(workspace()->openConversationId(), ids.at(1));
         openInPane(ids.at(1));
-        QTest::keyClick(m_window.get(), Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Down, Qt::AltModifier);
         QTRY_COMPARE(workspace()->openConversationId(), ids.at(2));
         openInPane(ids.at(2));
-        QTest::keyClick(m_window.get(), Qt::Key_Up, Qt::AltModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Up, Qt::AltModifier);
         QTRY_COMPARE(workspace()->openConversationId(), ids.at(1));
         // Past the top of the tab nothing changes.
         openInPane(ids.at(0));
-        QTest::keyClick(m_window.get(), Qt::Key_Up, Qt::AltModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Up, Qt::AltModifier);
         QTest::qWait(100);
         QCOMPARE(workspace()->openConversationId(), ids.at(0));
     }
 
-    // Ctrl+K from inside the reply: type a contact's name, Enter opens that conversation.
+    // Ctrl+K from inside the reply: type a conversation's number, Enter opens that conversation.
     void searchOpensAConversationAndAScreen() {
         const QList<qint64> ids = allTab();
         openInPane(ids.at(0));
         composerField()->forceActiveFocus();
-        QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_K, Qt::ControlModifier);
         QTRY_VERIFY(isOpen(QStringLiteral("quickSearch")));
         QQuickItem *field = one(QStringLiteral("quickSearchField"));
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
         const QJsonObject target = workspace()->tabs()->list(WorkspaceTabs::kAll).last().toObject();
-        const QString name = conversation::contactName(target);
         type(QStringLiteral("#%1").arg(conversation::id(target)));
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Return);
         QTRY_VERIFY(!isOpen(QStringLiteral("quickSearch")));
         QTRY_COMPARE(workspace()->openConversationId(), conversation::id(target));
-        QVERIFY(!name.isEmpty());
 
         // A screen of the menu: "Ajustes" is pushed on the stack; Esc comes back.
         openInPane(ids.at(0));
-        QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_K, Qt::ControlModifier);
         QTRY_VERIFY(isOpen(QStringLiteral("quickSearch")));
         type(QStringLiteral("ajustes"));
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Return);
         QQuickItem *stack = Navigator::instance()->stack();
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack->property("busy").toBool());
         // The workspace's keys rest while another screen is on top.
-        QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_K, Qt::ControlModifier);
         QTest::qWait(100);
         QVERIFY(!isOpen(QStringLiteral("quickSearch")));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
         QTRY_VERIFY(!stack->property("busy").toBool());
     }
@@ -271,7 +246,7 @@ private Q_SLOTS:
     void snoozeToastOutlivesThePane() {
         const qint64 conv = allTab().first();
         openInPane(conv);
-        QTest::keyClick(m_window.get(), Qt::Key_A);
+        QTest::keyClick(m_app.window.get(), Qt::Key_A);
         QTRY_VERIFY(isOpen(QStringLiteral("snoozeSheet")));
         QQuickItem *preset = one(QStringLiteral("snoozePreset0"));
         QVERIFY(preset);
@@ -285,7 +260,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2(shownToast().startsWith(QStringLiteral("Adiada — volta")), qPrintable(shownToast()));
         // Back to open for the tests after.
-        m_sim->state().conversation(SeedData::kAdminAccountId, conv)->status = QStringLiteral("open");
+        m_app.sim->state().conversation(SeedData::kAdminAccountId, conv)->status = QStringLiteral("open");
     }
 
     // Held down, an action key acts once, and a second press while its request runs is
@@ -316,13 +291,13 @@ private Q_SLOTS:
         QQuickItem *view = openInPane(conv);
         // Into the reply and out again, as the agent goes back to the keys.
         composerField()->forceActiveFocus();
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(view->hasActiveFocus());
         QQuickItem *resolve = one(QStringLiteral("resolveButton"));
         QVERIFY(resolve);
         const QString before = resolve->property("text").toString();
         const qsizetype sent = requests(method, path);
-        m_sim->script(method, path, SimFault::delay(600));
+        m_app.sim->script(method, path, SimFault::delay(600));
         hold(Qt::Key(key), 6);
         hold(Qt::Key(key), 0);
         QTRY_COMPARE(requests(method, path), sent + 1);
@@ -342,7 +317,7 @@ private Q_SLOTS:
             QCOMPARE(shown().size(), 1);
         }
         QCOMPARE(requests(method, path), sent + 1);
-        m_sim->clearScripts();
+        m_app.sim->clearScripts();
         if (sheet.isEmpty()) {
             hold(Qt::Key(key), 0);
             QTRY_COMPARE(resolve->property("text").toString(), before);
@@ -357,17 +332,17 @@ private Q_SLOTS:
         for (const auto &[key, modifiers] :
              {std::pair{Qt::Key_F1, Qt::KeyboardModifiers()},
               std::pair{Qt::Key_Question, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
-            QTest::keyClick(m_window.get(), key, modifiers);
+            QTest::keyClick(m_app.window.get(), key, modifiers);
             QTRY_VERIFY(isOpen(QStringLiteral("shortcutsDialog")));
             QVERIFY(one(QStringLiteral("shortcut_resolve")));
             closeTopmost();
         }
         composerField()->forceActiveFocus();
-        QTest::keyClick(m_window.get(), Qt::Key_Question, Qt::ShiftModifier);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Question, Qt::ShiftModifier);
         QTRY_COMPARE(composerField()->property("text").toString(), QStringLiteral("?"));
         QTest::qWait(100);
         QVERIFY(!isOpen(QStringLiteral("shortcutsDialog")));
-        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Backspace);
     }
 };
 

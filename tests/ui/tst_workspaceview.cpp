@@ -27,14 +27,10 @@ using TestSupport::await;
 
 class TestWorkspaceView : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    TestSupport::AppWindow m_app;
 
     QList<QQuickItem *> all(const QString &name) const {
-        return TestSupport::visibleItems(m_window->contentItem(), name);
+        return TestSupport::visibleItems(m_app.window->contentItem(), name);
     }
     QQuickItem *one(const QString &name) const { return all(name).value(0); }
     QQuickItem *stack() const { return Navigator::instance()->stack(); }
@@ -51,12 +47,12 @@ class TestWorkspaceView : public QObject {
         QPointF last(-1, -1);
         const auto settled = [&] {
             const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            const bool still = now == last && QRectF(QPointF(), m_window->size()).contains(now);
+            const bool still = now == last && QRectF(QPointF(), m_app.window->size()).contains(now);
             last = now;
             return still;
         };
         QTRY_VERIFY(settled());
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, last.toPoint());
+        QTest::mouseClick(m_app.window.get(), Qt::LeftButton, {}, last.toPoint());
     }
     // Opens the "Mais" menu and picks one of its entries.
     void more(const QString &entry) {
@@ -87,42 +83,27 @@ class TestWorkspaceView : public QObject {
     }
     void type(const QString &text) {
         for (const QChar c : text)
-            QTest::keyClick(m_window.get(), c.toLatin1());
+            QTest::keyClick(m_app.window.get(), c.toLatin1());
     }
     void setWidth(int width) {
-        m_window->resize(width, 700);
+        m_app.window->resize(width, 700);
         QTRY_COMPARE(page()->width(), qreal(width));
     }
     qsizetype conversationLoads() const {
-        return m_sim->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/conversations"))
+        return m_app.sim
+            ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/conversations"))
             .size();
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        AppStartup::prepareRuntime();
-        AppServices::Config config;
-        config.maximiseWorkspace = false; // the test sets the widths itself
-        m_services = std::make_unique<AppServices>(config);
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        await(TestSupport::storeWorkspace(TestSupport::seededServer(m_sim->baseUrl())));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1100, 700);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_services->install(m_engine.get());
-        QVERIFY(AppStartup::createRoot(m_engine.get(), m_window.get()));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    void initTestCase() { AppStartup::prepareRuntime(); }
+    // Each function begins on the workspace with its lists shown.
+    void init() {
+        QVERIFY(m_app.showWorkspace());
+        QTRY_VERIFY_WITH_TIMEOUT(workspace() && !all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
     }
-    void cleanupTestCase() {
-        TestSupport::closeWindow(m_window);
-        m_engine.reset();
-        m_services.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void cleanup() { m_app.close(); }
 
     void showsTheSimulatorsConversations() {
         QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
@@ -137,7 +118,7 @@ private Q_SLOTS:
         auto *page = one(QStringLiteral("conversationsPage"));
         QVERIFY(page);
         for (const int width : {900, 899, 900}) {
-            m_window->resize(width, 700);
+            m_app.window->resize(width, 700);
             const bool wide = width >= 900;
             QTRY_COMPARE(page->width(), qreal(width));
             QTRY_COMPARE(page->property("wide").toBool(), wide);
@@ -172,17 +153,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
         const qint64 conv =
             workspace()->tabs()->list(WorkspaceTabs::kAll).first()[QLatin1String("id")].toInteger();
-        Q_EMIT m_services->notifications()->conversationActivated(conv);
+        Q_EMIT m_app.services->notifications()->conversationActivated(conv);
         QTRY_COMPARE(workspace()->openConversationId(), conv);
         QCOMPARE(stack()->property("depth").toInt(), 1);
         workspace()->setOpenConversationId(0);
 
         setWidth(820);
-        Q_EMIT m_services->notifications()->conversationActivated(conv);
+        Q_EMIT m_app.services->notifications()->conversationActivated(conv);
         QTRY_COMPARE(stack()->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
         QTRY_COMPARE(OpenConversation::id(), std::optional<qint64>(conv));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
         QTRY_VERIFY(!stack()->property("busy").toBool());
         setWidth(1100);
@@ -195,17 +176,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
         qint64 conv = 0;
         qint64 contact = 0;
-        for (const SimConversation &c : m_sim->state().conversations)
+        for (const SimConversation &c : m_app.sim->state().conversations)
             if (c.accountId == SeedData::kAdminAccountId && c.teamId != 0 && conv == 0) {
                 conv = c.displayId;
                 contact = c.contactId;
             }
         QVERIFY(conv > 0);
         QCOMPARE(workspace()->tabs()->conversationRecord(conv).size(), 1); // no list has it
-        const QString name = m_sim->state().contact(SeedData::kAdminAccountId, contact)->name;
+        const QString name = m_app.sim->state().contact(SeedData::kAdminAccountId, contact)->name;
         for (const int width : {1100, 820}) {
             setWidth(width);
-            Q_EMIT m_services->notifications()->conversationActivated(conv);
+            Q_EMIT m_app.services->notifications()->conversationActivated(conv);
             QTRY_VERIFY(one(QStringLiteral("contactName")));
             QTRY_COMPARE_WITH_TIMEOUT(one(QStringLiteral("contactName"))->property("text").toString(), name,
                                       10000);
@@ -216,7 +197,7 @@ private Q_SLOTS:
                 continue;
             }
             QTRY_VERIFY(!stack()->property("busy").toBool());
-            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
             QTRY_COMPARE(stack()->property("depth").toInt(), 1);
             QTRY_VERIFY(!stack()->property("busy").toBool());
         }
@@ -230,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(one(QStringLiteral("menuAccountName"))->property("text").toString(),
                  QStringLiteral("QAV Atendimento"));
         QCOMPARE(one(QStringLiteral("menuServerHost"))->property("text").toString(),
-                 m_sim->baseUrl().authority());
+                 m_app.sim->baseUrl().authority());
         QTRY_VERIFY(one(QStringLiteral("menuSearch"))->hasActiveFocus());
         // The sections' list builds its rows once the opening dialog has its size.
         QTRY_COMPARE(sectionTitles(), (QStringList{QStringLiteral("ATENDIMENTO"), QStringLiteral("GESTÃO"),
@@ -255,7 +236,7 @@ private Q_SLOTS:
                  QStringLiteral("gate"));
         click(one(QStringLiteral("menuButton")));
         QTRY_VERIFY(one(QStringLiteral("menuSearch")));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("menuSearch")));
     }
 
@@ -268,7 +249,7 @@ private Q_SLOTS:
         QTRY_VERIFY(one(QStringLiteral("accountSearch")));
         QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
         QCOMPARE(one(QStringLiteral("switcherHost"))->property("text").toString(),
-                 m_sim->baseUrl().authority());
+                 m_app.sim->baseUrl().authority());
         QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
 
         type(QStringLiteral("xyz"));
@@ -290,7 +271,7 @@ private Q_SLOTS:
 
         click(one(QStringLiteral("accountTitle")));
         QTRY_VERIFY(one(QStringLiteral("accountSearch")));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
     }
 
@@ -306,7 +287,7 @@ private Q_SLOTS:
             return out;
         };
         const auto focusedRow = [this] {
-            QQuickItem *item = m_window->activeFocusItem();
+            QQuickItem *item = m_app.window->activeFocusItem();
             return item && item->objectName() == QLatin1String("accountRow")
                        ? item->property("name").toString()
                        : QString();
@@ -320,36 +301,36 @@ private Q_SLOTS:
         QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
         QCOMPARE(highlighted(), QStringList());
 
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Down);
         QTRY_COMPARE(focusedRow(), admin);
         QCOMPARE(highlighted(), QStringList{admin});
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Down);
         QCOMPARE(focusedRow(), agent);
         QCOMPARE(highlighted(), QStringList{agent});
-        QTest::keyClick(m_window.get(), Qt::Key_Down); // the last row stays
+        QTest::keyClick(m_app.window.get(), Qt::Key_Down); // the last row stays
         QCOMPARE(highlighted(), QStringList{agent});
-        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Up);
         QCOMPARE(highlighted(), QStringList{admin});
-        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Up);
         QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
         QCOMPARE(highlighted(), QStringList());
         // Down from the search starts at the first row again.
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Down);
         QTRY_COMPARE(focusedRow(), admin);
-        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Up);
         QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
 
         // Enter with nothing found does nothing.
         type(QStringLiteral("xyz"));
         QTRY_VERIFY(one(QStringLiteral("noAccountFound")));
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Return);
         QTest::qWait(100);
         QVERIFY(one(QStringLiteral("accountSearch")));
         one(QStringLiteral("accountSearch"))->setProperty("text", QString());
 
         type(QStringLiteral("loja"));
         QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 1);
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Return);
         QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
         QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAgentAccountId));
         QTRY_COMPARE(one(QStringLiteral("accountTitle"))->property("text").toString(), agent);
@@ -359,9 +340,9 @@ private Q_SLOTS:
         QTRY_VERIFY(one(QStringLiteral("accountSearch")));
         QTRY_VERIFY(one(QStringLiteral("accountSearch"))->hasActiveFocus());
         QTRY_COMPARE(all(QStringLiteral("accountRow")).size(), 2);
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Down);
         QTRY_COMPARE(focusedRow(), admin);
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Return);
         QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
         QTRY_COMPARE(workspace()->property("accountId").toDouble(), double(SeedData::kAdminAccountId));
         QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
@@ -391,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(one(QStringLiteral("unavailableText"))->property("text").toString(),
                  QStringLiteral("Esta tela ainda não está disponível nesta versão do QAV VOZU."));
         if (escape)
-            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         else
             click(one(QStringLiteral("backButton")));
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
@@ -412,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(page());
         // It opens the account switcher over the workspace.
         QTRY_VERIFY(one(QStringLiteral("accountSearch")));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("accountSearch")));
     }
 
@@ -421,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(screen);
         QTRY_COMPARE(screen->availability()->value(), QStringLiteral("online"));
         const QString path = QStringLiteral("/api/v1/profile/availability");
-        m_sim->clearRequests();
+        m_app.sim->clearRequests();
 
         // From the menu's chip: the menu closes and the sheet opens.
         click(one(QStringLiteral("menuButton")));
@@ -434,7 +415,7 @@ private Q_SLOTS:
         click(all(QStringLiteral("availabilityOption")).at(1));
         QCOMPARE(screen->availability()->value(), QStringLiteral("busy"));
         QTRY_VERIFY(all(QStringLiteral("availabilityOption")).isEmpty());
-        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
+        QTRY_COMPARE(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 1);
 
         click(one(QStringLiteral("moreButton")));
         QTRY_VERIFY(one(QStringLiteral("myStatusItem")));
@@ -443,12 +424,12 @@ private Q_SLOTS:
                  QStringLiteral("Meu status: Ocupado"));
 
         // A refusal from the server brings back the previous value.
-        m_sim->script(QStringLiteral("POST"), path, SimFault::status(500), 1);
+        m_app.sim->script(QStringLiteral("POST"), path, SimFault::status(500), 1);
         QVERIFY(QMetaObject::invokeMethod(one(QStringLiteral("myStatusItem")), "triggered"));
         QTRY_COMPARE(all(QStringLiteral("availabilityOption")).size(), 3);
         click(all(QStringLiteral("availabilityOption")).at(2));
         QCOMPARE(screen->availability()->value(), QStringLiteral("offline"));
-        QTRY_COMPARE(m_sim->requestsTo(QStringLiteral("POST"), path).size(), 2);
+        QTRY_COMPARE(m_app.sim->requestsTo(QStringLiteral("POST"), path).size(), 2);
         QTRY_COMPARE(screen->availability()->value(), QStringLiteral("busy"));
         QCOMPARE(screen->availability()->color(), QColor::fromRgba(0xFFF59E0B));
         QTRY_VERIFY(all(QStringLiteral("availabilityOption")).isEmpty());
@@ -473,7 +454,7 @@ private Q_SLOTS:
         QTRY_VERIFY(one(QStringLiteral("myStatusItem")));
         QVERIFY(!one(QStringLiteral("collapseListItem")));
         QVERIFY(!one(QStringLiteral("fullscreenItem")));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("myStatusItem")));
         page()->setProperty("listVisible", true);
     }
@@ -481,17 +462,17 @@ private Q_SLOTS:
     void fullScreenToggles() {
         setWidth(1100);
         more(QStringLiteral("fullscreenItem"));
-        QTRY_COMPARE(m_window->visibility(), QWindow::FullScreen);
+        QTRY_COMPARE(m_app.window->visibility(), QWindow::FullScreen);
         QVERIFY(page()->property("fullscreen").toBool());
         // The entry now offers the way back (the offscreen screen may be too narrow to show it).
         QObject *entry = page()->findChild<QObject *>(QStringLiteral("fullscreenItem"));
         QVERIFY(entry);
         QCOMPARE(entry->property("text").toString(), QStringLiteral("Sair da tela cheia"));
         QVERIFY(QMetaObject::invokeMethod(page(), "toggleFullscreen"));
-        QTRY_VERIFY(m_window->visibility() != QWindow::FullScreen);
+        QTRY_VERIFY(m_app.window->visibility() != QWindow::FullScreen);
         QVERIFY(!page()->property("fullscreen").toBool());
         QCOMPARE(entry->property("text").toString(), QStringLiteral("Tela cheia"));
-        m_window->showNormal();
+        m_app.window->showNormal();
         setWidth(1100);
     }
 
@@ -579,19 +560,20 @@ private Q_SLOTS:
         click(all(QStringLiteral("conversationTile")).first());
         QTRY_COMPARE(stack()->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
-        m_sim->clearRequests();
+        m_app.sim->clearRequests();
         QCOMPARE(conversationLoads(), 0);
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
         QTRY_COMPARE(conversationLoads(), 3);
     }
 
     void switchingServerEndsTheWorkspace() {
         // A conversation still on top when the workspace is replaced reloads nothing.
+        setWidth(820);
         click(all(QStringLiteral("conversationTile")).first());
         QTRY_COMPARE(stack()->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
-        m_sim->clearRequests();
+        m_app.sim->clearRequests();
         Navigator::instance()->replaceAll(QStringLiteral("servers"));
         QTRY_COMPARE(stack()->property("currentItem").value<QQuickItem *>()->objectName(),
                      QStringLiteral("serversPage"));
@@ -600,7 +582,7 @@ private Q_SLOTS:
         QCOMPARE(conversationLoads(), 0);
 
         // Again into the account, then out through the menu.
-        m_window->resize(1100, 700);
+        m_app.window->resize(1100, 700);
         QTRY_VERIFY(one(QStringLiteral("accountLine")));
         click(one(QStringLiteral("accountLine")));
         QTRY_VERIFY(page());

@@ -480,8 +480,9 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().at(0).toString(),
                  code ? u("Falha ao adiar")
-                      : u("Adiada — volta ") +
-                            ConversationActions::fmtWhen(until, QDateTime::currentDateTime()));
+                      : u("Adiada — volta ") + (until.date() == QDate::currentDate()
+                                                    ? u("hoje ") + until.toString(QStringLiteral("HH:mm"))
+                                                    : until.toString(QStringLiteral("dd/MM HH:mm"))));
         QCOMPARE(left.size(), code ? 0 : 1);
         QCOMPARE(conversation(conv).status, code ? QStringLiteral("open") : QStringLiteral("snoozed"));
     }

@@ -6,7 +6,9 @@
 #include "models/JsonRead.h"
 #include "services/ChatwootApi.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -386,7 +388,9 @@ private Q_SLOTS:
         m_sim.reset();
     }
 
-    void settingInboxMembersRemovesTheOthers() {
+    // The simulator, like the server, replaces an inbox's members on PATCH (the client's request is in
+    // requestAsReceived).
+    void simulatorReplacesInboxMembers() {
         const QJsonArray before = TestSupport::await(m_api->inboxMembers(3));
         QVERIFY(before.size() >= 2);
         const qint64 keep = before.first().toObject().value(QLatin1String("id")).toInteger();
@@ -554,7 +558,7 @@ private Q_SLOTS:
         QCOMPARE(out.message, text);
     }
 
-    void createAgentAgainstTheSimulator() {
+    void simulatorRefusesADuplicateAgent() {
         // A duplicate e-mail: the simulator answers like Rails' RecordInvalid.
         const Outcome dup = run(m_api->createAgent(
             QStringLiteral("Ana"), QStringLiteral("ana.souza@qav.com.br"), QStringLiteral("agent")));
@@ -590,46 +594,123 @@ private Q_SLOTS:
         QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).network);
     }
 
+    // The time-out runs over the whole exchange: an answer that keeps trickling in, a byte at a
+    // time well within any idle limit, still ends when the time is up.
+    void aTrickledAnswerTimesOut() {
+        useTimeoutScale(0.01); // the 20 s become 200 ms
+        const QString path = accountPath("/agents");
+        m_sim->route(QStringLiteral("GET"), QRegularExpression::escape(path),
+                     [](const SimRequest &, const QRegularExpressionMatch &) {
+                         return SimResponse::json(QJsonArray{
+                             QJsonObject{{QStringLiteral("id"), 1},
+                                         {QStringLiteral("name"), QStringLiteral("Ana Souza")},
+                                         {QStringLiteral("email"), QStringLiteral("ana.souza@qav.com.br")}}});
+                     });
+        // About 70 bytes, one every 25 ms: close to two seconds for the whole body.
+        m_sim->script(QStringLiteral("GET"), QRegularExpression::escape(path), SimFault::trickle(25));
+        QSignalSpy answered(m_sim.get(), &ChatwootSim::requestAnswered);
+        const Outcome out = run(drop(m_api->agents()));
+        QVERIFY(out.network);
+        // The client hung up before the last byte.
+        QTRY_COMPARE(answered.size(), 1);
+    }
+
+    // Redirects are not followed: the token would go with the request to wherever they point.
+    void redirectsAreNotFollowed_data() {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("read") << Call([](ChatwootApi &a) {
+            return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open")));
+        }) << "GET"
+                              << "/conversations";
+        QTest::newRow("write") << Call([](ChatwootApi &a) {
+            return a.sendText(4, QStringLiteral("oi"), false);
+        }) << "POST"
+                               << "/conversations/4/messages";
+    }
+    void redirectsAreNotFollowed() {
+        QFETCH(Call, call);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        const std::unique_ptr<ChatwootSim> elsewhere = TestSupport::startSeededSim();
+        QVERIFY(elsewhere);
+        QUrl target = elsewhere->baseUrl();
+        target.setPath(accountPath(path.toUtf8().constData()));
+        SimResponse moved = SimResponse::empty(302);
+        moved.headers.append({QByteArrayLiteral("Location"), target.toEncoded()});
+        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())),
+                      SimFault::answer(moved));
+        const Outcome out = run(call(*m_api));
+        QVERIFY(!out.ok);
+        QCOMPARE(out.status, 302);
+        // A followed redirect would have reached the other server before the answer came back.
+        QStringList carried;
+        for (const SimRequest &r : elsewhere->requests())
+            carried.append(r.method + QLatin1Char(' ') + r.path + QStringLiteral(" token=") +
+                           QString::fromLatin1(r.header("api_access_token")));
+        QVERIFY2(carried.isEmpty(), qPrintable(carried.join(QLatin1String(", "))));
+    }
+
     // A 429 is waited out once (Retry-After, scaled like the time-outs) and the request goes
     // again; a second 429 is a refusal like any other status.
     void rateLimitIsWaitedOutOnce_data() {
         QTest::addColumn<int>("limited"); // how many answers in a row are 429
         QTest::addColumn<QByteArray>("retryAfter");
+        // The least time between the two attempts, scaled, less the 5 % a coarse timer may fire early.
+        QTest::addColumn<int>("minimumMs");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("once, seconds") << 1 << QByteArray("2") << true;
-        QTest::newRow("once, past the cap") << 1 << QByteArray("86400") << true;
-        QTest::newRow("once, an HTTP date") << 1 << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << true;
-        QTest::newRow("once, unreadable") << 1 << QByteArray("soon") << true;
-        QTest::newRow("twice") << 2 << QByteArray("1") << false;
+        QTest::newRow("once, seconds") << 1 << QByteArray("2") << 190 << true;
+        QTest::newRow("once, past the cap") << 1 << QByteArray("86400") << 2850 << true;
+        // Made when the row runs (see below): ten seconds ahead, at least nine left at the second.
+        QTest::newRow("once, an HTTP date") << 1 << QByteArray("in ten seconds") << 850 << true;
+        QTest::newRow("once, unreadable") << 1 << QByteArray("soon") << 95 << true;
+        QTest::newRow("twice") << 2 << QByteArray("1") << 95 << false;
     }
     void rateLimitIsWaitedOutOnce() {
         QFETCH(int, limited);
         QFETCH(QByteArray, retryAfter);
+        QFETCH(int, minimumMs);
         QFETCH(bool, ok);
-        // 30 s of waiting at most become 600 ms; the 20 s time-out 400 ms, room for a loaded machine.
-        useTimeoutScale(0.02);
+        if (retryAfter == "in ten seconds")
+            retryAfter = QLocale::c()
+                             .toString(QDateTime::currentDateTimeUtc().addSecs(10),
+                                       QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+                             .toLatin1() +
+                         " GMT";
+        // The waits become a tenth (the cap's 30 s 3 s); the 20 s time-out 2 s, room for a loaded machine.
+        useTimeoutScale(0.1);
         const QString path = accountPath("/conversations/4/messages");
         m_sim->script(QStringLiteral("POST"), QRegularExpression::escape(path),
                       SimFault::tooManyRequests(retryAfter), limited);
         m_sim->clearRequests();
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals;
+        connect(m_sim.get(), &ChatwootSim::requestReceived, this,
+                [&](const SimRequest &r) { arrivals.append(r.path == path ? clock.elapsed() : -1); });
         const Outcome out = run(m_api->sendText(4, QStringLiteral("oi"), false));
+        m_sim->disconnect(this);
         QCOMPARE(out.ok, ok);
         if (!ok) {
             QVERIFY(out.api);
             QCOMPARE(out.message, QStringLiteral("Falha ao enviar (429)."));
         }
-        // Never more than one repetition, each the same request.
+        // Never more than one repetition, each the same request, after the wait asked for.
         const QList<SimRequest> sent =
             m_sim->requestsTo(QStringLiteral("POST"), QRegularExpression::escape(path));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).body, sent.at(0).body);
+        QCOMPARE(arrivals.size(), 2);
+        QVERIFY2(arrivals.at(1) - arrivals.at(0) >= minimumMs,
+                 qPrintable(QStringLiteral("repeated after %1 ms").arg(arrivals.at(1) - arrivals.at(0))));
     }
 
     // The repeated upload carries the whole file again, not an emptied stream.
     void rateLimitedUploadSendsTheFileAgain() {
-        // The one-second wait becomes 20 ms; the upload's 60 s time-out 1.2 s, not the 60 ms in
-        // which a loaded machine under the sanitizers did not always finish the second attempt.
-        useTimeoutScale(0.02);
+        // The one-second wait becomes 100 ms; the upload's 60 s time-out 6 s, room for the second
+        // attempt on a loaded machine under the sanitizers.
+        useTimeoutScale(0.1);
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("nota.pdf")));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -768,20 +849,24 @@ private Q_SLOTS:
     void validate_data() {
         QTest::addColumn<SimFault>("fault");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("scale"); // only the time-out's row shortens the time-out
         QTest::newRow("401") << SimFault::status(401, R"({"error":"Invalid Access Token"})")
-                             << s("Token inválido ou sem permissão.");
-        QTest::newRow("403") << SimFault::status(403, "{}") << s("Token inválido ou sem permissão.");
-        QTest::newRow("500") << SimFault::status(500, "{}") << QStringLiteral("Erro do servidor (500).");
-        QTest::newRow("no answer in time") << SimFault::delay(3000) << s("Falha de conexão com o servidor.");
-        QTest::newRow("dropped") << SimFault::drop() << s("Falha de conexão com o servidor.");
-        QTest::newRow("not JSON") << SimFault::malformed() << QString();
+                             << s("Token inválido ou sem permissão.") << 1.0;
+        QTest::newRow("403") << SimFault::status(403, "{}") << s("Token inválido ou sem permissão.") << 1.0;
+        QTest::newRow("500") << SimFault::status(500, "{}") << QStringLiteral("Erro do servidor (500).")
+                             << 1.0;
+        QTest::newRow("no answer in time")
+            << SimFault::delay(3000) << s("Falha de conexão com o servidor.") << 0.01;
+        QTest::newRow("dropped") << SimFault::drop() << s("Falha de conexão com o servidor.") << 1.0;
+        QTest::newRow("not JSON") << SimFault::malformed() << QString() << 1.0;
     }
     void validate() {
         QFETCH(SimFault, fault);
         QFETCH(QString, text);
+        QFETCH(double, scale);
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), fault);
         ProfileResult p;
-        const Outcome out = run(ChatwootApi::validate(base(), SeedData::agentToken(), nullptr, 0.01), &p);
+        const Outcome out = run(ChatwootApi::validate(base(), SeedData::agentToken(), nullptr, scale), &p);
         if (text.isEmpty()) {
             QVERIFY(out.format); // the add-server screen reports it as an unexpected error
         } else {
@@ -987,6 +1072,8 @@ private Q_SLOTS:
             QStringLiteral("assignee_type=all&status=pending&labels[]=contagem%20teste&page=1")));
     }
 
+    // The simulator keeps to the server's paging, filters, macros and member lists; the requests the
+    // client sends for them are pinned in requestAsReceived.
     void simulatorStateFollowsWrites() {
         // A sent message is the last of the next page; pages hold 20, oldest first, "before" exclusive.
         QVERIFY(run(m_api->sendText(1, s("Resposta _nova_"), false)).ok);

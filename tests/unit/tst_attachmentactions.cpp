@@ -769,7 +769,8 @@ private Q_SLOTS:
         // Both finish their work without the object.
         QTRY_COMPARE(readAll(saved), QByteArray("tarde"));
         QTRY_VERIFY(QFile::exists(record));
-        QTest::qWait(500); // both answers arrive and are dropped without touching the object
+        // Both answers went out and were taken without touching the object.
+        QTRY_COMPARE(m_sim->answeredTo(QStringLiteral("GET"), QStringLiteral("/files/.*")).size(), 2);
         QCOMPARE(toasts, 0);
     }
 };

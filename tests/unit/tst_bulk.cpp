@@ -187,10 +187,14 @@ private Q_SLOTS:
         QCOMPARE(m_toasts.last().text, QStringLiteral("✓ 3 fechada(s)"));
     }
 
-    void neverMoreThanSixInFlight() {
+    void neverMoreThanTheCapInFlight() {
+        // The network itself runs at most six requests per host: only a cap below that shows.
+        constexpr int cap = 3;
+        static_assert(cap < WorkspaceSelection::kParallel);
+        selection()->setParallel(cap);
         const QList<qint64> ids = openConversations(20);
         QCOMPARE(ids.size(), 20);
-        m_sim->script(QStringLiteral("POST"), QStringLiteral(".*/toggle_status"), SimFault::delay(60));
+        m_sim->script(QStringLiteral("POST"), QStringLiteral(".*/toggle_status"), SimFault::delay(100));
         int inFlight = 0;
         int peak = 0;
         const auto isAction = [](const SimRequest &r) {
@@ -208,7 +212,7 @@ private Q_SLOTS:
         await(selection()->resolveTask());
         m_sim->disconnect(this);
         QCOMPARE(inFlight, 0);
-        QVERIFY2(peak <= WorkspaceSelection::kParallel, qPrintable(QString::number(peak)));
+        QVERIFY2(peak <= cap, qPrintable(QString::number(peak)));
         QVERIFY2(peak > 1, "the requests must run side by side");
         QCOMPARE(m_toasts.last().text, QStringLiteral("✓ 20 fechada(s)"));
     }

@@ -17,10 +17,11 @@ namespace {
 const QString kToken = QStringLiteral("tok-good");
 const QString kPresenceUpdate = QStringLiteral("presence.update");
 
-// Short timers so reconnects, stalls and presence ticks take well under a second each; the
-// simulator pings every 100 ms so the stall watchdog only fires where a test stalls a socket.
+// Short timers so reconnects and presence ticks take well under a second each; the simulator
+// pings every 100 ms, and the stall watchdog waits thirty pings, so that only a test that stalls
+// a socket sets it off, not a loaded machine's late tick.
 constexpr auto kReconnect = 200ms;
-constexpr auto kStall = 800ms;
+constexpr auto kStall = 3000ms;
 constexpr auto kPresence = 300ms;
 constexpr int kWait = 5000;
 
@@ -251,7 +252,7 @@ private Q_SLOTS:
             hub().stallConnections();
             break;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_changes, (QList<bool>{true, false}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_changes, (QList<bool>{true, false}), kWait + int(kStall.count()));
         const qint64 detectedAfter = sinceLoss.elapsed();
         if (loss == 4)
             QVERIFY2(detectedAfter >= kStall.count() * 8 / 10, qPrintable(QString::number(detectedAfter)));
@@ -456,10 +457,11 @@ private Q_SLOTS:
         // A long interval: the update seen here can only be the one sent on confirmation.
         makeCable(kToken, 1, 7, 60s).connect();
         QTRY_COMPARE_WITH_TIMEOUT(hub().presenceCommands(kToken).size(), 1, kWait);
-        QCOMPARE(hub().presenceCommands(kToken)[0].text,
-                 QStringLiteral("{\"command\":\"message\",\"identifier\":\"%1\",\"data\":\"{\\\"action\\\":"
-                                "\\\"update_presence\\\"}\"}")
-                     .arg(m_cable->identifier().replace(QLatin1Char('"'), QLatin1String("\\\""))));
+        QCOMPARE(
+            hub().presenceCommands(kToken)[0].text,
+            QStringLiteral("{\"command\":\"message\",\"identifier\":\"{\\\"channel\\\":\\\"RoomChannel\\\","
+                           "\\\"pubsub_token\\\":\\\"tok-good\\\",\\\"account_id\\\":1,\\\"user_id\\\":7}\","
+                           "\"data\":\"{\\\"action\\\":\\\"update_presence\\\"}\"}"));
         QCOMPARE(m_changes, QList<bool>{true});
         QVERIFY(hub().isPresent(kToken));
         QCOMPARE(presence.size(), 1);
@@ -470,9 +472,14 @@ private Q_SLOTS:
         QSignalSpy presence(&hub(), &CableHub::presenceChanged);
         makeCable().connect();
         QTRY_VERIFY_WITH_TIMEOUT(hub().presenceCommands(kToken).size() >= 4, kWait);
+        // Counted from the first update: a late tick of the repeating timer shortens the gap after it,
+        // never the time the updates take in all.
         const auto sent = hub().presenceCommands(kToken);
         for (qsizetype i = 1; i < sent.size(); ++i)
-            QVERIFY(between(sent[i - 1].at, sent[i].at) >= kPresence.count() * 8 / 10);
+            QVERIFY2(between(sent[0].at, sent[i].at) >= i * kPresence.count() - kPresence.count() / 5,
+                     qPrintable(QStringLiteral("update %1 came %2 ms after the first")
+                                    .arg(i)
+                                    .arg(between(sent[0].at, sent[i].at))));
         QVERIFY(hub().isPresent(kToken));
         QCOMPARE(presence.size(), 1); // online since the subscription, never lapsed in between
 

@@ -11,8 +11,12 @@ class TestKeychain : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("no D-Bus session: run through scripts/headless-session.sh");
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            return;
+        // In CI the keychain is what this test is for: a run without the session is broken.
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            QFAIL("no D-Bus session in CI: the tests run through scripts/headless-session.sh");
+        QSKIP("no D-Bus session: run through scripts/headless-session.sh");
     }
 
     void roundTripThroughTheKeychain() {

@@ -39,7 +39,7 @@ QList<ServerConfig> twoServers() {
 }
 
 QString lastStored() {
-    return Storage::preferences()->value(Storage::kLast).toString();
+    return Storage::preferences()->value(QStringLiteral("qav_last")).toString();
 }
 } // namespace
 
@@ -93,14 +93,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, url);
         QFETCH(QByteArray, token);
         QFETCH(bool, taken);
-        qputenv(AppServices::kSuggestedUrlVariable, url);
-        qputenv(AppServices::kSuggestedTokenVariable, token);
+        qputenv("QAV_SUGGEST_SERVER_URL", url);
+        qputenv("QAV_SUGGEST_SERVER_TOKEN", token);
         AppServices::Config config;
         AppServices::takeSuggestedServer(config);
         QCOMPARE(config.suggestedServerUrl, taken ? QStringLiteral("http://127.0.0.1:3000") : QString());
         QCOMPARE(config.suggestedServerToken, taken ? QStringLiteral("tok") : QString());
-        QVERIFY(!qEnvironmentVariableIsSet(AppServices::kSuggestedUrlVariable));
-        QVERIFY(!qEnvironmentVariableIsSet(AppServices::kSuggestedTokenVariable));
+        QVERIFY(!qEnvironmentVariableIsSet("QAV_SUGGEST_SERVER_URL"));
+        QVERIFY(!qEnvironmentVariableIsSet("QAV_SUGGEST_SERVER_TOKEN"));
 
         // Only an untouched form takes it.
         AppServices::Config suggestion;

@@ -85,15 +85,50 @@ class TestWorkspace : public QObject {
         screen->start(s, s.accounts.first());
         return screen;
     }
-    // The page the server gives for a tab, read straight from the API.
-    ConversationsPage page(const QString &tab, const QString &status = QStringLiteral("open"),
-                           std::optional<qint64> team = std::nullopt,
-                           qint64 account = SeedData::kAdminAccountId) {
-        ChatwootApi api(m_sim->baseUrl().toString(), SeedData::agentToken(), account);
-        return await(api.conversations(tab, status, QString(), team));
+    // What the server holds for a tab, from the simulator's own records: the first page (25, the
+    // latest activity first), its rows without a team, and the counts of the filter.
+    struct Listing {
+        QList<qint64> firstPage;
+        QList<qint64> withoutTeam;
+        int mine = 0;
+        int unassigned = 0;
+        int all = 0;
+    };
+    Listing listing(const QString &tab, const QString &status = QStringLiteral("open"),
+                    std::optional<qint64> team = std::nullopt, qint64 account = SeedData::kAdminAccountId) {
+        SimState &state = m_sim->state();
+        const SimMembership *viewer = state.membership(account, SeedData::kAgentId);
+        Listing out;
+        QList<const SimConversation *> shown;
+        for (const SimConversation &c : state.conversations) {
+            if (c.accountId != account || !viewer || !state.canSee(*viewer, c) || c.status != status ||
+                (team && c.teamId != *team))
+                continue;
+            out.mine += c.assigneeId == SeedData::kAgentId;
+            out.unassigned += c.assigneeId == 0;
+            ++out.all;
+            if ((tab == QLatin1String("me") && c.assigneeId != SeedData::kAgentId) ||
+                (tab == QLatin1String("unassigned") && c.assigneeId != 0))
+                continue;
+            shown.append(&c);
+        }
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](auto a, auto b) { return a->lastActivityAt > b->lastActivityAt; });
+        for (const SimConversation *c : shown.first(std::min<qsizetype>(shown.size(), 25))) {
+            out.firstPage.append(c->displayId);
+            if (c->teamId == 0)
+                out.withoutTeam.append(c->displayId);
+        }
+        return out;
     }
     qsizetype conversationRequests() const {
         return m_sim->requestsTo(QStringLiteral("GET"), kConversations).size();
+    }
+    // One exchange on a connection of its own: answers the simulator sent before it have been
+    // read by the client once it is back.
+    void roundTrip() const {
+        ChatwootApi api(m_sim->baseUrl().toString(), SeedData::agentToken(), SeedData::kAdminAccountId);
+        await(api.agents());
     }
 
 private Q_SLOTS:
@@ -124,15 +159,10 @@ private Q_SLOTS:
         }
         bool someHadTeam = false;
         for (const QString &tab : kTabs) {
-            QJsonArray expected;
-            for (const QJsonValue &v : page(tab).payload) {
-                if (conversation::hasTeam(v.toObject()))
-                    someHadTeam = true;
-                else
-                    expected.append(v);
-            }
-            QCOMPARE(ids(screen->tabs()->list(tab)), ids(expected));
-            QCOMPARE(screen->tabs()->count(tab), int(expected.size()));
+            const Listing expected = listing(tab);
+            someHadTeam = someHadTeam || expected.withoutTeam.size() < expected.firstPage.size();
+            QCOMPARE(ids(screen->tabs()->list(tab)), expected.withoutTeam);
+            QCOMPARE(screen->tabs()->count(tab), int(expected.withoutTeam.size()));
         }
         QVERIFY2(someHadTeam, "the seed must give some conversations a team");
         QCOMPARE(ids(screen->tabs()->all()), ids(screen->tabs()->list(QStringLiteral("all"))));
@@ -140,11 +170,21 @@ private Q_SLOTS:
 
     void tabsWaitForTheProfile() {
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::delay(800), 1);
-        auto screen = bound();
-        QTest::qWait(400);
-        QCOMPARE(conversationRequests(), 0);
-        for (const QString &tab : kTabs)
-            QVERIFY(screen->tabs()->isLoading(tab));
+        std::optional<qsizetype> beforeProfile; // conversation requests when the profile's answer went out
+        bool loadingMeanwhile = true;
+        std::unique_ptr<ConversationsScreen> screen;
+        connect(m_sim.get(), &ChatwootSim::requestAnswered, this, [&](const SimRequest &r) {
+            if (r.path != QLatin1String("/api/v1/profile") || beforeProfile)
+                return;
+            beforeProfile = conversationRequests();
+            for (const QString &tab : kTabs)
+                loadingMeanwhile = loadingMeanwhile && screen->tabs()->isLoading(tab);
+        });
+        screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(beforeProfile.has_value(), 10000);
+        m_sim->disconnect(this);
+        QCOMPARE(*beforeProfile, 0);
+        QVERIFY(loadingMeanwhile);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QCOMPARE(conversationRequests(), 3);
     }
@@ -156,13 +196,11 @@ private Q_SLOTS:
         await(screen->tabs()->loadAllTask());
         QCOMPARE(screen->tabs()->teamFilterLabel(), QStringLiteral("Todas as filas"));
 
-        const ConversationsPage me = page(QStringLiteral("me"));
-        const ConversationsPage unassigned = page(QStringLiteral("unassigned"));
-        const ConversationsPage all = page(QStringLiteral("all"));
-        QCOMPARE(screen->tabs()->countMine(), int(me.mine()));
-        QCOMPARE(screen->tabs()->countUnassigned(), int(unassigned.unassigned()));
-        QCOMPARE(screen->tabs()->countAll(), int(all.all()));
-        QCOMPARE(ids(screen->tabs()->list(QStringLiteral("all"))), ids(all.payload));
+        const Listing all = listing(QStringLiteral("all"));
+        QCOMPARE(screen->tabs()->countMine(), all.mine);
+        QCOMPARE(screen->tabs()->countUnassigned(), all.unassigned);
+        QCOMPARE(screen->tabs()->countAll(), all.all);
+        QCOMPARE(ids(screen->tabs()->list(QStringLiteral("all"))), all.firstPage);
         // Only the first page is loaded, so a count can exceed the rows.
         QVERIFY2(screen->tabs()->countAll() > screen->tabs()->list(QStringLiteral("all")).size(),
                  "seed has more than a page");
@@ -180,16 +218,28 @@ private Q_SLOTS:
 
         m_sim->clearRequests();
         m_sim->script(QStringLiteral("GET"), kConversations, SimFault::delay(600), 3);
+        // The rows as they are when the first answer leaves the server.
+        std::optional<QList<qint64>> meanwhile;
+        bool loadingMeanwhile = false;
+        connect(m_sim.get(), &ChatwootSim::requestAnswered, this, [&](const SimRequest &) {
+            if (meanwhile)
+                return;
+            meanwhile = ids(screen->tabs()->all());
+            loadingMeanwhile = screen->tabs()->isLoading(QStringLiteral("all"));
+        });
         screen->tabs()->setTeamFilter(teamId);
         QCOMPARE(screen->tabs()->teamFilterLabel(), team.value(QLatin1String("name")).toString());
-        QTest::qWait(200);
         QCOMPARE(ids(screen->tabs()->all()), before);
-        QVERIFY(screen->tabs()->isLoading(QStringLiteral("all")));
+        QTRY_VERIFY_WITH_TIMEOUT(meanwhile.has_value(), 10000);
+        m_sim->disconnect(this);
+        QCOMPARE(*meanwhile, before);
+        QVERIFY(loadingMeanwhile);
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        const ConversationsPage expected = page(QStringLiteral("all"), QStringLiteral("open"), teamId);
-        QCOMPARE(ids(screen->tabs()->all()), ids(expected.payload));
-        QCOMPARE(screen->tabs()->countAll(), int(expected.payload.size()));
+        const Listing expected = listing(QStringLiteral("all"), QStringLiteral("open"), teamId);
+        QVERIFY(!expected.firstPage.isEmpty());
+        QCOMPARE(ids(screen->tabs()->all()), expected.firstPage);
+        QCOMPARE(screen->tabs()->countAll(), int(expected.firstPage.size()));
         for (const SimRequest &r : m_sim->requestsTo(QStringLiteral("GET"), kConversations))
             QCOMPARE(r.queryValue(QStringLiteral("team_id")), QString::number(teamId));
     }
@@ -289,8 +339,10 @@ private Q_SLOTS:
         QTest::qWait(100);
         screen->tabs()->changeStatus(QStringLiteral("resolved"));
         QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 6, 10000);
-        QTest::qWait(1500); // the old answers have come and gone
-        QVERIFY(settled(*screen));
+        // The old answers have come and gone.
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->answeredTo(QStringLiteral("GET"), kConversations).size(), 6, 10000);
+        roundTrip();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
         QVERIFY(screen->tabs()->all()->count() > 0);
         for (const QJsonObject &c : screen->tabs()->all()->records())
             QCOMPARE(conversation::status(c), QStringLiteral("resolved"));
@@ -347,13 +399,18 @@ private Q_SLOTS:
                                  10000);
         QVERIFY(screen->tabs()->channels().values().contains(QStringLiteral("Channel::Whatsapp")));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        // Every row's badge comes from its inbox.
+        // Every row's badge comes from its inbox, as the server has it.
         const ConversationListModel *all = screen->tabs()->all();
+        QSet<QString> kinds;
         for (int i = 0; i < all->count(); ++i) {
-            const QJsonObject c = all->record(i);
-            QCOMPARE(all->data(all->index(i), ConversationListModel::ChannelTypeRole).toString(),
-                     screen->tabs()->channels().value(conversation::inboxId(c)));
+            SimState &state = m_sim->state();
+            const SimConversation *c = state.conversation(SeedData::kAdminAccountId, ids(all).at(i));
+            QVERIFY(c);
+            const QString kind = state.inbox(SeedData::kAdminAccountId, c->inboxId)->channelType;
+            QCOMPARE(all->data(all->index(i), ConversationListModel::ChannelTypeRole).toString(), kind);
+            kinds.insert(kind);
         }
+        QVERIFY2(kinds.size() > 1, "the seed's rows come from inboxes of more than one kind");
     }
 
     void meTabShowsOnlyTheAgentsConversations() {
@@ -485,8 +542,11 @@ private Q_SLOTS:
 
         m_sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/profile"), SimFault::status(500, "{}"));
         QSignalSpy serverChanged(screen.get(), &ConversationsScreen::serverChanged);
-        screen->refreshAccounts();
-        QTest::qWait(300);
+        const qsizetype profiles =
+            m_sim->answeredTo(QStringLiteral("GET"), QStringLiteral("/api/v1/profile")).size();
+        await(screen->ensurePubsubTask()); // what refreshAccounts runs, to its end
+        QCOMPARE(m_sim->answeredTo(QStringLiteral("GET"), QStringLiteral("/api/v1/profile")).size(),
+                 profiles + 1);
         QCOMPARE(serverChanged.size(), 0);
         QCOMPARE(screen->accountsList().size(), 2);
 
@@ -503,15 +563,15 @@ private Q_SLOTS:
             QVERIFY(screen->tabs()->list(tab).isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
-        QTest::qWait(600); // the old account's answer would have landed by now
-        QJsonArray expected;
-        for (const QJsonValue &v :
-             page(QStringLiteral("all"), QStringLiteral("open"), std::nullopt, SeedData::kAgentAccountId)
-                 .payload)
-            if (!conversation::hasTeam(v.toObject()))
-                expected.append(v);
+        // The old account's answers went out and were read.
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->answeredTo(QStringLiteral("GET"), kConversations).size(),
+                                  m_sim->requestsTo(QStringLiteral("GET"), kConversations).size(), 10000);
+        roundTrip();
+        const QList<qint64> expected =
+            listing(QStringLiteral("all"), QStringLiteral("open"), std::nullopt, SeedData::kAgentAccountId)
+                .withoutTeam;
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(ids(screen->tabs()->list(QStringLiteral("all"))), ids(expected));
+        QCOMPARE(ids(screen->tabs()->list(QStringLiteral("all"))), expected);
         const auto last = await(Storage::getLast());
         QVERIFY(last);
         QCOMPARE(last->second, SeedData::kAgentAccountId);
@@ -736,23 +796,19 @@ private Q_SLOTS:
     void steadyStreamStillReloads() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
-        screen->setReloadDelay(std::chrono::milliseconds(400), std::chrono::milliseconds(900));
+        // A debounce longer than the whole test: only the ceiling, counted from the first event
+        // of the stream, can reload while the events keep coming.
+        screen->setReloadDelay(std::chrono::minutes(10), std::chrono::milliseconds(900));
         QSignalSpy received(screen->cable(), &ChatwootCable::eventArrived);
         m_sim->clearRequests();
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 previous = 0;
-        for (int i = 0; i < 30; ++i) {
+        // Two reloads of the three tabs, the events about a tenth of a second apart until then.
+        for (int i = 0; i < 100 && conversationRequests() < 6; ++i) {
             m_sim->cable().broadcast(SeedData::agentPubsubToken(), QStringLiteral("conversation.updated"),
                                      QJsonObject{{QStringLiteral("id"), 1}});
             QTRY_COMPARE_WITH_TIMEOUT(received.size(), i + 1, 5000);
-            if (clock.elapsed() - previous >= 350)
-                QSKIP("events arrived too far apart on this loaded machine for a steady stream");
-            previous = clock.elapsed();
             QTest::qWait(100);
         }
-        // About 3 s of events: at least two reloads of the three tabs while they kept coming.
         QVERIFY2(conversationRequests() >= 6, qPrintable(QString::number(conversationRequests())));
     }
 
@@ -773,6 +829,48 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(typing(), 1, 5000);
         QTest::qWait(900);
         QCOMPARE(conversationRequests(), 0);
+    }
+
+    // On the session's shared channel: a conversation opened while the channel is down, a
+    // message created meanwhile, and the lists, all fetched again when the channel returns and
+    // not when it drops.
+    void sharedChannelsReturnReloadsTheListsAndTheOpenConversation() {
+        auto screen = bound();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
+        AccountSession *session = screen->session();
+        QVERIFY(session && session->cable());
+        const qint64 conv = conversation::id(screen->tabs()->all()->records().first());
+        const QString messagesPath = QStringLiteral("%1/%2/messages").arg(kConversations).arg(conv);
+
+        // Reconnects are refused until the message is on the server.
+        m_sim->cable().setAdmission(CableHub::Admission::CloseOnOpen);
+        const int attempts = m_sim->cable().acceptedCount();
+        m_sim->clearRequests();
+        m_sim->cable().dropConnections(CableHub::Drop::Abort);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->live(), 10000);
+
+        ConversationScreen pane;
+        pane.open(TestSupport::conversationParams(session, conv));
+        QCOMPARE(pane.cable(), session->cable());
+        QVERIFY(!pane.ownsCable());
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.loading(), 10000);
+        const QString during = QStringLiteral("criada durante a queda");
+        ChatwootApi other(m_sim->baseUrl().toString(), SeedData::agentToken(), SeedData::kAdminAccountId);
+        await(other.sendText(conv, during, false));
+        QVERIFY(pane.messages()->messages().last().content != during);
+
+        // Several refused attempts, longer than the debounce of a reload the drop would have asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->cable().acceptedCount() >= attempts + 4, 10000);
+        QVERIFY(!screen->live());
+        QCOMPARE(conversationRequests(), 0);
+        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), messagesPath).size(), 1);
+
+        m_sim->cable().setAdmission(CableHub::Admission::Accept);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->live(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.messages()->messages().last().content, during, 10000);
+        QCOMPARE(m_sim->requestsTo(QStringLiteral("GET"), messagesPath).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(conversationRequests(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen), 10000);
     }
 
     void reloadsOnceWhenTheChannelComesBack() {

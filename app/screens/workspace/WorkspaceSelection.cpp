@@ -304,10 +304,10 @@ QCoro::Task<> WorkspaceSelection::runTask(Action action, Request request) {
     Q_EMIT toastRequested(progressText(action, total), ToastKind::Progress);
     setRunning(m_running + 1);
 
-    // A few workers drain one queue: at most kParallel requests are in flight, and a slow
+    // A few workers drain one queue: at most m_parallel requests are in flight, and a slow
     // answer holds up only its own worker.
     std::vector<QCoro::Task<>> workers;
-    for (int i = 0; i < std::min(kParallel, total); ++i)
+    for (int i = 0; i < std::min(m_parallel, total); ++i)
         workers.push_back(worker(run));
     for (QCoro::Task<> &w : workers)
         co_await std::move(w);

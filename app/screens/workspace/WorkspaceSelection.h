@@ -51,6 +51,8 @@ class WorkspaceSelection : public QObject {
 public:
     // Requests of one run in flight at once, at most.
     static constexpr int kParallel = 6;
+    // A lower cap than the network's own six per host, so that a test can see the cap at work.
+    void setParallel(int limit) { m_parallel = limit; }
 
     enum class Action { Resolve, Snooze, TransferToAgent, TransferToTeam };
 
@@ -131,5 +133,6 @@ private:
     QJsonArray m_teams;
     QJsonArray m_agents;
     int m_running = 0;
+    int m_parallel = kParallel;
     quint64 m_nextRun = 0;
 };
