@@ -18,6 +18,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the agent does to the open conversation from its top bar and menu: resolve or reopen,
 // set the status, snooze, assume and release, transfer to a fila or an agent, edit the labels
@@ -150,6 +151,11 @@ private:
     };
     // The kind held as running for the caller's whole task; null when it already runs.
     std::unique_ptr<Running> claim(const QString &kind);
+    // What every task holds while it runs (defined beside the tasks).
+    struct Action;
+    // The start of every task: empty, and the task does nothing, without a screen with a client,
+    // when `ready` is false or while an action of `kind` runs.
+    std::optional<Action> start(const QString &kind, bool ready = true);
 
     // The failure handler of an action: the failure's sentence as a red toast.
     std::function<void(const QString &)> failureToast();
