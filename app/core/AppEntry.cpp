@@ -1,8 +1,8 @@
 #include "AppEntry.h"
 #include "AppStartup.h"
-#include "Logging.h"
 #include "QavVozuApp.h"
 #include "WindowState.h"
+#include "base/Logging.h"
 #include "services/AppServices.h"
 #include "services/Notifications.h"
 
