@@ -22,10 +22,7 @@ QtObject {
             made.closed.connect(() => {
                 if (lazy.instance === made)
                     lazy.instance = null;
-                const host = lazy.host;
-                const now = host ? host.Window.activeFocusItem : null;
-                if (before && before.visible && (!now || !now.visible || now === host.Window.contentItem))
-                    before.forceActiveFocus();
+                KeyboardReturn.giveBack(before);
                 made.destroy();
             });
             lazy.instance = made;

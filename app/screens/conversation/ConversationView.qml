@@ -129,13 +129,7 @@ FocusScope {
         });
         // Closed, it gives the keyboard back to the conversation, unless a sheet opened over it
         // has taken it.
-        sheet.closed.connect(() => {
-            if (!view)
-                return;
-            const now = view.Window.activeFocusItem;
-            if (!now || !now.visible || now === view.Window.contentItem)
-                view.forceActiveFocus();
-        });
+        sheet.closed.connect(() => KeyboardReturn.giveBack(view));
         sheet.open();
         return sheet;
     }
