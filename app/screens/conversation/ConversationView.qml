@@ -192,58 +192,54 @@ FocusScope {
 
     // The actions' keys (see Shortcuts): only while this view is on screen with nothing over it,
     // and those without Ctrl or Alt never while the agent types.
-    readonly property Item keyboardFocus: view.Window.activeFocusItem
-    function keyAllowed(id: string): bool {
-        return view.visible && view.screen !== null && !view.selecting
-               && Shortcuts.allowed(id, view.keyboardFocus);
-    }
-    Shortcut {
-        sequences: Shortcuts.sequences("resolve")
-        autoRepeat: Shortcuts.repeats("resolve")
-        enabled: view.keyAllowed("resolve")
+    readonly property bool keysReady: view.screen !== null && !view.selecting
+    ActionKey {
+        action: "resolve"
+        view: view
+        ready: view.keysReady
         onActivated: actions.toggleResolve()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("snooze")
-        autoRepeat: Shortcuts.repeats("snooze")
-        enabled: view.keyAllowed("snooze")
+    ActionKey {
+        action: "snooze"
+        view: view
+        ready: view.keysReady
         onActivated: view.openSnoozeSheet()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("transfer")
-        autoRepeat: Shortcuts.repeats("transfer")
-        enabled: view.keyAllowed("transfer")
+    ActionKey {
+        action: "transfer"
+        view: view
+        ready: view.keysReady
         onActivated: view.openTransfer()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("labels")
-        autoRepeat: Shortcuts.repeats("labels")
-        enabled: view.keyAllowed("labels")
+    ActionKey {
+        action: "labels"
+        view: view
+        ready: view.keysReady
         onActivated: view.openLabels()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("macros")
-        autoRepeat: Shortcuts.repeats("macros")
-        enabled: view.keyAllowed("macros") && view.screen.macros.length > 0
+    ActionKey {
+        action: "macros"
+        view: view
+        ready: view.keysReady && view.screen.macros.length > 0
         onActivated: actions.openMacros()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("assume")
-        autoRepeat: Shortcuts.repeats("assume")
-        enabled: view.keyAllowed("assume")
+    ActionKey {
+        action: "assume"
+        view: view
+        ready: view.keysReady
         onActivated: actions.assume()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("reply")
-        autoRepeat: Shortcuts.repeats("reply")
-        enabled: view.keyAllowed("reply")
+    ActionKey {
+        action: "reply"
+        view: view
+        ready: view.keysReady
         onActivated: composerBar.focusInput()
     }
     // On a screen of its own the workspace's list of keys is not on screen.
-    Shortcut {
-        sequences: Shortcuts.sequences("help")
-        autoRepeat: Shortcuts.repeats("help")
-        enabled: !view.embedded && view.keyAllowed("help")
+    ActionKey {
+        action: "help"
+        view: view
+        ready: view.keysReady && !view.embedded
         onActivated: shortcutsDialog.open()
     }
     LazyPopup {
