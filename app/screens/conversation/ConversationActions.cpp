@@ -120,6 +120,20 @@ QVariantList ConversationActions::statusOptions() {
             row("Resolvida", "resolved", "check_circle")};
 }
 
+QStringList ConversationActions::menuActions() const {
+    // Entry → the kind of request it runs. The contact and the conversation's fields have no
+    // screen yet.
+    static const std::pair<const char *, const char *> kinds[] = {
+        {"labels", "labels"}, {"macros", "macro"},  {"transfer", "transfer"}, {"snooze", "snooze"},
+        {"status", "status"}, {"assume", "assign"}, {"release", "assign"},
+    };
+    QStringList out;
+    for (const auto &[entry, kind] : kinds)
+        if (!m_running.contains(QLatin1String(kind)))
+            out.append(QLatin1String(entry));
+    return out;
+}
+
 bool ConversationActions::macroSearch() const {
     return m_screen && m_screen->macrosArray().size() > kMacroSearchAbove;
 }
