@@ -1,4 +1,5 @@
 import QtQuick
+import QavVozu
 
 // A menu, sheet or dialog made when it opens and destroyed once it has closed: the agent keeps
 // the workspace open all day and uses each of them now and then, so none of them is kept in
