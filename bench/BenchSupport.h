@@ -1,21 +1,69 @@
 #pragma once
-// What the conversation benchmarks share: waiting on the event loop, the process's resident
-// memory, a conversation view in a window and the simulator's longest conversation.
+// What the conversation benchmarks share: the start of a benchmark in a window, waiting on the
+// event loop, the process's resident memory, a conversation view in a window and the
+// simulator's longest conversation.
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "TestSupport.h"
+#include "core/AppStartup.h"
 #include "screens/conversation/ConversationScreen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextStream>
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace Bench {
+// The start of a benchmark in a window: the offscreen platform unless another is asked for, the
+// app's own information quiet, stores of its own (never the agent's settings and keychain) and
+// the runtime as the app prepares it.
+class WindowBench {
+public:
+    WindowBench(int &argc, char **argv)
+        : m_app(offscreenUnlessSet(argc), argv)
+        , m_argc(argc)
+        , m_argv(argv) {
+        QLoggingCategory::setFilterRules(QStringLiteral("qav.*.info=false\nqav.*.debug=false"));
+        AppStartup::prepareRuntime();
+    }
+
+    QGuiApplication *app() { return &m_app; }
+
+    // The first argument as a count of at least 1; `fallback` without one.
+    int count(int fallback) const {
+        return m_argc > 1 ? std::max(1, QString::fromLocal8Bit(m_argv[1]).toInt()) : fallback;
+    }
+
+    // The simulator with its seed; null, said on stderr, when it does not start.
+    static std::unique_ptr<ChatwootSim> startSim() {
+        auto sim = TestSupport::startSeededSim();
+        if (!sim)
+            QTextStream(stderr) << "simulator did not start\n";
+        return sim;
+    }
+
+private:
+    static int &offscreenUnlessSet(int &argc) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return argc;
+    }
+
+    QGuiApplication m_app;
+    TestSupport::IsolatedStores m_stores;
+    int m_argc;
+    char **m_argv;
+};
+
 inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
     QElapsedTimer t;
     t.start();

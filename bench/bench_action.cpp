@@ -21,8 +21,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -86,23 +84,15 @@ QString buttonText(const QString &status) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qav.*.info=false\nqav.*.debug=false"));
-    TestSupport::IsolatedStores stores;
-    AppStartup::prepareRuntime();
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
-
-    auto sim = TestSupport::startSeededSim();
-    if (!sim) {
-        err << "simulator did not start\n";
+    WindowBench bench(argc, argv);
+    const int runs = bench.count(15);
+    auto sim = WindowBench::startSim();
+    if (!sim)
         return 1;
-    }
     // What the server holds at a time: a run starts only when it holds nothing.
     int held = 0;
-    QObject::connect(sim.get(), &ChatwootSim::requestReceived, &app, [&] { ++held; });
-    QObject::connect(sim.get(), &ChatwootSim::requestAnswered, &app, [&] { --held; });
+    QObject::connect(sim.get(), &ChatwootSim::requestReceived, bench.app(), [&] { ++held; });
+    QObject::connect(sim.get(), &ChatwootSim::requestAnswered, bench.app(), [&] { --held; });
 
     const auto session = TestSupport::session(*sim);
     const qint64 conv = longestConversation(*sim);
@@ -141,7 +131,7 @@ int main(int argc, char *argv[]) {
         &window, &QQuickWindow::frameSwapped, &window,
         [&] {
             ++frames;
-            if (QThread::currentThread() != app.thread())
+            if (QThread::currentThread() != bench.app()->thread())
                 frameOnGuiThread = false;
             const qint64 now = clock.nsecsElapsed();
             if (syncedShows && shownAt < 0)
@@ -206,11 +196,11 @@ int main(int argc, char *argv[]) {
     }
 
     // 2. The click on the button until the new status is on screen.
-    QObject::connect(sim.get(), &ChatwootSim::requestAnswered, &app, [&](const SimRequest &r) {
+    QObject::connect(sim.get(), &ChatwootSim::requestAnswered, bench.app(), [&](const SimRequest &r) {
         if (!target.isEmpty() && answeredAt < 0 && r.path.endsWith(QLatin1String("/toggle_status")))
             answeredAt = clock.nsecsElapsed();
     });
-    QObject::connect(screen.requests(), &RequestRunner::busyChanged, &app, [&] {
+    QObject::connect(screen.requests(), &RequestRunner::busyChanged, bench.app(), [&] {
         if (!target.isEmpty() && takenInAt < 0 && screen.requests()->busyMap().isEmpty())
             takenInAt = clock.nsecsElapsed();
     });
@@ -220,7 +210,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     int failures = 0;
-    QObject::connect(actions, &ConversationActions::toastRequested, &app,
+    QObject::connect(actions, &ConversationActions::toastRequested, bench.app(),
                      [&](const QString &, ToastKind::Kind kind) {
                          if (kind == ToastKind::Failure)
                              ++failures;

@@ -22,8 +22,6 @@
 #include "services/AppServices.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -91,19 +89,11 @@ QStringList runningObjects(QQuickItem *root) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qav.*.info=false\nqav.*.debug=false"));
-    TestSupport::IsolatedStores stores;
-    AppStartup::prepareRuntime();
-    const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
-
-    auto sim = TestSupport::startSeededSim();
-    if (!sim) {
-        err << "simulator did not start\n";
+    WindowBench bench(argc, argv);
+    const int seconds = bench.count(10);
+    auto sim = WindowBench::startSim();
+    if (!sim)
         return 1;
-    }
     TestSupport::await(TestSupport::storeWorkspace(TestSupport::seededServer(sim->baseUrl())));
     AppServices::Config config;
     config.maximiseWorkspace = false;

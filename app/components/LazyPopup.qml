@@ -1,4 +1,5 @@
 import QtQuick
+import QavVozu
 
 // A menu, sheet or dialog made when it opens and destroyed once it has closed: the agent keeps
 // the workspace open all day and uses each of them now and then, so none of them is kept in
@@ -22,10 +23,7 @@ QtObject {
             made.closed.connect(() => {
                 if (lazy.instance === made)
                     lazy.instance = null;
-                const host = lazy.host;
-                const now = host ? host.Window.activeFocusItem : null;
-                if (before && before.visible && (!now || !now.visible || now === host.Window.contentItem))
-                    before.forceActiveFocus();
+                KeyboardReturn.giveBack(before);
                 made.destroy();
             });
             lazy.instance = made;

@@ -1,8 +1,8 @@
 #include "AppStartup.h"
-#include "Logging.h"
 #include "Navigator.h"
 #include "QavTheme.h"
 #include "QavVozuApp.h"
+#include "base/Logging.h"
 #include "services/Storage.h"
 
 #include <QCoreApplication>

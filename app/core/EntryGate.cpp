@@ -1,5 +1,5 @@
 #include "EntryGate.h"
-#include "Logging.h"
+#include "base/Logging.h"
 #include "services/AppServices.h"
 #include "services/Storage.h"
 #include "services/platform/Biometric.h"

@@ -1,7 +1,7 @@
 #include "Navigator.h"
 
-#include "Logging.h"
 #include "Routes.h"
+#include "base/Logging.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>

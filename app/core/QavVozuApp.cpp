@@ -1,6 +1,6 @@
 #include "QavVozuApp.h"
-#include "Logging.h"
 #include "QavTheme.h"
+#include "base/Logging.h"
 #include "services/Storage.h"
 #include "services/StoreError.h"
 

@@ -44,6 +44,11 @@ public:
     Q_INVOKABLE static bool repeats(const QString &id);
     // Whether the shortcut may fire while `focus` has the keyboard.
     Q_INVOKABLE static bool allowed(const QString &id, QQuickItem *focus);
+    // Whether a view's key acts now: only while the view is on screen and able to act
+    // (`viewReady`), and as `allowed` says. Views bind it through ActionKey.
+    Q_INVOKABLE static bool acts(const QString &id, bool viewReady, QQuickItem *focus) {
+        return viewReady && allowed(id, focus);
+    }
     // An item that takes typed text: a field that is not read-only.
     static bool typesText(const QQuickItem *item);
     // Whether the key is one of the shortcuts with Ctrl or Alt, which text fields must let pass.

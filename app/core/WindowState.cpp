@@ -1,5 +1,5 @@
 #include "WindowState.h"
-#include "Logging.h"
+#include "base/Logging.h"
 #include "services/Storage.h"
 #include "services/StoreError.h"
 

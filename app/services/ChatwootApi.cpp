@@ -1,5 +1,5 @@
 #include "ChatwootApi.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "models/JsonRead.h"
 #include "models/ServerConfig.h"
 #include "services/FailureText.h"

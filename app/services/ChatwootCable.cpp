@@ -1,6 +1,6 @@
 #include "ChatwootCable.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "models/JsonRead.h"
 #include "models/OrderedJson.h"
 

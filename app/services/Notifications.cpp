@@ -1,5 +1,5 @@
 #include "Notifications.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "models/JsonRead.h"
 
 #include <QJsonValue>

@@ -1,5 +1,5 @@
 #include "PrivateFiles.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Storage.h"
 #include "AsyncMutex.h"
 #include "StoreError.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "models/JsonRead.h"
 #include "platform/ChunkedSecureStore.h"
 #include "platform/KeychainSecureStore.h"

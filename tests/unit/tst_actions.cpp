@@ -244,6 +244,28 @@ private Q_SLOTS:
                  QStringLiteral("2026-03-29"));
     }
 
+    // What the agent types in the picker's hour field (0 to 23, now at 14): the leading number
+    // within the range, the hour kept when nothing typed starts with one.
+    void typedTime_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("hour");
+        QTest::newRow("one digit") << "7" << 7;
+        QTest::newRow("two digits") << "07" << 7;
+        QTest::newRow("top") << "23" << 23;
+        QTest::newRow("past the top") << "99" << 23;
+        QTest::newRow("below the bottom") << "-3" << 0;
+        QTest::newRow("leading blank") << " 8" << 8;
+        QTest::newRow("trailing letter") << "5h" << 5;
+        QTest::newRow("empty") << "" << 14;
+        QTest::newRow("no number") << "h" << 14;
+        QTest::newRow("sign alone") << "-" << 14;
+    }
+    void typedTime() {
+        QFETCH(QString, typed);
+        QFETCH(int, hour);
+        QCOMPARE(SnoozeCalendar::typedTime(typed, 14, 0, 23), hour);
+    }
+
     void wallClockInTheSkippedHour() {
         const QTimeZone lisbon("Europe/Lisbon");
         const QDateTime t = ConversationActions::wallClock(QDate(2025, 3, 30), 1, 30, lisbon);

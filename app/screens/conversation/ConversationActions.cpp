@@ -63,6 +63,33 @@ std::unique_ptr<ConversationActions::Running> ConversationActions::claim(const Q
     return std::make_unique<Running>(this, kind);
 }
 
+// The task's own weak pointers (the agent may close the conversation while a request runs, and
+// the task then touches neither), the screen's client for the whole task, and the task's kind
+// held as running until it ends.
+struct ConversationActions::Action {
+    QPointer<ConversationActions> self;
+    QPointer<ConversationScreen> screen;
+    std::shared_ptr<ChatwootApi> api;
+    std::unique_ptr<Running> running;
+
+    // Through the screen's runner, under a key of its own: actions run side by side, so none
+    // drops another's answer. Made in one statement and awaited in the next (RequestRunner::run).
+    template <typename T, typename Done, typename Failed = std::nullptr_t>
+    QCoro::Task<> run(Operation operation, QCoro::Task<T> request, Done done, Failed failed = nullptr) const {
+        return screen->requests()->run(self->nextKey(), operation, std::move(request), std::move(done),
+                                       std::move(failed));
+    }
+};
+
+std::optional<ConversationActions::Action> ConversationActions::start(const QString &kind, bool ready) {
+    if (!ready || !m_screen || !m_screen->api())
+        return std::nullopt;
+    auto running = claim(kind);
+    if (!running)
+        return std::nullopt;
+    return Action{this, m_screen, m_screen->api(), std::move(running)};
+}
+
 std::function<void(const QString &)> ConversationActions::failureToast() {
     QPointer<ConversationActions> self(this);
     return [self](const QString &failure) {
@@ -91,6 +118,20 @@ QVariantList ConversationActions::statusOptions() {
     };
     return {row("Ativa (aberta)", "open", "inbox"), row("Pendente", "pending", "hourglass_empty"),
             row("Resolvida", "resolved", "check_circle")};
+}
+
+QStringList ConversationActions::menuActions() const {
+    // Entry → the kind of request it runs. The contact and the conversation's fields have no
+    // screen yet.
+    static const std::pair<const char *, const char *> kinds[] = {
+        {"labels", "labels"}, {"macros", "macro"},  {"transfer", "transfer"}, {"snooze", "snooze"},
+        {"status", "status"}, {"assume", "assign"}, {"release", "assign"},
+    };
+    QStringList out;
+    for (const auto &[entry, kind] : kinds)
+        if (!m_running.contains(QLatin1String(kind)))
+            out.append(QLatin1String(entry));
+    return out;
 }
 
 bool ConversationActions::macroSearch() const {
@@ -289,6 +330,10 @@ QVariantList ConversationActions::people(const QJsonArray &agents) {
 }
 
 // ---- actions ----
+//
+// A task: `const auto action = start(kind); if (!action) co_return;`, then each request made with
+// `auto request = action->run(…);` and awaited with `co_await std::move(request);`. Its
+// callbacks capture `action->self` and `action->screen`, never `this`: they run after the await.
 
 QString ConversationActions::nextKey() {
     // Actions run side by side: each request has a key of its own, so none drops another's answer.
@@ -300,28 +345,24 @@ void ConversationActions::toggleResolve() {
 }
 
 QCoro::Task<> ConversationActions::toggleResolveTask() {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
+    const auto action = start(QStringLiteral("status"));
+    if (!action)
         co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("status"));
-    if (!running)
-        co_return;
+    ConversationScreen *screen = action->screen;
     const QString before = screen->convStatus();
     const bool resolving = before != QLatin1String("resolved");
     const QString status = resolving ? QStringLiteral("resolved") : QStringLiteral("open");
     // The button flips at once; a failure turns it back.
     screen->setConvStatus(status);
-    auto request = screen->requests()->run(
-        nextKey(), resolving ? Operation::Resolve : Operation::Reopen,
-        api->toggleStatus(screen->conversationId(), status),
-        [self, resolving] {
+    auto request = action->run(
+        resolving ? Operation::Resolve : Operation::Reopen,
+        action->api->toggleStatus(screen->conversationId(), status),
+        [self = action->self, resolving] {
             if (self)
                 self->toast(resolving ? text("Conversa resolvida") : text("Conversa reaberta"),
                             ToastKind::Success);
         },
-        [self, screen, before, status](const QString &failure) {
+        [self = action->self, screen = action->screen, before, status](const QString &failure) {
             // Unless another action changed it meanwhile.
             if (screen && screen->convStatus() == status)
                 screen->setConvStatus(before);
@@ -336,21 +377,16 @@ void ConversationActions::setStatus(const QString &status) {
 }
 
 QCoro::Task<> ConversationActions::setStatusTask(QString status) {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
-        co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("status"));
-    if (!running)
+    const auto action = start(QStringLiteral("status"));
+    if (!action)
         co_return;
     QString label = status;
     for (const QVariant &o : statusOptions())
         if (o.toMap().value(QStringLiteral("status")).toString() == status)
             label = o.toMap().value(QStringLiteral("label")).toString();
-    auto request = screen->requests()->run(
-        nextKey(), Operation::ChangeStatus, api->toggleStatus(screen->conversationId(), status),
-        [self, screen, status, label] {
+    auto request = action->run(
+        Operation::ChangeStatus, action->api->toggleStatus(action->screen->conversationId(), status),
+        [self = action->self, screen = action->screen, status, label] {
             if (screen)
                 screen->setConvStatus(status);
             if (self)
@@ -371,18 +407,13 @@ void ConversationActions::snoozeAt(const QString &isoDate, int hour, int minute)
 }
 
 QCoro::Task<> ConversationActions::snoozeTask(QDateTime until) {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
-        co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("snooze"));
-    if (!running)
+    const auto action = start(QStringLiteral("snooze"));
+    if (!action)
         co_return;
     const QString when = fmtWhen(until, now());
-    auto request = screen->requests()->run(
-        nextKey(), Operation::Snooze, api->snooze(screen->conversationId(), until),
-        [self, when] {
+    auto request = action->run(
+        Operation::Snooze, action->api->snooze(action->screen->conversationId(), until),
+        [self = action->self, when] {
             if (!self)
                 return;
             self->toast(text("Adiada — volta ") + when, ToastKind::Success);
@@ -397,18 +428,13 @@ void ConversationActions::assume() {
 }
 
 QCoro::Task<> ConversationActions::assumeTask() {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api() || screen->agentId() <= 0)
+    const auto action = start(QStringLiteral("assign"), m_screen && m_screen->agentId() > 0);
+    if (!action)
         co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("assign"));
-    if (!running)
-        co_return;
-    const qint64 agentId = screen->agentId();
-    auto request = screen->requests()->run(
-        nextKey(), Operation::Assume, api->assign(screen->conversationId(), agentId),
-        [self, screen, agentId] {
+    const qint64 agentId = action->screen->agentId();
+    auto request = action->run(
+        Operation::Assume, action->api->assign(action->screen->conversationId(), agentId),
+        [self = action->self, screen = action->screen, agentId] {
             if (screen)
                 screen->setAssigneeId(agentId);
             if (self)
@@ -423,17 +449,12 @@ void ConversationActions::release() {
 }
 
 QCoro::Task<> ConversationActions::releaseTask() {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
+    const auto action = start(QStringLiteral("assign"));
+    if (!action)
         co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("assign"));
-    if (!running)
-        co_return;
-    auto request = screen->requests()->run(
-        nextKey(), Operation::Release, api->unassign(screen->conversationId()),
-        [self, screen] {
+    auto request = action->run(
+        Operation::Release, action->api->unassign(action->screen->conversationId()),
+        [self = action->self, screen = action->screen] {
             if (screen)
                 screen->setAssigneeId(0);
             if (self)
@@ -448,19 +469,14 @@ void ConversationActions::openTransfer() {
 }
 
 QCoro::Task<> ConversationActions::openTransferTask() {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
-        co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("transfer"));
-    if (!running)
+    const auto action = start(QStringLiteral("transfer"));
+    if (!action)
         co_return;
     Q_EMIT sheetLoading(QStringLiteral("transfer"), {});
-    auto lists = both(api->teams(), api->agents());
-    auto request = screen->requests()->run(
-        nextKey(), Operation::LoadTransfer, std::move(lists),
-        [self](const std::pair<QJsonArray, QJsonArray> &answer) {
+    auto lists = both(action->api->teams(), action->api->agents());
+    auto request = action->run(
+        Operation::LoadTransfer, std::move(lists),
+        [self = action->self](const std::pair<QJsonArray, QJsonArray> &answer) {
             if (!self)
                 return;
             QVariantList teams;
@@ -473,7 +489,7 @@ QCoro::Task<> ConversationActions::openTransferTask() {
             }
             Q_EMIT self->transferReady(teams, people(onlineFirst(answer.second)));
         },
-        [self](const QString &failure) {
+        [self = action->self](const QString &failure) {
             if (!self)
                 return;
             self->toast(failure, ToastKind::Failure);
@@ -487,25 +503,20 @@ void ConversationActions::openFila(qint64 teamId, const QString &teamName) {
 }
 
 QCoro::Task<> ConversationActions::openFilaTask(qint64 teamId, QString teamName) {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api() || teamId <= 0)
-        co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("transfer"));
-    if (!running)
+    const auto action = start(QStringLiteral("transfer"), teamId > 0);
+    if (!action)
         co_return;
     Q_EMIT sheetLoading(QStringLiteral("fila"),
                         {{QStringLiteral("teamId"), double(teamId)}, {QStringLiteral("teamName"), teamName}});
     QJsonArray members;
-    auto request = screen->requests()->run(
-        nextKey(), Operation::LoadTransfer, api->teamMembers(teamId),
+    auto request = action->run(
+        Operation::LoadTransfer, action->api->teamMembers(teamId),
         [&members](const QJsonArray &answer) { members = answer; },
         // The sheet still offers the fila itself.
         [](const QString &) {});
     co_await std::move(request);
-    if (self && screen)
-        Q_EMIT self->filaReady(teamId, teamName, people(members));
+    if (action->self && action->screen)
+        Q_EMIT action->self->filaReady(teamId, teamName, people(members));
 }
 
 void ConversationActions::transfer(const QString &name, qint64 agentId, bool removeAgent, qint64 teamId) {
@@ -514,43 +525,33 @@ void ConversationActions::transfer(const QString &name, qint64 agentId, bool rem
 
 QCoro::Task<> ConversationActions::transferTask(QString name, qint64 agentId, bool removeAgent,
                                                 qint64 teamId) {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
     // Nothing to send is nothing done: no toast may say it was transferred.
-    if (!screen || !screen->api() || (teamId <= 0 && agentId <= 0 && !removeAgent))
+    const auto action = start(QStringLiteral("transfer"), teamId > 0 || agentId > 0 || removeAgent);
+    if (!action)
         co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("transfer"));
-    if (!running)
-        co_return;
-    const qint64 conv = screen->conversationId();
-    auto fail = [self](const QString &failure) {
-        if (self)
-            self->toast(failure, ToastKind::Failure);
-    };
+    const std::shared_ptr<ChatwootApi> &api = action->api;
+    const qint64 conv = action->screen->conversationId();
     Outcome outcome = Outcome::Dropped;
     auto done = [&outcome] { outcome = Outcome::Done; };
-    auto failed = [&outcome, fail](const QString &failure) {
+    auto failed = [&outcome, fail = failureToast()](const QString &failure) {
         outcome = Outcome::Failed;
         fail(failure);
     };
 
     if (teamId > 0) {
-        auto request = screen->requests()->run(nextKey(), Operation::Transfer, api->assignTeam(conv, teamId),
-                                               done, failed);
+        auto request = action->run(Operation::Transfer, api->assignTeam(conv, teamId), done, failed);
         co_await std::move(request);
-        if (outcome != Outcome::Done || !self || !screen)
+        if (outcome != Outcome::Done || !action->self || !action->screen)
             co_return;
     }
     if (agentId > 0 || removeAgent) {
         outcome = Outcome::Dropped;
         auto agentTask = agentId > 0 ? api->assign(conv, agentId) : api->unassign(conv);
-        auto request =
-            screen->requests()->run(nextKey(), Operation::Transfer, std::move(agentTask), done, failed);
+        auto request = action->run(Operation::Transfer, std::move(agentTask), done, failed);
         co_await std::move(request);
-        if (outcome != Outcome::Done || !self || !screen)
+        if (outcome != Outcome::Done || !action->self || !action->screen)
             co_return;
-        screen->setAssigneeId(agentId > 0 ? agentId : 0);
+        action->screen->setAssigneeId(agentId > 0 ? agentId : 0);
     }
     toast(removeAgent && teamId <= 0 ? text("Conversa solta (sem agente)") : text("Transferido para ") + name,
           ToastKind::Success);
@@ -558,9 +559,9 @@ QCoro::Task<> ConversationActions::transferTask(QString name, qint64 agentId, bo
         co_return;
     // The server drops an agent who is not in the new fila and may hand the conversation to one
     // of its members: the screen shows the assignee it really has.
-    auto reload = screen->requests()->run(
-        nextKey(), Operation::Transfer, api->conversation(conv),
-        [screen](const QJsonObject &record) {
+    auto reload = action->run(
+        Operation::Transfer, api->conversation(conv),
+        [screen = action->screen](const QJsonObject &record) {
             if (screen)
                 screen->setAssigneeId(conversation::assigneeId(record));
         },
@@ -573,23 +574,19 @@ void ConversationActions::openLabels() {
 }
 
 QCoro::Task<> ConversationActions::openLabelsTask() {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
-        co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("labels"));
-    if (!running)
+    const auto action = start(QStringLiteral("labels"));
+    if (!action)
         co_return;
     Q_EMIT sheetLoading(QStringLiteral("labels"), {});
-    auto lists = both(api->labels(), api->conversationLabels(screen->conversationId()));
-    auto request = screen->requests()->run(
-        nextKey(), Operation::LoadLabels, std::move(lists),
-        [self](const std::pair<QStringList, QStringList> &answer) {
+    auto lists =
+        both(action->api->labels(), action->api->conversationLabels(action->screen->conversationId()));
+    auto request = action->run(
+        Operation::LoadLabels, std::move(lists),
+        [self = action->self](const std::pair<QStringList, QStringList> &answer) {
             if (self)
                 Q_EMIT self->labelsReady(answer.first, answer.second);
         },
-        [self](const QString &failure) {
+        [self = action->self](const QString &failure) {
             if (!self)
                 return;
             self->toast(failure, ToastKind::Failure);
@@ -603,17 +600,13 @@ void ConversationActions::saveLabels(const QStringList &selection) {
 }
 
 QCoro::Task<> ConversationActions::saveLabelsTask(QStringList selection) {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
+    const auto action = start(QStringLiteral("labels"));
+    if (!action)
         co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("labels"));
-    if (!running)
-        co_return;
-    auto request = screen->requests()->run(
-        nextKey(), Operation::SaveLabels, api->setConversationLabels(screen->conversationId(), selection),
-        [self] {
+    auto request = action->run(
+        Operation::SaveLabels,
+        action->api->setConversationLabels(action->screen->conversationId(), selection),
+        [self = action->self] {
             if (self)
                 self->toast(text("Marcadores atualizados"), ToastKind::Success);
         },
@@ -637,13 +630,8 @@ void ConversationActions::runMacro(int index) {
 }
 
 QCoro::Task<> ConversationActions::runMacroTask(QJsonObject macro) {
-    QPointer<ConversationActions> self(this);
-    QPointer<ConversationScreen> screen(m_screen);
-    if (!screen || !screen->api())
-        co_return;
-    const std::shared_ptr<ChatwootApi> api = screen->api();
-    const auto running = claim(QStringLiteral("macro"));
-    if (!running)
+    const auto action = start(QStringLiteral("macro"));
+    if (!action)
         co_return;
     const QString name = macroName(macro);
     // The in-progress toast keeps the toast's default colour.
@@ -658,9 +646,9 @@ QCoro::Task<> ConversationActions::runMacroTask(QJsonObject macro) {
         co_return;
     }
     bool reload = false;
-    auto request = screen->requests()->run(
-        nextKey(), Operation::RunMacro, api->executeMacro(*id, screen->conversationId()),
-        [self, name, &reload] {
+    auto request = action->run(
+        Operation::RunMacro, action->api->executeMacro(*id, action->screen->conversationId()),
+        [self = action->self, name, &reload] {
             reload = true;
             if (self)
                 self->toast(text("Macro \"%1\" executado").arg(name), ToastKind::Success);
@@ -668,6 +656,6 @@ QCoro::Task<> ConversationActions::runMacroTask(QJsonObject macro) {
         failureToast());
     co_await std::move(request);
     // Its messages and notes show.
-    if (reload && screen)
-        co_await screen->loadTask();
+    if (reload && action->screen)
+        co_await action->screen->loadTask();
 }

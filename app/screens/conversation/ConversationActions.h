@@ -18,6 +18,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the agent does to the open conversation from its top bar and menu: resolve or reopen,
 // set the status, snooze, assume and release, transfer to a fila or an agent, edit the labels
@@ -35,6 +36,16 @@ class ConversationActions : public QObject {
     // "assign" (assume, release), "transfer" (its lists, a fila's members, the transfer),
     // "labels" (the lists, the save), "macro". A kind that runs ignores another press.
     Q_PROPERTY(QStringList running READ running NOTIFY busyChanged)
+    // Each kind of `running` on its own, for the views' bindings.
+    Q_PROPERTY(bool statusRunning READ statusRunning NOTIFY busyChanged)
+    Q_PROPERTY(bool snoozeRunning READ snoozeRunning NOTIFY busyChanged)
+    Q_PROPERTY(bool assignRunning READ assignRunning NOTIFY busyChanged)
+    Q_PROPERTY(bool transferRunning READ transferRunning NOTIFY busyChanged)
+    Q_PROPERTY(bool labelsRunning READ labelsRunning NOTIFY busyChanged)
+    Q_PROPERTY(bool macroRunning READ macroRunning NOTIFY busyChanged)
+    // The menu entries that act now, by value: those this version acts on ("labels", "macros",
+    // "transfer", "snooze", "status", "assume", "release"), each but while its kind runs.
+    Q_PROPERTY(QStringList menuActions READ menuActions NOTIFY busyChanged)
 public:
     static constexpr int kMacroSearchAbove = 9;
 
@@ -53,6 +64,13 @@ public:
     bool macroSearch() const;
     QStringList running() const { return QStringList(m_running.cbegin(), m_running.cend()); }
     Q_INVOKABLE bool isBusy(const QString &kind) const { return m_running.contains(kind); }
+    QStringList menuActions() const;
+    bool statusRunning() const { return isBusy(QStringLiteral("status")); }
+    bool snoozeRunning() const { return isBusy(QStringLiteral("snooze")); }
+    bool assignRunning() const { return isBusy(QStringLiteral("assign")); }
+    bool transferRunning() const { return isBusy(QStringLiteral("transfer")); }
+    bool labelsRunning() const { return isBusy(QStringLiteral("labels")); }
+    bool macroRunning() const { return isBusy(QStringLiteral("macro")); }
 
     static QList<SnoozePreset> snoozePresets(const QDateTime &now,
                                              const QTimeZone &zone = QTimeZone::systemTimeZone()) {
@@ -150,6 +168,11 @@ private:
     };
     // The kind held as running for the caller's whole task; null when it already runs.
     std::unique_ptr<Running> claim(const QString &kind);
+    // What every task holds while it runs (defined beside the tasks).
+    struct Action;
+    // The start of every task: empty, and the task does nothing, without a screen with a client,
+    // when `ready` is false or while an action of `kind` runs.
+    std::optional<Action> start(const QString &kind, bool ready = true);
 
     // The failure handler of an action: the failure's sentence as a red toast.
     std::function<void(const QString &)> failureToast();

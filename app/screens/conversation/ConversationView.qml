@@ -87,20 +87,11 @@ FocusScope {
         objectName: "conversationActions"
         screen: view.screen
         onToastRequested: (text, kind) => view.showToast(text, QavTheme.toastColor(kind))
-        onTransferReady: (teams, agents) => view.fillSheet("transfer", { teams: teams, agents: agents })
-        onFilaReady: (teamId, teamName, members) => view.fillSheet("fila", { members: members })
-        // The selection first: each row reads it as it is made.
-        onLabelsReady: (labels, selected) => view.fillSheet("labels", { selected: selected, labels: labels })
-        // The sheet opens at once and shows that its rows load.
+        // The sheet opens at once and shows that its rows load (see ConversationSheets).
         onSheetLoading: (kind, properties) => {
-            const sheets = { transfer: transferSheet, fila: filaSheet, labels: labelsSheet };
+            const components = { transfer: transferSheet, fila: filaSheet, labels: labelsSheet };
             properties.loading = true;
-            view.openSheet(kind, sheets[kind], properties);
-        }
-        onLoadFailed: kind => {
-            const sheet = view.shownSheets[kind];
-            if (sheet && sheet.loading)
-                sheet.close();
+            view.openSheet(kind, components[kind], properties);
         }
         onMacrosReady: {
             const sheet = view.openSheet("macros", macrosSheet, {});
@@ -113,57 +104,28 @@ FocusScope {
             view.closeRequested();
         }
     }
-    // Sheets are made when opened and destroy themselves when closed. One sheet of a kind at a
-    // time: kind → the sheet, from its opening until it starts to close.
-    property var shownSheets: ({})
+    // Sheets are made when opened and destroy themselves when closed; one of a kind at a time.
+    ConversationSheets {
+        id: sheets
+        actions: actions
+        view: view
+    }
     // Null, and nothing opens, while a sheet of that kind is open.
     function openSheet(kind: string, component: Component, properties: var): var {
-        if (view.shownSheets[kind])
+        if (sheets.isShown(kind))
             return null;
         properties.actions = actions;
         const sheet = component.createObject(view, properties);
-        view.shownSheets[kind] = sheet;
-        sheet.aboutToHide.connect(() => {
-            if (view.shownSheets[kind] === sheet)
-                delete view.shownSheets[kind];
-        });
-        // Closed, it gives the keyboard back to the conversation, unless a sheet opened over it
-        // has taken it.
-        sheet.closed.connect(() => {
-            if (!view)
-                return;
-            const now = view.Window.activeFocusItem;
-            if (!now || !now.visible || now === view.Window.contentItem)
-                view.forceActiveFocus();
-        });
+        sheets.add(kind, sheet);
         sheet.open();
         return sheet;
     }
-    // The rows that arrived, in the sheet that waits for them; none when the agent closed it.
-    function fillSheet(kind: string, properties: var) {
-        const shown = view.shownSheets[kind];
-        if (!shown || !shown.loading)
-            return;
-        for (const key in properties)
-            shown[key] = properties[key];
-        shown.loading = false;
-    }
-    // Transfer and labels ask the server for their rows; nothing is asked while such a sheet is
-    // open (a second request for it is ignored while one runs).
-    function openTransfer() {
-        if (!view.shownSheets.transfer && !view.shownSheets.fila)
-            actions.openTransfer();
-    }
-    function openLabels() {
-        if (!view.shownSheets.labels)
-            actions.openLabels();
-    }
     function openStatusSheet() {
-        if (!view.busy("status"))
+        if (!actions.statusRunning)
             view.openSheet("status", statusSheet, {});
     }
     function openSnoozeSheet() {
-        if (view.shownSheets.snoozePicker || view.busy("snooze"))
+        if (sheets.isShown("snoozePicker") || actions.snoozeRunning)
             return;
         const sheet = view.openSheet("snooze", snoozeSheet, {});
         if (sheet)
@@ -171,85 +133,65 @@ FocusScope {
     }
     function runMenuEntry(value: string) {
         switch (value) {
-        case "labels": view.openLabels(); break;
+        case "labels": sheets.openLabels(); break;
         case "macros": actions.openMacros(); break;
-        case "transfer": view.openTransfer(); break;
+        case "transfer": sheets.openTransfer(); break;
         case "snooze": view.openSnoozeSheet(); break;
         case "status": view.openStatusSheet(); break;
         case "assume": actions.assume(); break;
         case "release": actions.release(); break;
         }
     }
-    // The menu entries this version acts on; the contact and the conversation's fields have no
-    // screen yet.
-    readonly property var menuActions: ["labels", "macros", "transfer", "snooze", "status", "assume", "release"]
-    // Whether an action of this kind runs (see ConversationActions.running).
-    function busy(kind: string): bool {
-        for (let i = 0; i < actions.running.length; ++i)
-            if (actions.running[i] === kind)
-                return true;
-        return false;
-    }
-    // The kind of request each entry runs (see ConversationActions.running): off while it runs.
-    readonly property var busyKinds: ({
-        labels: "labels", macros: "macro", transfer: "transfer", snooze: "snooze", status: "status",
-        assume: "assign", release: "assign"
-    })
-
     // The actions' keys (see Shortcuts): only while this view is on screen with nothing over it,
     // and those without Ctrl or Alt never while the agent types.
-    readonly property Item keyboardFocus: view.Window.activeFocusItem
-    function keyAllowed(id: string): bool {
-        return view.visible && view.screen !== null && !view.selecting
-               && Shortcuts.allowed(id, view.keyboardFocus);
-    }
-    Shortcut {
-        sequences: Shortcuts.sequences("resolve")
-        autoRepeat: Shortcuts.repeats("resolve")
-        enabled: view.keyAllowed("resolve")
+    readonly property bool keysReady: view.screen !== null && !view.selecting
+    ActionKey {
+        action: "resolve"
+        view: view
+        ready: view.keysReady
         onActivated: actions.toggleResolve()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("snooze")
-        autoRepeat: Shortcuts.repeats("snooze")
-        enabled: view.keyAllowed("snooze")
+    ActionKey {
+        action: "snooze"
+        view: view
+        ready: view.keysReady
         onActivated: view.openSnoozeSheet()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("transfer")
-        autoRepeat: Shortcuts.repeats("transfer")
-        enabled: view.keyAllowed("transfer")
-        onActivated: view.openTransfer()
+    ActionKey {
+        action: "transfer"
+        view: view
+        ready: view.keysReady
+        onActivated: sheets.openTransfer()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("labels")
-        autoRepeat: Shortcuts.repeats("labels")
-        enabled: view.keyAllowed("labels")
-        onActivated: view.openLabels()
+    ActionKey {
+        action: "labels"
+        view: view
+        ready: view.keysReady
+        onActivated: sheets.openLabels()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("macros")
-        autoRepeat: Shortcuts.repeats("macros")
-        enabled: view.keyAllowed("macros") && view.screen.macros.length > 0
+    ActionKey {
+        action: "macros"
+        view: view
+        ready: view.keysReady && view.screen.macros.length > 0
         onActivated: actions.openMacros()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("assume")
-        autoRepeat: Shortcuts.repeats("assume")
-        enabled: view.keyAllowed("assume")
+    ActionKey {
+        action: "assume"
+        view: view
+        ready: view.keysReady
         onActivated: actions.assume()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("reply")
-        autoRepeat: Shortcuts.repeats("reply")
-        enabled: view.keyAllowed("reply")
+    ActionKey {
+        action: "reply"
+        view: view
+        ready: view.keysReady
         onActivated: composerBar.focusInput()
     }
     // On a screen of its own the workspace's list of keys is not on screen.
-    Shortcut {
-        sequences: Shortcuts.sequences("help")
-        autoRepeat: Shortcuts.repeats("help")
-        enabled: !view.embedded && view.keyAllowed("help")
+    ActionKey {
+        action: "help"
+        view: view
+        ready: view.keysReady && !view.embedded
         onActivated: shortcutsDialog.open()
     }
     LazyPopup {
@@ -432,7 +374,7 @@ FocusScope {
                     text: resolved ? qsTr("Reabrir") : qsTr("Resolver")
                     tip: resolved ? qsTr("Reabrir esta conversa") : qsTr("Marcar como resolvida")
                     shortcut: "resolve"
-                    enabled: !view.busy("status")
+                    enabled: !actions.statusRunning
                     icon.source: resolved ? Icons.url("replay")
                                           : Icons.url("check")
                     onClicked: actions.toggleResolve()
@@ -443,9 +385,9 @@ FocusScope {
                     text: qsTr("Transferir")
                     tip: qsTr("Transferir para uma fila ou um agente")
                     shortcut: "transfer"
-                    enabled: !view.busy("transfer")
+                    enabled: !actions.transferRunning
                     icon.source: Icons.url("swap_horiz")
-                    onClicked: view.openTransfer()
+                    onClicked: sheets.openTransfer()
                 }
                 BarButton {
                     objectName: "snoozeButton"
@@ -453,7 +395,7 @@ FocusScope {
                     text: qsTr("Adiar")
                     tip: qsTr("Adiar (agendar retorno)")
                     shortcut: "snooze"
-                    enabled: !view.busy("snooze")
+                    enabled: !actions.snoozeRunning
                     icon.source: Icons.url("snooze")
                     onClicked: view.openSnoozeSheet()
                 }
@@ -463,7 +405,7 @@ FocusScope {
                     visible: view.embedded && view.screen !== null && view.screen.macros.length > 0
                     tip: qsTr("Macros (ações rápidas)")
                     shortcut: "macros"
-                    enabled: !view.busy("macro")
+                    enabled: !actions.macroRunning
                     tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("auto_awesome")
                     onClicked: actions.openMacros()
@@ -507,8 +449,7 @@ FocusScope {
                             onObjectAdded: (index, object) => {
                                 const item = object as ShortcutMenuItem;
                                 const value = item.modelData.value;
-                                item.enabled = Qt.binding(() => view.menuActions.indexOf(value) >= 0
-                                                                && !view.busy(view.busyKinds[value]));
+                                item.enabled = Qt.binding(() => actions.menuActions.indexOf(value) >= 0);
                                 item.triggered.connect(() => view.runMenuEntry(value));
                                 overflowMenu.insertItem(index, item);
                             }

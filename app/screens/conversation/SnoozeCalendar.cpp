@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace {
 QDate fromIso(const QString &iso) {
@@ -77,4 +78,20 @@ QVariantList SnoozeCalendar::days() const {
                                {QStringLiteral("enabled"), d >= m_first && d <= m_last}});
     }
     return out;
+}
+
+int SnoozeCalendar::typedTime(const QString &text, int current, int from, int to) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        negative = text.at(i++) == QLatin1Char('-');
+    qint64 value = 0;
+    qsizetype digits = 0;
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i, ++digits)
+        value = std::min<qint64>(value * 10 + text.at(i).digitValue(), 1'000'000'000);
+    if (digits == 0)
+        return current;
+    return int(std::clamp<qint64>(negative ? -value : value, from, to));
 }

@@ -34,6 +34,10 @@ public:
     // Another month shown, the choice kept.
     Q_INVOKABLE void showMonth(int months);
 
+    // What the agent typed in the hour or the minute field: its leading number, as JavaScript's
+    // parseInt reads it, within [from, to]; `current` when it does not start with one.
+    Q_INVOKABLE static int typedTime(const QString &text, int current, int from, int to);
+
     QString chosenIso() const { return m_chosen.toString(Qt::ISODate); }
     QString chosenText() const;
     QString monthText() const;

@@ -213,6 +213,7 @@ QavDialog {
                     id: hourBox
                     objectName: "hourBox"
                     to: 23
+                    times: calendar
                     Accessible.name: qsTr("Hora")
                     onConfirmed: picker.finish()
                 }
@@ -226,6 +227,7 @@ QavDialog {
                     id: minuteBox
                     objectName: "minuteBox"
                     to: 59
+                    times: calendar
                     Accessible.name: qsTr("Minuto")
                     onConfirmed: picker.finish()
                 }
@@ -278,11 +280,12 @@ QavDialog {
         }
         textFromValue: (value, locale) => (value < 10 ? "0" : "") + value
         valueFromText: (text, locale) => box.parsed(text)
+        // The picker's calendar, which reads what is typed.
+        required property SnoozeCalendar times
         signal confirmed()
 
         function parsed(text: string): int {
-            const typed = parseInt(text, 10);
-            return isNaN(typed) ? box.value : Math.max(box.from, Math.min(box.to, typed));
+            return box.times.typedTime(text, box.value, box.from, box.to);
         }
         // What is typed counts from now on, shown with its two digits again.
         function commit() {

@@ -131,12 +131,6 @@ Page {
         }
     }
 
-    // The workspace's keys (see Shortcuts): only while it is the screen on top, and those without
-    // Ctrl or Alt never while the agent types.
-    readonly property Item keyboardFocus: page.Window.activeFocusItem
-    function keyAllowed(id: string): bool {
-        return page.visible && workspace.session !== null && Shortcuts.allowed(id, page.keyboardFocus);
-    }
     // The conversation above or below the open one in the tab on screen, opened in the pane.
     function openNeighbour(step: int) {
         const list = pages.currentItem as ConversationTabList;
@@ -148,28 +142,30 @@ Page {
             list.reveal(next);
         }
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("previous")
-        autoRepeat: Shortcuts.repeats("previous")
-        enabled: page.wide && page.keyAllowed("previous")
+    // The workspace's keys (see Shortcuts): only while it is the screen on top, and those without
+    // Ctrl or Alt never while the agent types.
+    ActionKey {
+        action: "previous"
+        view: page
+        ready: page.wide && workspace.session !== null
         onActivated: page.openNeighbour(-1)
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("next")
-        autoRepeat: Shortcuts.repeats("next")
-        enabled: page.wide && page.keyAllowed("next")
+    ActionKey {
+        action: "next"
+        view: page
+        ready: page.wide && workspace.session !== null
         onActivated: page.openNeighbour(1)
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("search")
-        autoRepeat: Shortcuts.repeats("search")
-        enabled: page.keyAllowed("search")
+    ActionKey {
+        action: "search"
+        view: page
+        ready: workspace.session !== null
         onActivated: quickSearch.open()
     }
-    Shortcut {
-        sequences: Shortcuts.sequences("help")
-        autoRepeat: Shortcuts.repeats("help")
-        enabled: page.keyAllowed("help")
+    ActionKey {
+        action: "help"
+        view: page
+        ready: workspace.session !== null
         onActivated: shortcutsDialog.open()
     }
 

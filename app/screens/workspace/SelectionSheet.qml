@@ -29,16 +29,9 @@ Popup {
     font.family: "DejaVu Sans"
     font.pixelSize: Math.round(15 * QavVozuApp.textScale)
 
-    function firstRow(): int {
-        for (let i = 0; i < sheet.rows.length; ++i)
-            if (sheet.rows[i].kind === "row")
-                return i;
-        return -1;
-    }
-
     onOpened: {
         Navigator.popupOpened(sheet);
-        list.currentIndex = sheet.firstRow();
+        list.currentIndex = SheetRows.first(sheet.rows);
         list.forceActiveFocus();
     }
     onClosed: Navigator.popupClosed(sheet)
@@ -125,18 +118,15 @@ Popup {
             Keys.onUpPressed: move(-1)
             Keys.onDownPressed: move(1)
             function move(by: int) {
-                for (let i = list.currentIndex + by; i >= 0 && i < sheet.rows.length; i += by) {
-                    if (sheet.rows[i].kind !== "row")
-                        continue;
-                    list.currentIndex = i;
-                    list.positionViewAtIndex(i === sheet.firstRow() ? 0 : i, ListView.Contain);
+                const next = SheetRows.next(sheet.rows, list.currentIndex, by);
+                if (next < 0)
                     return;
-                }
+                list.currentIndex = next;
+                list.positionViewAtIndex(next === SheetRows.first(sheet.rows) ? 0 : next, ListView.Contain);
             }
             function activate() {
-                const row = sheet.rows[list.currentIndex];
-                if (row && row.kind === "row")
-                    list.picked(row);
+                if (SheetRows.pickable(sheet.rows, list.currentIndex))
+                    list.picked(sheet.rows[list.currentIndex]);
             }
             delegate: ItemDelegate {
                 id: item

@@ -1,5 +1,5 @@
 #include "Biometric.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 #include "FreedesktopNotifier.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QCoroSignal>
 #include <QDBusMetaType>

@@ -1,6 +1,6 @@
 #include "KeychainSecureStore.h"
 #include "../StoreError.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>

@@ -1,5 +1,5 @@
 #include "Notifier.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #error "Toast notifications need the Windows 10 SDK"
 #endif
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #ifdef QAV_HAVE_TOASTS
 #include <QCoreApplication>
