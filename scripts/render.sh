@@ -40,6 +40,8 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene add-server-error --out "$OUT/add-server-error.png"
 "$SHOT" --scene add-server-profile --out "$OUT/add-server-profile.png"
 "$SHOT" --scene add-server-profile --size 420x760 --out "$OUT/add-server-profile-narrow.png"
+"$SHOT" --scene add-server-unencrypted --out "$OUT/add-server-unencrypted.png"
+"$SHOT" --scene servers-unencrypted --out "$OUT/servers-unencrypted.png"
 "$SHOT" --scene conversation-light-wide --out "$OUT/conversation-light-wide.png"
 "$SHOT" --scene conversation-dark-narrow --size 420x760 --out "$OUT/conversation-dark-narrow.png"
 "$SHOT" --scene conversation-selection --out "$OUT/conversation-selection.png"

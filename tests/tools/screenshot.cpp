@@ -1,6 +1,6 @@
 // Renders one screen of the app to PNG, with the stores set up for that scene.
 //   qav-screenshot --scene
-//   first-start|unlock|workspace|workspace-fila|workspace-more|workspace-menu[-agent[-search]][-dark]|
+//   first-start|unlock|servers-unencrypted|add-server-unencrypted|workspace|workspace-fila|workspace-more|workspace-menu[-agent[-search]][-dark]|
 //   workspace-unavailable[-dark]|workspace-status|workspace-shortcuts|workspace-search|
 //   workspace-collapsed|workspace-open-error|servers|servers-remove|
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
@@ -100,11 +100,13 @@ QObject *findNamed(QQuickItem *item, const QString &name) {
 }
 
 // GCC 12 cannot keep an initializer list's array in a coroutine frame: lists are built first.
-QCoro::Task<> prepareScene(bool withServer, bool locked, bool twoServers) {
+QCoro::Task<> prepareScene(bool withServer, bool locked, bool twoServers, bool unencrypted = false) {
     if (twoServers) {
         QList<ServerConfig> list;
         list.append(demoServer());
         list.append(secondServer());
+        if (unencrypted) // the second one reached over plain http
+            list.last().url = QStringLiteral("http://atendimento.lojavozu.com.br");
         co_await Storage::saveServers(list);
         co_return; // no last selection: the gate shows the servers screen
     }
@@ -235,7 +237,8 @@ int main(int argc, char *argv[]) {
     const bool conversation = scene.startsWith(QLatin1String("conversation"));
     const bool workspace = scene.startsWith(QLatin1String("workspace")) || conversation;
     TestSupport::await(prepareScene(scene == QLatin1String("unlock"), scene == QLatin1String("unlock"),
-                                    scene.startsWith(QLatin1String("servers"))));
+                                    scene.startsWith(QLatin1String("servers")),
+                                    scene == QLatin1String("servers-unencrypted")));
     ChatwootSim sim;
     if (addServer || workspace) {
         SeedData::seed(sim.state());
@@ -570,7 +573,9 @@ int main(int argc, char *argv[]) {
             auto *add = findScreen<AddServerScreen>(window.contentItem());
             if (!add)
                 return;
-            add->setAddress(sim.baseUrl().toString());
+            add->setAddress(scene == QLatin1String("add-server-unencrypted")
+                                ? QStringLiteral("http://chat.interno.com.br")
+                                : sim.baseUrl().toString());
             add->setToken(scene == QLatin1String("add-server-profile") ? SeedData::agentToken()
                                                                        : QStringLiteral("token-revogado"));
             add->validate();
