@@ -23,7 +23,6 @@ public:
     void cancel();
     // Runs a pending action now.
     void flush();
-    bool pending() const { return m_delay.isActive(); }
     void setIntervals(std::chrono::milliseconds delay, std::chrono::milliseconds ceiling);
 
 private:

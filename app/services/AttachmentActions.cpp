@@ -4,6 +4,7 @@
 #include "services/AppServices.h"
 #include "services/NetworkError.h"
 #include "services/PrivateFiles.h"
+#include "services/ReplyLimit.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -239,14 +240,7 @@ QCoro::Task<QString> AttachmentActions::download(QString url, QString path,
         timedOut = true;
         raw->abort();
     });
-    // A declared length above the limit is refused before its body arrives.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, maxBytes, &tooLarge] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes) {
-            tooLarge = true;
-            raw->abort();
-        }
-    });
+    limitReplySize(raw, maxBytes, &tooLarge);
     // Written as it arrives, so a large file never sits whole in memory; a body that runs past
     // the limit, whatever it declared, is cut off there.
     QObject::connect(raw, &QIODevice::readyRead, raw,

@@ -4,6 +4,7 @@
 #include "models/ServerConfig.h"
 #include "services/FailureText.h"
 #include "services/NetworkError.h"
+#include "services/ReplyLimit.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
@@ -174,20 +175,7 @@ QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req
         multipart->setParent(raw);
     bool timedOut = false;
     bool tooLarge = false;
-    const auto limit = [raw, &tooLarge](qint64 bytes) {
-        if (bytes > kMaxAnswerBytes && !tooLarge) {
-            tooLarge = true;
-            raw->abort();
-        }
-    };
-    // A declared length is refused at the headers; an undeclared one is cut off when it passes.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, limit] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            limit(length.toLongLong());
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [limit](qint64 received, qint64) { limit(received); });
+    limitReplySize(raw, kMaxAnswerBytes, &tooLarge);
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {

@@ -66,17 +66,8 @@ AppServices *ConversationsScreen::services() {
     return m_services;
 }
 
-void ConversationsScreen::stopPendingReload() {
-    m_reload.cancel();
-}
-
-void ConversationsScreen::reloadNow() {
-    stopPendingReload();
-    m_tabs->loadAll();
-}
-
 ConversationsScreen::~ConversationsScreen() {
-    stopPendingReload();
+    m_reload.cancel();
     disposeCable();
     endSession();
 }
@@ -246,7 +237,7 @@ void ConversationsScreen::dispose() {
     m_disposed = true;
     m_alerts->stop();
     m_selection->bind(nullptr);
-    stopPendingReload();
+    m_reload.cancel();
     disposeCable();
     endSession();
     setLive(false);
@@ -268,7 +259,7 @@ void ConversationsScreen::disposeCable() {
 }
 
 void ConversationsScreen::connectCable() {
-    stopPendingReload();
+    m_reload.cancel();
     disposeCable();
     m_confirmedSinceBind = false;
     setLive(false);
@@ -293,7 +284,7 @@ void ConversationsScreen::onConnectionChanged(bool connected) {
         m_confirmedSinceBind = true;
     setLive(connected);
     if (cameBack)
-        reloadNow();
+        m_reload.flush();
 }
 
 void ConversationsScreen::setLive(bool live) {

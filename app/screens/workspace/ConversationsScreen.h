@@ -152,8 +152,6 @@ Q_SIGNALS:
 private:
     AppServices *services();
     void endSession();
-    void reloadNow();
-    void stopPendingReload();
     void connectCable();
     void disposeCable();
     void onConnectionChanged(bool connected);
