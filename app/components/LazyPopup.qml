@@ -21,7 +21,8 @@ QtObject {
             const before = lazy.host ? lazy.host.Window.activeFocusItem : null;
             const made = lazy.popup.createObject(lazy.host);
             made.closed.connect(() => {
-                if (lazy.instance === made)
+                // A window closed with the popup open destroys this object first.
+                if (lazy && lazy.instance === made)
                     lazy.instance = null;
                 KeyboardReturn.giveBack(before);
                 made.destroy();

@@ -10,12 +10,15 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 TestSupport::IsolatedStores::IsolatedStores(bool keychain) {
@@ -91,6 +94,29 @@ void TestSupport::closeWindow(std::unique_ptr<QQuickWindow> &window) {
         drawn.wait(2000);
     }
     window.reset();
+}
+
+bool TestSupport::clickWhenStill(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button) {
+    if (!window || !item)
+        return false;
+    QPointer<QQuickItem> target(item);
+    QPointF last(-1, -1);
+    QDeadlineTimer deadline(5000);
+    // Polled as QTRY_ does: menus and sheets move from frame to frame as they open.
+    while (!deadline.hasExpired()) {
+        if (!target)
+            return false;
+        if (!QQuickTest::qIsPolishScheduled(window)) {
+            const QPointF now = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            if (now == last && QRectF(QPointF(), window->size()).contains(now)) {
+                QTest::mouseClick(window, button, {}, now.toPoint());
+                return true;
+            }
+            last = now;
+        }
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 QList<QQuickItem *> TestSupport::visibleItems(QQuickItem *root, const QString &name) {

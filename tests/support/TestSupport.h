@@ -49,6 +49,12 @@ VozuMessage message(qint64 id, const QString &content, int type = VozuMessage::I
 // The shown items under `root` with this object name, in tree order.
 QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name);
 
+// Clicks the middle of `item` once it can take the click: the window has no layout pending and
+// the item has held still within the window for a poll. An item a layout has just shown sits at
+// its old place, over others, until the window lays it out; a click in between lands on it.
+// False when the item never settles.
+bool clickWhenStill(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
+
 // Destroys a test window and what it shows so that no image texture outlives it (see the source).
 void closeWindow(std::unique_ptr<QQuickWindow> &window);
 

@@ -642,20 +642,14 @@ private Q_SLOTS:
             if (how == QLatin1String("click")) {
                 QQuickItem *button = one(QStringLiteral("transferButton"));
                 QVERIFY(button);
-                // The top bar is laid out anew after the window's width changed.
-                QPointF last(-1, -1);
-                const auto settled = [&] {
-                    const QPointF now =
-                        button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-                    const bool still = now == last;
-                    last = now;
-                    return still;
-                };
+                // The top bar is laid out anew after the window's width changed; the second click
+                // comes at once, as a double click's would.
                 if (i == 0)
-                    QTRY_VERIFY(settled());
-                QTest::mouseClick(
-                    m_app.window.get(), Qt::LeftButton, {},
-                    button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+                    QVERIFY(TestSupport::clickWhenStill(m_app.window.get(), button));
+                else
+                    QTest::mouseClick(
+                        m_app.window.get(), Qt::LeftButton, {},
+                        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
             } else {
                 QVERIFY(QMetaObject::invokeMethod(view(), "runMenuEntry",
                                                   Q_ARG(QString, QStringLiteral("labels"))));

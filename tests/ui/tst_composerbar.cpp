@@ -58,8 +58,7 @@ class TestComposerBar : public QObject {
     int cursor() const { return field()->property("cursorPosition").toInt(); }
     void click(QQuickItem *item) {
         QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(TestSupport::clickWhenStill(m_window.get(), item));
     }
     void type(const QString &text) {
         for (const QChar c : text)

@@ -73,7 +73,7 @@ class TestEscapeX11 : public QObject {
     void click(QQuickItem *item) {
         QVERIFY(item);
         QTRY_VERIFY(!stack()->property("busy").toBool());
-        QTest::mouseClick(m_app.window.get(), Qt::LeftButton, {}, centre(item));
+        QVERIFY(TestSupport::clickWhenStill(m_app.window.get(), item));
     }
     // Escape as the X server sends it to the focused window.
     void escape() { QTest::keyClick(m_app.window.get(), Qt::Key_Escape); }

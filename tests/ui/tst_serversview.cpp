@@ -50,8 +50,7 @@ class TestServersView : public QObject {
         QVERIFY(item);
         // The stack takes no input while a screen slides in or out.
         QTRY_VERIFY(!stack()->property("busy").toBool());
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(TestSupport::clickWhenStill(m_window.get(), item));
     }
     QQuickItem *stack() const { return Navigator::instance()->stack(); }
     int storedCount() { return int(await(Storage::loadServers()).size()); }

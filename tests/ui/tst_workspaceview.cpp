@@ -43,16 +43,7 @@ class TestWorkspaceView : public QObject {
         QVERIFY(item);
         // The stack takes no input while a screen slides in or out.
         QTRY_VERIFY(!stack()->property("busy").toBool());
-        // Menus and sheets slide and grow as they open: click once the target holds still.
-        QPointF last(-1, -1);
-        const auto settled = [&] {
-            const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            const bool still = now == last && QRectF(QPointF(), m_app.window->size()).contains(now);
-            last = now;
-            return still;
-        };
-        QTRY_VERIFY(settled());
-        QTest::mouseClick(m_app.window.get(), Qt::LeftButton, {}, last.toPoint());
+        QVERIFY(TestSupport::clickWhenStill(m_app.window.get(), item));
     }
     // Opens the "Mais" menu and picks one of its entries.
     void more(const QString &entry) {
@@ -150,9 +141,11 @@ private Q_SLOTS:
     // as a screen of its own on a narrow one.
     void notificationClickOpensTheConversation() {
         setWidth(1100);
-        QTRY_VERIFY_WITH_TIMEOUT(!all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+        // The tiles shown may be another tab's: the "Todos" list answers on its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace()->tabs()->list(WorkspaceTabs::kAll).isEmpty(), 10000);
         const qint64 conv =
             workspace()->tabs()->list(WorkspaceTabs::kAll).first()[QLatin1String("id")].toInteger();
+        QVERIFY(conv > 0);
         Q_EMIT m_app.services->notifications()->conversationActivated(conv);
         QTRY_COMPARE(workspace()->openConversationId(), conv);
         QCOMPARE(stack()->property("depth").toInt(), 1);
