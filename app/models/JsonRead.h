@@ -1,18 +1,19 @@
 #pragma once
-#include "services/RequestError.h"
-
 #include <QJsonValue>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
-// A stored or received record whose shape is not the one we can read.
-class JsonFormatError : public RequestError {
+// A stored or received record whose shape is not the one we can read. The reader does not know
+// where the record came from: the network client turns it into a bad answer, the store into a
+// damaged record.
+class JsonFormatError : public std::runtime_error {
 public:
     explicit JsonFormatError(const char *what)
-        : RequestError(Kind::BadAnswer, QString::fromUtf8(what)) {}
+        : std::runtime_error(what) {}
     explicit JsonFormatError(const std::string &what)
-        : JsonFormatError(what.c_str()) {}
+        : std::runtime_error(what) {}
 };
 
 namespace json {

@@ -220,11 +220,24 @@ QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QB
     co_return co_await exchangeOnce(nam, req, verb, body, form ? form() : nullptr, timeoutSeconds, scale);
 }
 
+[[noreturn]] void badAnswer(const char *what) {
+    throw RequestError(RequestError::Kind::BadAnswer, QString::fromUtf8(what));
+}
+
+// A model's reader over an answer: a record it cannot read is the server's bad answer.
+template <typename Read> auto readAnswer(Read &&read) {
+    try {
+        return read();
+    } catch (const JsonFormatError &e) {
+        badAnswer(e.what());
+    }
+}
+
 QJsonValue parse(const QByteArray &body) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError)
-        throw JsonFormatError("answer is not JSON");
+        badAnswer("answer is not JSON");
     if (doc.isArray())
         return doc.array();
     if (doc.isObject())
@@ -235,7 +248,7 @@ QJsonValue parse(const QByteArray &body) {
 QJsonObject bodyObject(const QByteArray &body) {
     const QJsonValue v = parse(body);
     if (!v.isObject())
-        throw JsonFormatError("answer is not an object");
+        badAnswer("answer is not an object");
     return v.toObject();
 }
 
@@ -248,7 +261,7 @@ QJsonObject lenientObject(const QByteArray &body) {
 QJsonArray bodyArray(const QByteArray &body) {
     const QJsonValue v = parse(body);
     if (!v.isArray())
-        throw JsonFormatError("answer is not an array");
+        badAnswer("answer is not an array");
     return v.toArray();
 }
 
@@ -258,7 +271,7 @@ QJsonArray payloadArray(const QJsonObject &answer) {
     if (p.isNull() || p.isUndefined())
         return {};
     if (!p.isArray())
-        throw JsonFormatError("payload is not an array");
+        badAnswer("payload is not an array");
     return p.toArray();
 }
 
@@ -272,7 +285,7 @@ QJsonArray listOrPayload(const QByteArray &body) {
     if (v.isArray())
         return v.toArray();
     if (!v.isObject())
-        throw JsonFormatError("answer is neither a list nor an object");
+        badAnswer("answer is neither a list nor an object");
     return payloadArray(v.toObject());
 }
 
@@ -281,7 +294,7 @@ QJsonObject payloadObject(const QByteArray &body) {
     if (p.isNull() || p.isUndefined())
         return {};
     if (!p.isObject())
-        throw JsonFormatError("payload is not an object");
+        badAnswer("payload is not an object");
     return p.toObject();
 }
 
@@ -334,7 +347,7 @@ qint64 createdAt(const QJsonValue &note) {
     if (v.isNull() || v.isUndefined())
         return 0;
     if (!v.isDouble())
-        throw JsonFormatError("note created_at is not a number");
+        badAnswer("note created_at is not a number");
     return json::intOr(v);
 }
 
@@ -437,7 +450,8 @@ QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token, QNe
                                    QStringLiteral("profile answered %1").arg(a.status), a.status);
         refuse(ep::profile, QUrl(address), a.status, failureText(Operation::ValidateServer, refused));
     }
-    co_return ProfileResult::fromJson(bodyObject(a.body));
+    const QJsonObject profile = bodyObject(a.body);
+    co_return readAnswer([&] { return ProfileResult::fromJson(profile); });
 }
 
 QCoro::Task<QString> ChatwootApi::myAvailability() {
@@ -451,7 +465,7 @@ QCoro::Task<QString> ChatwootApi::myAvailability() {
     QJsonValue parsed;
     try {
         parsed = parse(a.body);
-    } catch (const JsonFormatError &) {
+    } catch (const RequestError &) {
         co_return fallback;
     }
     const QJsonObject profile = parsed.toObject();
@@ -486,8 +500,9 @@ QCoro::Task<ConversationsPage> ChatwootApi::conversations(QString assigneeType, 
     if (teamId)
         add(query, QStringLiteral("team_id"), QString::number(*teamId));
     add(query, QStringLiteral("page"), QStringLiteral("1"));
-    co_return ConversationsPage::fromJson(
-        bodyObject(co_await call(ep::conversations, acc(QStringLiteral("/conversations"), query))));
+    const QJsonObject answer =
+        bodyObject(co_await call(ep::conversations, acc(QStringLiteral("/conversations"), query)));
+    co_return readAnswer([&] { return ConversationsPage::fromJson(answer); });
 }
 
 QCoro::Task<QJsonObject> ChatwootApi::conversation(qint64 id) {
@@ -727,7 +742,7 @@ QCoro::Task<QList<CustomFieldDef>> ChatwootApi::customFields() {
         bodyArray(co_await call(ep::customFields, acc(QStringLiteral("/custom_attribute_definitions"))));
     QList<CustomFieldDef> out;
     for (const QJsonValue &d : defs)
-        out.append(CustomFieldDef::fromJson(d.toObject()));
+        out.append(readAnswer([&] { return CustomFieldDef::fromJson(d.toObject()); }));
     co_return out;
 }
 
@@ -821,7 +836,7 @@ QCoro::Task<QJsonArray> ChatwootApi::inboxMembers(qint64 inboxId) {
             co_return QJsonArray();
     }
     if (!list.isArray())
-        throw JsonFormatError("inbox members is not an array");
+        badAnswer("inbox members is not an array");
     co_return list.toArray();
 }
 

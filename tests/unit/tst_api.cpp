@@ -738,6 +738,12 @@ private Q_SLOTS:
             return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open")));
         }) << "GET"
                                         << "/conversations" << QByteArray("{\"data\": [ nope");
+        // Read by the page's own reader, which knows nothing of the network.
+        QTest::newRow("page payload not a list") << Call([](ChatwootApi &a) {
+            return drop(a.conversations(QStringLiteral("me"), QStringLiteral("open")));
+        }) << "GET"
+                                                 << "/conversations"
+                                                 << QByteArray(R"({"data":{"payload":{"id":1}}})");
         QTest::newRow("agents not an array") << Call([](ChatwootApi &a) { return drop(a.agents()); }) << "GET"
                                              << "/agents" << QByteArray(R"({"payload":[]})");
         QTest::newRow("payload not a list") << Call([](ChatwootApi &a) { return drop(a.inboxes()); }) << "GET"
