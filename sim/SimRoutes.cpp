@@ -1369,8 +1369,9 @@ void Routes::adminRoutes() {
         [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
             const qint64 id = m.captured(2).toLongLong();
             const QJsonObject p = params(r, "canned_response");
-            auto it = std::find_if(s.cannedResponses.begin(), s.cannedResponses.end(),
-                                   [&](const SimCannedResponse &c) { return c.accountId == ctx.accountId && c.id == id; });
+            auto it = std::find_if(
+                s.cannedResponses.begin(), s.cannedResponses.end(),
+                [&](const SimCannedResponse &c) { return c.accountId == ctx.accountId && c.id == id; });
             if (it == s.cannedResponses.end())
                 return SimResponse::error(404, kNotFound);
             SimCannedResponse c = *it;
@@ -1452,8 +1453,9 @@ void Routes::adminRoutes() {
         [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
             const qint64 id = m.captured(2).toLongLong();
             const QJsonObject p = params(r, "label");
-            auto it = std::find_if(s.labels.begin(), s.labels.end(),
-                                   [&](const SimLabel &l) { return l.accountId == ctx.accountId && l.id == id; });
+            auto it = std::find_if(s.labels.begin(), s.labels.end(), [&](const SimLabel &l) {
+                return l.accountId == ctx.accountId && l.id == id;
+            });
             if (it == s.labels.end())
                 return SimResponse::error(404, kNotFound);
             SimLabel l = *it;
@@ -1469,7 +1471,8 @@ void Routes::adminRoutes() {
                 return validation(QStringLiteral("Title is invalid"), QStringLiteral("title"));
             for (const SimLabel &x : s.labels)
                 if (x.accountId == ctx.accountId && x.id != id && x.title == l.title)
-                    return validation(QStringLiteral("Title has already been taken"), QStringLiteral("title"));
+                    return validation(QStringLiteral("Title has already been taken"),
+                                      QStringLiteral("title"));
             *it = l;
             return SimResponse::json(s.labelJson(l));
         },

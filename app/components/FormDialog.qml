@@ -31,6 +31,8 @@ QavDialog {
         width: dialog.availableWidth
         spacing: 14
 
+        // The delegates reach the dialog by its id (qmllint 6.4 has no bound component scope).
+        // qmllint disable unqualified
         Repeater {
             id: fields
             model: dialog.form.fields
@@ -179,6 +181,8 @@ QavDialog {
                 }
             }
         }
+
+        // qmllint enable unqualified
 
         Label {
             objectName: "formFailure"

@@ -82,7 +82,7 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        TextField {
+        FormField {
             id: search
             objectName: "searchField"
             Layout.fillWidth: true
@@ -90,7 +90,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 12
             placeholderText: page.searchHint
-            iconSource: Icons.url("search")
+            leadingIcon: Icons.url("search")
             text: page.screen.rows.query
             onTextEdited: page.screen.rows.query = text
             Keys.onDownPressed: list.enter(0)
@@ -98,7 +98,7 @@ Page {
             Keys.onEnterPressed: list.enter(0)
         }
 
-        ListView {
+        RecordListView {
             id: list
             objectName: "recordList"
             Layout.fillWidth: true
@@ -115,8 +115,6 @@ Page {
             Accessible.name: page.title
             ScrollBar.vertical: ScrollBar {}
 
-            // A row opened with a click (ListRow) or Enter.
-            signal activated(var id)
             onActivated: id => page.activated(id)
 
             readonly property real pull: Math.max(0, -(contentY - originY))
@@ -136,8 +134,8 @@ Page {
                 else
                     event.accepted = false;
             }
-            Keys.onReturnPressed: if (currentItem) list.activated(currentItem.recordId)
-            Keys.onEnterPressed: if (currentItem) list.activated(currentItem.recordId)
+            Keys.onReturnPressed: if (currentItem) list.activated((currentItem as ListRow).recordId)
+            Keys.onEnterPressed: if (currentItem) list.activated((currentItem as ListRow).recordId)
         }
 
         // The filter hid every row.
@@ -243,6 +241,8 @@ Page {
         z: 10
     }
 
+    // The popups' components reach the page by its id.
+    // qmllint disable unqualified
     LazyPopup {
         id: formDialog
         objectName: "formDialog"
@@ -265,4 +265,5 @@ Page {
             }
         }
     }
+    // qmllint enable unqualified
 }

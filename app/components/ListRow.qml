@@ -24,7 +24,7 @@ ItemDelegate {
     Accessible.name: row.title
     onClicked: {
         ListView.view.currentIndex = row.index;
-        ListView.view.activated(row.recordId);
+        (ListView.view as RecordListView)?.activated(row.recordId);
     }
 
     background: Rectangle {
@@ -40,6 +40,7 @@ ItemDelegate {
         }
     }
 
+    // qmllint disable deferred-property-id
     contentItem: RowLayout {
         spacing: 14
         Item { implicitWidth: 2 }
@@ -91,4 +92,5 @@ ItemDelegate {
         }
         Item { implicitWidth: 4 }
     }
+    // qmllint enable deferred-property-id
 }

@@ -69,8 +69,8 @@ private Q_SLOTS:
                                                << "Oi" << QString() << QString();
         QTest::newRow("code too long") << QString(101, QLatin1Char('a')) << "Oi"
                                        << QStringLiteral("Use no máximo 100 caracteres.") << QString();
-        QTest::newRow("code at the limit, blanks around") << QStringLiteral("  %1  ").arg(QString(100, QLatin1Char('a')))
-                                                          << "Oi" << QString() << QString();
+        QTest::newRow("code at the limit, blanks around")
+            << QStringLiteral("  %1  ").arg(QString(100, QLatin1Char('a'))) << "Oi" << QString() << QString();
     }
     void validation() {
         QFETCH(QString, shortCode);
@@ -99,9 +99,12 @@ private Q_SLOTS:
     void createSendsTheShortCodeWithoutSlashes_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("slash inside") << " bom/dia " << "bomdia";
-        QTest::newRow("leading slash") << "/pix" << "pix";
-        QTest::newRow("several") << "//a/b/" << "ab";
+        QTest::newRow("slash inside") << " bom/dia "
+                                      << "bomdia";
+        QTest::newRow("leading slash") << "/pix"
+                                       << "pix";
+        QTest::newRow("several") << "//a/b/"
+                                 << "ab";
     }
     void createSendsTheShortCodeWithoutSlashes() {
         QFETCH(QString, typed);
@@ -165,8 +168,9 @@ private Q_SLOTS:
             << false << SimFault::delay(0) << QStringLiteral("Falha ao criar resposta (422).");
         QTest::newRow("create, no connection")
             << false << SimFault::drop() << QStringLiteral("Falha de conexão com o servidor.");
-        QTest::newRow("edit refused") << true << SimFault::status(401, R"({"error":"You are not authorized to do this action"})")
-                                      << QStringLiteral("Falha ao salvar resposta (401).");
+        QTest::newRow("edit refused")
+            << true << SimFault::status(401, R"({"error":"You are not authorized to do this action"})")
+            << QStringLiteral("Falha ao salvar resposta (401).");
     }
     void failedSaveKeepsWhatWasTyped() {
         QFETCH(bool, editing);
@@ -174,7 +178,8 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         const QList<SimCannedResponse> before = stored();
         QVERIFY(before.size() >= 2);
-        m_sim->script(editing ? QStringLiteral("PATCH") : QStringLiteral("POST"), editing ? kOne : kList, fault);
+        m_sim->script(editing ? QStringLiteral("PATCH") : QStringLiteral("POST"), editing ? kOne : kList,
+                      fault);
         if (editing)
             m_screen->edit(before.first().id);
         else
@@ -211,7 +216,8 @@ private Q_SLOTS:
         QTest::newRow("204") << SimFault::status(204) << QStringLiteral("Excluída") << false;
         QTest::newRow("404") << SimFault::status(404, R"({"error":"Resource could not be found"})")
                              << QStringLiteral("Falha ao excluir") << false;
-        QTest::newRow("401") << SimFault::status(401, R"({"error":"You are not authorized to do this action"})")
+        QTest::newRow("401") << SimFault::status(401,
+                                                 R"({"error":"You are not authorized to do this action"})")
                              << QStringLiteral("Falha ao excluir") << false;
         QTest::newRow("500") << SimFault::status(500, "oops") << QStringLiteral("Falha ao excluir") << false;
         QTest::newRow("302") << SimFault::status(302) << QStringLiteral("Falha ao excluir") << false;
@@ -240,7 +246,8 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().at(0).toString(), toast);
         const bool success = toast == QStringLiteral("Excluída");
-        QCOMPARE(toasts.first().at(1).value<ToastKind::Kind>(), success ? ToastKind::Success : ToastKind::Failure);
+        QCOMPARE(toasts.first().at(1).value<ToastKind::Kind>(),
+                 success ? ToastKind::Success : ToastKind::Failure);
         const QList<SimRequest> deletes = m_sim->requestsTo(QStringLiteral("DELETE"), kOne);
         // Qt sends a dropped DELETE once more; every one names the record.
         QVERIFY(!deletes.isEmpty());

@@ -94,16 +94,19 @@ private Q_SLOTS:
     void mergeUpdatesChangedRecordsOnly() {
         DeclaredListModel model(roles());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.merge(QJsonArray{rec(1, QStringLiteral("a")), rec(2, QStringLiteral("b")), rec(3, QStringLiteral("c"))});
+        model.merge(QJsonArray{rec(1, QStringLiteral("a")), rec(2, QStringLiteral("b")),
+                               rec(3, QStringLiteral("c"))});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy count(&model, &RecordListModel::countChanged);
-        model.merge(QJsonArray{rec(1, QStringLiteral("a")), rec(2, QStringLiteral("B")), rec(3, QStringLiteral("c"))});
+        model.merge(QJsonArray{rec(1, QStringLiteral("a")), rec(2, QStringLiteral("B")),
+                               rec(3, QStringLiteral("c"))});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
         QCOMPARE(model.index(1).data(model.roleOf("name")).toString(), QStringLiteral("B"));
         QCOMPARE(count.size(), 0);
         // Records the server sent without a usable id are never rows; a repeated id keeps its first.
-        model.merge(QJsonArray{rec(1, QStringLiteral("a")), QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}},
+        model.merge(QJsonArray{rec(1, QStringLiteral("a")),
+                               QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}},
                                rec(0, QStringLiteral("zero")), rec(1, QStringLiteral("again"))});
         QCOMPARE(ids(model), QList<qint64>{1});
         QCOMPARE(model.index(0).data(model.roleOf("name")).toString(), QStringLiteral("a"));

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QavVozu
 
 // The account's canned responses: "/atalho" and its text; a row opens its form, the bin asks
@@ -18,6 +17,8 @@ ListPage {
     searchHint: qsTr("Buscar por atalho ou texto")
     addText: qsTr("Nova")
 
+    // The rows reach the page by its id.
+    // qmllint disable unqualified
     delegate: ListRow {
         id: row
         required property string shortCode
@@ -34,4 +35,5 @@ ListPage {
             onClicked: page.canned.askRemove(row.recordId)
         }
     }
+    // qmllint enable unqualified
 }

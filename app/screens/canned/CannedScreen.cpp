@@ -35,9 +35,8 @@ CannedScreen::CannedScreen(QObject *parent)
               {"shortCode", [](const QJsonObject &r) { return shortCode(r); }},
               {"content", [](const QJsonObject &r) { return content(r); }},
           },
-          {"shortCode", "content"},
-          fields(),
-          Operation::LoadCanned, [](std::shared_ptr<ChatwootApi> api) { return api->cannedResponses(); }, parent) {}
+          {"shortCode", "content"}, fields(), Operation::LoadCanned,
+          [](std::shared_ptr<ChatwootApi> api) { return api->cannedResponses(); }, parent) {}
 
 QString CannedScreen::shortCodeOf(const QString &typed) {
     return typed.trimmed().remove(QLatin1Char('/'));
@@ -73,11 +72,12 @@ QCoro::Task<> CannedScreen::saveTask() {
     const QString text = form()->trimmed(QStringLiteral("content"));
     const qint64 id = form()->recordId();
     if (id == 0) {
-        auto request = runSave(Operation::CreateCanned, client->createCannedResponse(code, text), tr("Resposta criada"));
+        auto request =
+            runSave(Operation::CreateCanned, client->createCannedResponse(code, text), tr("Resposta criada"));
         co_await std::move(request);
     } else {
-        auto request =
-            runSave(Operation::UpdateCanned, client->updateCannedResponse(id, code, text), tr("Resposta salva"));
+        auto request = runSave(Operation::UpdateCanned, client->updateCannedResponse(id, code, text),
+                               tr("Resposta salva"));
         co_await std::move(request);
     }
 }

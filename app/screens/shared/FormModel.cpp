@@ -52,7 +52,8 @@ QString FormModel::problem(const Field &field, const QString &value) {
     if (text.isEmpty())
         return field.required ? QCoreApplication::translate("FormModel", "Preencha este campo.") : QString();
     if (field.maxLength > 0 && text.size() > field.maxLength)
-        return QCoreApplication::translate("FormModel", "Use no máximo %n caracteres.", nullptr, field.maxLength);
+        return QCoreApplication::translate("FormModel", "Use no máximo %n caracteres.", nullptr,
+                                           field.maxLength);
     return field.check ? field.check(text) : QString();
 }
 

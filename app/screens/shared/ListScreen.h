@@ -80,8 +80,8 @@ Q_SIGNALS:
     void confirmRequested(const QString &title, const QString &text, const QString &confirmText, qint64 id);
 
 protected:
-    ListScreen(QList<DeclaredListModel::Role> roles, const QByteArrayList &searchRoles, QList<FormModel::Field> fields,
-               Operation loadOperation, Fetch fetch, QObject *parent);
+    ListScreen(QList<DeclaredListModel::Role> roles, const QByteArrayList &searchRoles,
+               QList<FormModel::Field> fields, Operation loadOperation, Fetch fetch, QObject *parent);
 
     std::shared_ptr<ChatwootApi> api() const;
     // Runs a save under the key "save": the form busy meanwhile; on success the toast, `saved`
