@@ -69,4 +69,6 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene workspace-canned-failed --out "$OUT/canned-failed.png"
 "$SHOT" --scene workspace-canned-form --out "$OUT/canned-form.png"
 "$SHOT" --scene workspace-canned-remove --size 640x700 --out "$OUT/canned-remove.png"
+"$SHOT" --scene workspace-labels --out "$OUT/labels.png"
+"$SHOT" --scene workspace-labels-form --out "$OUT/labels-form.png"
 echo "render: screens written to $OUT"

@@ -21,7 +21,7 @@ constexpr Routes::Route kRoutes[] = {
     {"contacts", Kind::Page, Section::Service, QT_TRANSLATE_NOOP("Routes", "Contatos"), "contacts", false,
      nullptr},
     {"labels", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Marcadores"), "sell", true,
-     nullptr},
+     "screens/labels/LabelsPage.qml"},
     {"teams", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Filas"), "group", true, nullptr},
     {"agents", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Agentes"), "support_agent", true,
      nullptr},

@@ -106,3 +106,8 @@ int DeclaredListModel::roleOf(const QByteArray &name) const {
     const QHash<int, QByteArray> names = roleNames();
     return names.key(name, -1);
 }
+
+void DeclaredListModel::refresh(qint64 id) {
+    if (const int row = rowOfId(id); row >= 0)
+        Q_EMIT dataChanged(index(row), index(row));
+}

@@ -66,6 +66,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     // The role's number by name; -1 when not declared.
     int roleOf(const QByteArray &name) const;
+    // A role read from outside the record changed for the record with this id.
+    void refresh(qint64 id);
 
     enum : int { IdRole = Qt::UserRole + 1, RecordRole, FirstDeclaredRole };
 

@@ -22,6 +22,7 @@
 #include "screens/conversation/ConversationScreen.h"
 #include "screens/conversation/MessageBubbleItem.h"
 #include "screens/conversation/MessageSelection.h"
+#include "screens/labels/LabelsScreen.h"
 #include "screens/servers/ServersScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/AppServices.h"
@@ -342,6 +343,26 @@ int main(int argc, char *argv[]) {
         // A menu entry whose screen this version does not have yet.
         if (scene.startsWith(QLatin1String("workspace-unavailable")))
             QTimer::singleShot(1800, &app, [] { Navigator::instance()->open(QStringLiteral("contacts")); });
+        // The labels screen with its counts, and its form ("-form") with a title that does not pass.
+        if (scene.startsWith(QLatin1String("workspace-labels"))) {
+            settle = 3600;
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("labels"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)}});
+            });
+            if (scene == QLatin1String("workspace-labels-form")) {
+                QTimer::singleShot(2800, &app, [&window] {
+                    auto *labels = findScreen<LabelsScreen>(window.contentItem());
+                    if (!labels)
+                        return;
+                    labels->create();
+                    labels->form()->setValue(QStringLiteral("title"), QStringLiteral("Cliente VIP!"));
+                    labels->form()->setValue(QStringLiteral("color"), QStringLiteral("#00B894"));
+                    labels->save();
+                });
+            }
+        }
         // An administration screen over the workspace; "-form" with its dialog filled in and a
         // field that does not pass, "-remove" with the removal's confirmation.
         if (scene.startsWith(QLatin1String("workspace-canned"))) {

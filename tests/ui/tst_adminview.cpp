@@ -153,6 +153,39 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(QStringLiteral("toast")), QStringLiteral("Resposta criada"));
     }
 
+    // The labels screen from the menu: a row per label of the account, its counts once they have
+    // arrived ("contando…" before).
+    void labelsFromTheMenu() {
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        type(QStringLiteral("marc"));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = [&] {
+            for (QQuickItem *c : all(QStringLiteral("menuCard")))
+                if (c->property("text").toString() == QStringLiteral("Marcadores"))
+                    return c;
+            return static_cast<QQuickItem *>(nullptr);
+        }()));
+        click(entry);
+        QTRY_VERIFY(one(QStringLiteral("labelsPage")));
+        QStringList expected;
+        for (const SimLabel &l : m_app.sim->state().labels)
+            if (l.accountId == 1)
+                expected.append(l.title);
+        QTRY_VERIFY(!expected.isEmpty());
+        QTRY_COMPARE(int(all(QStringLiteral("labelRow")).size()), int(expected.size()));
+        QStringList titles;
+        for (QQuickItem *row : all(QStringLiteral("labelRow")))
+            titles.append(row->property("title").toString());
+        QCOMPARE(titles, expected);
+        QTRY_VERIFY([&] {
+            for (QQuickItem *row : all(QStringLiteral("labelRow")))
+                if (!row->property("subtitle").toString().endsWith(QStringLiteral(" contatos")))
+                    return false;
+            return true;
+        }());
+    }
+
     // "Cancelar" in the confirmation sends nothing; "Excluir" removes the row.
     void removeAsksFirst() {
         openCanned();

@@ -83,7 +83,8 @@ private Q_SLOTS:
         QTest::newRow("conversation") << "conversation"
                                       << "screens/workspace/ConversationPane.qml" << QString();
         QTest::newRow("contacts, not in this version") << "contacts" << unavailable << "Contatos";
-        QTest::newRow("labels, not in this version") << "labels" << unavailable << "Marcadores";
+        QTest::newRow("labels") << "labels"
+                                << "screens/labels/LabelsPage.qml" << QString();
         QTest::newRow("teams, not in this version") << "teams" << unavailable << "Filas";
         QTest::newRow("agents, not in this version") << "agents" << unavailable << "Agentes";
         QTest::newRow("inboxes, not in this version") << "inboxes" << unavailable << "Inboxes";

@@ -56,6 +56,7 @@ QCoro::Task<> ListScreen::reloadTask() {
             m_loadError.clear();
             m_model->merge(records);
             Q_EMIT stateChanged();
+            loaded();
         },
         [this](const QString &failure) {
             // What was shown stays; the sentence shows only over an empty list.

@@ -84,6 +84,8 @@ protected:
                QList<FormModel::Field> fields, Operation loadOperation, Fetch fetch, QObject *parent);
 
     std::shared_ptr<ChatwootApi> api() const;
+    // After every load that succeeded, its records merged.
+    virtual void loaded() {}
     // Runs a save under the key "save": the form busy meanwhile; on success the toast, `saved`
     // and a reload; on failure the sentence in the form, which keeps what was typed.
     QCoro::Task<> runSave(Operation operation, QCoro::Task<> request, QString successText);
