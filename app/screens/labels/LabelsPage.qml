@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
-import QtQuick.Layouts
 import QavVozu
 
 // The account's labels: a badge in each label's colour, its title, and how many open or pending
