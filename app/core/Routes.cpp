@@ -21,14 +21,14 @@ constexpr Routes::Route kRoutes[] = {
     {"contacts", Kind::Page, Section::Service, QT_TRANSLATE_NOOP("Routes", "Contatos"), "contacts", false,
      nullptr},
     {"labels", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Marcadores"), "sell", true,
-     "screens/labels/LabelsPage.qml"},
+     nullptr},
     {"teams", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Filas"), "group", true, nullptr},
     {"agents", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Agentes"), "support_agent", true,
      nullptr},
     {"inboxes", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Inboxes"), "move_to_inbox",
      true, nullptr},
     {"canned", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Respostas"), "quickreply", true,
-     "screens/canned/CannedPage.qml"},
+     nullptr},
     {"settings", Kind::Page, Section::Account, QT_TRANSLATE_NOOP("Routes", "Ajustes"), "settings", false,
      nullptr},
     {"switchAccount", Kind::Action, Section::Account, QT_TRANSLATE_NOOP("Routes", "Trocar conta"),
@@ -74,18 +74,10 @@ QUrl Routes::pageOf(const QString &id) {
 }
 
 QVariantMap Routes::propertiesOf(const QString &id, const QVariantMap &params) {
-    // The stand-in page takes the title alone: what the missing screen would need is not its own.
+    QVariantMap out = params;
     if (const Route *r = find(id); r && r->kind == Kind::Page && !r->page)
-        return {{QStringLiteral("title"), titleOf(*r)}};
-    return params;
-}
-
-bool Routes::admits(const QString &id, const QVariantMap &params) {
-    const Route *r = find(id);
-    if (!r || !r->adminOnly)
-        return true;
-    const QObject *workspace = params.value(QStringLiteral("workspace")).value<QObject *>();
-    return workspace && workspace->property("isAdmin").toBool();
+        out.insert(QStringLiteral("title"), titleOf(*r));
+    return out;
 }
 
 QVariantList Routes::menuSections(bool admin, const QString &query) {
