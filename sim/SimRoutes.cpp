@@ -1363,6 +1363,35 @@ void Routes::adminRoutes() {
                 return SimResponse::json(s.cannedJson(c));
             });
 
+    // Only the members sent change; a short code taken by another response is refused as on create.
+    account(
+        PA, QStringLiteral("/canned_responses/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+            const qint64 id = m.captured(2).toLongLong();
+            const QJsonObject p = params(r, "canned_response");
+            auto it = std::find_if(
+                s.cannedResponses.begin(), s.cannedResponses.end(),
+                [&](const SimCannedResponse &c) { return c.accountId == ctx.accountId && c.id == id; });
+            if (it == s.cannedResponses.end())
+                return SimResponse::error(404, kNotFound);
+            SimCannedResponse c = *it;
+            if (p.contains(QLatin1String("short_code")))
+                c.shortCode = p.value(QLatin1String("short_code")).toString();
+            if (p.contains(QLatin1String("content")))
+                c.content = p.value(QLatin1String("content")).toString();
+            if (c.shortCode.isEmpty())
+                return validation(QStringLiteral("Short code can't be blank"), QStringLiteral("short_code"));
+            if (c.content.isEmpty())
+                return validation(QStringLiteral("Content can't be blank"), QStringLiteral("content"));
+            for (const SimCannedResponse &x : s.cannedResponses)
+                if (x.accountId == ctx.accountId && x.id != id && x.shortCode == c.shortCode)
+                    return validation(QStringLiteral("Short code has already been taken"),
+                                      QStringLiteral("short_code"));
+            *it = c;
+            return SimResponse::json(s.cannedJson(c));
+        },
+        true);
+
     account(
         D, QStringLiteral("/canned_responses/(\\d+)"),
         [this](Ctx &ctx, const SimRequest &, const QRegularExpressionMatch &m) {
@@ -1415,6 +1444,36 @@ void Routes::adminRoutes() {
             l.color = p.value(QLatin1String("color")).toString(QStringLiteral("#1f93ff"));
             l.showOnSidebar = p.value(QLatin1String("show_on_sidebar")).toBool(true);
             s.labels.append(l);
+            return SimResponse::json(s.labelJson(l));
+        },
+        true);
+
+    account(
+        PA, QStringLiteral("/labels/(\\d+)"),
+        [this](Ctx &ctx, const SimRequest &r, const QRegularExpressionMatch &m) {
+            const qint64 id = m.captured(2).toLongLong();
+            const QJsonObject p = params(r, "label");
+            auto it = std::find_if(s.labels.begin(), s.labels.end(), [&](const SimLabel &l) {
+                return l.accountId == ctx.accountId && l.id == id;
+            });
+            if (it == s.labels.end())
+                return SimResponse::error(404, kNotFound);
+            SimLabel l = *it;
+            if (p.contains(QLatin1String("title")))
+                l.title = p.value(QLatin1String("title")).toString().toLower();
+            if (p.contains(QLatin1String("color")))
+                l.color = p.value(QLatin1String("color")).toString();
+            static const QRegularExpression valid(QStringLiteral("^[\\w-]+$"),
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+            if (l.title.isEmpty())
+                return validation(QStringLiteral("Title can't be blank"), QStringLiteral("title"));
+            if (!valid.match(l.title).hasMatch())
+                return validation(QStringLiteral("Title is invalid"), QStringLiteral("title"));
+            for (const SimLabel &x : s.labels)
+                if (x.accountId == ctx.accountId && x.id != id && x.title == l.title)
+                    return validation(QStringLiteral("Title has already been taken"),
+                                      QStringLiteral("title"));
+            *it = l;
             return SimResponse::json(s.labelJson(l));
         },
         true);

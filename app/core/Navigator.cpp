@@ -144,6 +144,10 @@ bool Navigator::open(const QString &route, const QVariantMap &params, const QJSV
         qCWarning(lcApp) << "no page for route" << route;
         return false;
     }
+    if (!Routes::admits(route, params)) {
+        qCWarning(lcApp) << "route for administrators refused" << route;
+        return false;
+    }
     const int before = m_stack ? m_stack->property("depth").toInt() : 0;
     Q_EMIT pushRequested(page, Routes::propertiesOf(route, params));
     const int after = m_stack ? m_stack->property("depth").toInt() : 0;
@@ -156,6 +160,10 @@ bool Navigator::replaceAll(const QString &route, const QVariantMap &params) {
     const QUrl page = Routes::pageOf(route);
     if (!page.isValid()) {
         qCWarning(lcApp) << "no page for route" << route;
+        return false;
+    }
+    if (!Routes::admits(route, params)) {
+        qCWarning(lcApp) << "route for administrators refused" << route;
         return false;
     }
     // The openers go with their screens: nothing is left to reload.

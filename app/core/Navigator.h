@@ -41,7 +41,8 @@ public:
     // Pushes a route's page (see Routes) on the root stack with these properties; screens inside
     // the gate have no StackView of their own. `then`, when a function, runs once that screen has
     // closed, so its opener can reload what the screen may have changed. Returns whether a page
-    // was pushed: actions and unknown routes push nothing.
+    // was pushed: actions, unknown routes and an administrators' route opened without the
+    // workspace of an administrator (Routes::admits) push nothing.
     Q_INVOKABLE bool open(const QString &route, const QVariantMap &params = {}, const QJSValue &then = {});
     // Replaces every screen on the root stack (the gate included) by the route's page; the
     // replaced screens are destroyed, and their openers are told nothing.

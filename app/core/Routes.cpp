@@ -21,14 +21,14 @@ constexpr Routes::Route kRoutes[] = {
     {"contacts", Kind::Page, Section::Service, QT_TRANSLATE_NOOP("Routes", "Contatos"), "contacts", false,
      nullptr},
     {"labels", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Marcadores"), "sell", true,
-     nullptr},
+     "screens/labels/LabelsPage.qml"},
     {"teams", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Filas"), "group", true, nullptr},
     {"agents", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Agentes"), "support_agent", true,
      nullptr},
     {"inboxes", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Inboxes"), "move_to_inbox",
      true, nullptr},
     {"canned", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Respostas"), "quickreply", true,
-     nullptr},
+     "screens/canned/CannedPage.qml"},
     {"settings", Kind::Page, Section::Account, QT_TRANSLATE_NOOP("Routes", "Ajustes"), "settings", false,
      nullptr},
     {"switchAccount", Kind::Action, Section::Account, QT_TRANSLATE_NOOP("Routes", "Trocar conta"),
@@ -74,10 +74,18 @@ QUrl Routes::pageOf(const QString &id) {
 }
 
 QVariantMap Routes::propertiesOf(const QString &id, const QVariantMap &params) {
-    QVariantMap out = params;
+    // The stand-in page takes the title alone: what the missing screen would need is not its own.
     if (const Route *r = find(id); r && r->kind == Kind::Page && !r->page)
-        out.insert(QStringLiteral("title"), titleOf(*r));
-    return out;
+        return {{QStringLiteral("title"), titleOf(*r)}};
+    return params;
+}
+
+bool Routes::admits(const QString &id, const QVariantMap &params) {
+    const Route *r = find(id);
+    if (!r || !r->adminOnly)
+        return true;
+    const QObject *workspace = params.value(QStringLiteral("workspace")).value<QObject *>();
+    return workspace && workspace->property("isAdmin").toBool();
 }
 
 QVariantList Routes::menuSections(bool admin, const QString &query) {

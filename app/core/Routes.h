@@ -43,6 +43,9 @@ public:
     // What the page is created with: the caller's parameters, and for a screen still missing the
     // title of the screen the agent asked for.
     static QVariantMap propertiesOf(const QString &id, const QVariantMap &params);
+    // Whether a page may open with these parameters: an administrators' route only for the
+    // workspace (`workspace` in the parameters) of an administrator.
+    static bool admits(const QString &id, const QVariantMap &params);
 
     // The page's address as text, for views that place a screen themselves: the stack takes its
     // first screen only as a component, an object or text.

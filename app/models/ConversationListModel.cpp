@@ -80,16 +80,12 @@ QString status(const QJsonObject &c) {
 } // namespace conversation
 
 ConversationListModel::ConversationListModel(QObject *parent)
-    : QAbstractListModel(parent) {}
-
-int ConversationListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : count();
-}
+    : RecordListModel(parent) {}
 
 QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QJsonObject &c = m_rows.at(index.row());
+    const QJsonObject &c = rows().at(index.row());
     switch (role) {
     case IdRole:
         return conversation::id(c);
@@ -158,69 +154,10 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const {
     };
 }
 
-int ConversationListModel::rowOf(qint64 id, int from) const {
-    for (int i = from; i < m_rows.size(); ++i)
-        if (conversation::id(m_rows.at(i)) == id)
-            return i;
-    return -1;
-}
-
-void ConversationListModel::setConversations(const QJsonArray &conversations) {
-    QList<QJsonObject> incoming;
-    QSet<qint64> ids;
-    for (const QJsonValue &v : conversations) {
-        const QJsonObject c = v.toObject();
-        const qint64 id = conversation::id(c);
-        if (id == 0 || ids.contains(id))
-            continue;
-        ids.insert(id);
-        incoming.append(c);
-    }
-    const int before = count();
-
-    // Vanished conversations first, one signal per contiguous run, so what stays only moves.
-    for (int end = count() - 1; end >= 0;) {
-        if (ids.contains(conversation::id(m_rows.at(end)))) {
-            --end;
-            continue;
-        }
-        int first = end;
-        while (first > 0 && !ids.contains(conversation::id(m_rows.at(first - 1))))
-            --first;
-        beginRemoveRows({}, first, end);
-        m_rows.remove(first, end - first + 1);
-        endRemoveRows();
-        end = first - 1;
-    }
-
-    for (int i = 0; i < incoming.size(); ++i) {
-        const QJsonObject &c = incoming.at(i);
-        const int found = rowOf(conversation::id(c), i);
-        if (found < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, c);
-            endInsertRows();
-            continue;
-        }
-        if (found > i) {
-            beginMoveRows({}, found, found, {}, i);
-            m_rows.move(found, i);
-            endMoveRows();
-        }
-        if (m_rows.at(i) != c) {
-            m_rows[i] = c;
-            Q_EMIT dataChanged(index(i), index(i));
-        }
-    }
-
-    if (count() != before)
-        Q_EMIT countChanged();
-}
-
 void ConversationListModel::setChannels(const QHash<qint64, QString> &channels) {
     const QHash<qint64, QString> old = std::exchange(m_channels, channels);
     for (int i = 0; i < count(); ++i) {
-        const qint64 inbox = conversation::inboxId(m_rows.at(i));
+        const qint64 inbox = conversation::inboxId(rows().at(i));
         if (old.value(inbox) != m_channels.value(inbox))
             Q_EMIT dataChanged(index(i), index(i), {ChannelTypeRole, ChannelIconRole});
     }
@@ -268,6 +205,6 @@ void ConversationListModel::setServerUrl(const QString &baseUrl) {
     if (m_serverUrl == baseUrl)
         return;
     m_serverUrl = baseUrl;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {AvatarUrlRole});
+    if (!rows().isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(rows().size()) - 1), {AvatarUrlRole});
 }

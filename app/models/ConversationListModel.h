@@ -1,5 +1,6 @@
 #pragma once
-#include <QAbstractListModel>
+#include "RecordListModel.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -30,15 +31,13 @@ QStringList labels(const QJsonObject &c);  // "labels"; empty
 QString status(const QJsonObject &c);      // "status"; "open"
 } // namespace conversation
 
-// The conversations of one workspace tab, in server order. A new answer is merged into the rows
-// already shown: unchanged rows stay untouched, changed ones get dataChanged, moved ones a move,
-// and only new or vanished conversations are inserted or removed, so the view keeps its
-// delegates, scroll position and selection across the frequent live reloads.
-class ConversationListModel : public QAbstractListModel {
+// The conversations of one workspace tab, in server order, merged in place on every answer
+// (RecordListModel), so the view keeps its delegates, scroll position and selection across the
+// frequent live reloads.
+class ConversationListModel : public RecordListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the workspace")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
         IdRole = Qt::UserRole + 1, // qint64: the conversation's id
@@ -64,17 +63,12 @@ public:
 
     explicit ConversationListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_rows.size()); }
-    QJsonObject record(int row) const { return m_rows.value(row); }
-    QList<QJsonObject> records() const { return m_rows; }
-
-    // Merges a new answer in place (see the class comment). Records without an id are skipped;
-    // of a repeated id only the first is kept.
-    void setConversations(const QJsonArray &conversations);
+    // Merges a new answer in place. Records without an id are skipped; of a repeated id only the
+    // first is kept.
+    void setConversations(const QJsonArray &conversations) { merge(conversations); }
     // The server the records come from: a contact's picture whose address safeRemoteUrl refuses
     // for it is no picture ("avatarUrl" ""), so the tile shows the initial.
     void setServerUrl(const QString &baseUrl);
@@ -90,13 +84,7 @@ public:
     void setClock(std::function<QDateTime()> clock);
     QDateTime now() const;
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
-    int rowOf(qint64 id, int from) const;
-
-    QList<QJsonObject> m_rows;
     QHash<qint64, QString> m_channels;
     std::function<QDateTime()> m_clock;
     QString m_serverUrl;

@@ -84,11 +84,13 @@ constexpr E inboxMembers{"GET", 20, Ok, "Erro ao carregar membros da inbox."};
 constexpr E setInboxMembers{"PATCH", 20, OkNoContent, "Falha ao salvar membros ({code})."};
 constexpr E cannedResponses{"GET", 20, Ok, "Erro ao carregar respostas."};
 constexpr E createCannedResponse{"POST", 20, OkCreated, "Falha ao criar resposta ({code})."};
-constexpr E deleteCannedResponse{"DELETE", 20, Any, nullptr};
+constexpr E updateCannedResponse{"PATCH", 20, Ok, "Falha ao salvar resposta ({code})."};
+constexpr E deleteCannedResponse{"DELETE", 20, AnySuccess, "Falha ao excluir resposta ({code})."};
 constexpr E macros{"GET", 20, Ok, "Erro ao carregar macros."};
 constexpr E labels{"GET", 20, Ok, "Erro ao listar marcadores."};
 constexpr E createLabel{"POST", 20, OkCreated, "Falha ao criar marcador ({code})."};
-constexpr E deleteLabel{"DELETE", 20, Any, nullptr};
+constexpr E updateLabel{"PATCH", 20, Ok, "Falha ao salvar marcador ({code})."};
+constexpr E deleteLabel{"DELETE", 20, AnySuccess, "Falha ao excluir marcador ({code})."};
 } // namespace ep
 
 struct Answer {
@@ -858,6 +860,13 @@ QCoro::Task<> ChatwootApi::createCannedResponse(QString shortCode, QString conte
     co_await call(ep::createCannedResponse, acc(QStringLiteral("/canned_responses")), body);
 }
 
+QCoro::Task<> ChatwootApi::updateCannedResponse(qint64 id, QString shortCode, QString content) {
+    const QByteArray body =
+        OrderedJson::object({{QStringLiteral("short_code"), shortCode}, {QStringLiteral("content"), content}})
+            .toJson();
+    co_await call(ep::updateCannedResponse, acc(QStringLiteral("/canned_responses/%1").arg(id)), body);
+}
+
 QCoro::Task<> ChatwootApi::deleteCannedResponse(qint64 id) {
     co_await call(ep::deleteCannedResponse, acc(QStringLiteral("/canned_responses/%1").arg(id)));
 }
@@ -881,13 +890,19 @@ QCoro::Task<QStringList> ChatwootApi::labels() {
     co_return out;
 }
 
-QCoro::Task<> ChatwootApi::createLabel(QString title) {
+QCoro::Task<> ChatwootApi::createLabel(QString title, QString color) {
     const QByteArray body = OrderedJson::object({{QStringLiteral("title"), title},
-                                                 {QStringLiteral("color"), QStringLiteral("#6C5CE7")},
+                                                 {QStringLiteral("color"), color},
                                                  {QStringLiteral("description"), QString()},
                                                  {QStringLiteral("show_on_sidebar"), true}})
                                 .toJson();
     co_await call(ep::createLabel, acc(QStringLiteral("/labels")), body);
+}
+
+QCoro::Task<> ChatwootApi::updateLabel(qint64 id, QString title, QString color) {
+    const QByteArray body =
+        OrderedJson::object({{QStringLiteral("title"), title}, {QStringLiteral("color"), color}}).toJson();
+    co_await call(ep::updateLabel, acc(QStringLiteral("/labels/%1").arg(id)), body);
 }
 
 QCoro::Task<> ChatwootApi::deleteLabel(qint64 id) {

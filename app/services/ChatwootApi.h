@@ -111,11 +111,14 @@ public:
     QCoro::Task<> setInboxMembers(qint64 inboxId, QList<qint64> userIds);
     QCoro::Task<QJsonArray> cannedResponses();
     QCoro::Task<> createCannedResponse(QString shortCode, QString content);
+    QCoro::Task<> updateCannedResponse(qint64 id, QString shortCode, QString content);
     QCoro::Task<> deleteCannedResponse(qint64 id);
     QCoro::Task<QJsonArray> macros();
     QCoro::Task<QJsonArray> labelsFull();
     QCoro::Task<QStringList> labels();
-    QCoro::Task<> createLabel(QString title);
+    QCoro::Task<> createLabel(QString title, QString color = QStringLiteral("#6C5CE7"));
+    // The title and colour only: the rest of the label stays as the server has it.
+    QCoro::Task<> updateLabel(qint64 id, QString title, QString color);
     QCoro::Task<> deleteLabel(qint64 id);
 
     // One row of the endpoint tables: how the frame treats a request.

@@ -82,6 +82,17 @@ QString ownText(Operation operation) {
         return text("Falha ao salvar marcadores");
     case Operation::RunMacro:
         return text("Falha ao executar o macro");
+    case Operation::CreateCanned:
+    case Operation::CreateLabel:
+        return text("Falha ao criar");
+    case Operation::UpdateCanned:
+    case Operation::UpdateLabel:
+        return text("Falha ao salvar");
+    case Operation::DeleteCanned:
+    case Operation::DeleteLabel:
+        return text("Falha ao excluir");
+    case Operation::ListLabels:
+        return text("Erro ao listar marcadores.");
     }
     return {};
 }
@@ -107,6 +118,9 @@ QString failureText(Operation operation, const RequestError &failure) {
     case Operation::LoadLabels:
     case Operation::SaveLabels:
     case Operation::RunMacro:
+    // A removal's toast: the list stays as it was, whatever refused it.
+    case Operation::DeleteCanned:
+    case Operation::DeleteLabel:
         return ownText(operation);
     case Operation::ValidateServer:
         if (failure.unreachable())

@@ -47,6 +47,14 @@ enum class Operation {
     LoadLabels,
     SaveLabels,
     RunMacro,
+    // Administration
+    CreateCanned,
+    UpdateCanned,
+    DeleteCanned,
+    ListLabels,
+    CreateLabel,
+    UpdateLabel,
+    DeleteLabel,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

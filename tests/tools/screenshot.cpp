@@ -17,10 +17,12 @@
 #include "core/Navigator.h"
 #include "core/QavVozuApp.h"
 #include "screens/addserver/AddServerScreen.h"
+#include "screens/canned/CannedScreen.h"
 #include "screens/conversation/ConversationActions.h"
 #include "screens/conversation/ConversationScreen.h"
 #include "screens/conversation/MessageBubbleItem.h"
 #include "screens/conversation/MessageSelection.h"
+#include "screens/labels/LabelsScreen.h"
 #include "screens/servers/ServersScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/AppServices.h"
@@ -245,6 +247,12 @@ int main(int argc, char *argv[]) {
         if (!sim.start())
             return 1;
     }
+    // The canned responses screen: an account without any, and a list that did not load.
+    if (scene.startsWith(QLatin1String("workspace-canned-empty")))
+        sim.state().cannedResponses.clear();
+    if (scene.startsWith(QLatin1String("workspace-canned-failed")))
+        sim.script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/\\d+/canned_responses"),
+                   SimFault::status(500, R"({"error":"boom"})"));
     if (workspace) {
         ServerConfig s = TestSupport::seededServer(sim.baseUrl());
         // An agent who is not an administrator, in the account where the token has that role.
@@ -335,6 +343,50 @@ int main(int argc, char *argv[]) {
         // A menu entry whose screen this version does not have yet.
         if (scene.startsWith(QLatin1String("workspace-unavailable")))
             QTimer::singleShot(1800, &app, [] { Navigator::instance()->open(QStringLiteral("contacts")); });
+        // The labels screen with its counts, and its form ("-form") with a title that does not pass.
+        if (scene.startsWith(QLatin1String("workspace-labels"))) {
+            settle = 3600;
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("labels"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)}});
+            });
+            if (scene == QLatin1String("workspace-labels-form")) {
+                QTimer::singleShot(2800, &app, [&window] {
+                    auto *labels = findScreen<LabelsScreen>(window.contentItem());
+                    if (!labels)
+                        return;
+                    labels->create();
+                    labels->form()->setValue(QStringLiteral("title"), QStringLiteral("Cliente VIP!"));
+                    labels->form()->setValue(QStringLiteral("color"), QStringLiteral("#00B894"));
+                    labels->save();
+                });
+            }
+        }
+        // An administration screen over the workspace; "-form" with its dialog filled in and a
+        // field that does not pass, "-remove" with the removal's confirmation.
+        if (scene.startsWith(QLatin1String("workspace-canned"))) {
+            settle = 3200;
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("canned"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)}});
+            });
+            QTimer::singleShot(2600, &app, [&window, &scene] {
+                auto *canned = findScreen<CannedScreen>(window.contentItem());
+                if (!canned)
+                    return;
+                if (scene.startsWith(QLatin1String("workspace-canned-form"))) {
+                    canned->create();
+                    canned->form()->setValue(QStringLiteral("shortCode"), QStringLiteral("boasvindas"));
+                    canned->form()->setValue(QStringLiteral("content"), QStringLiteral("   "));
+                    canned->save();
+                } else if (scene.startsWith(QLatin1String("workspace-canned-remove"))) {
+                    canned->askRemove(
+                        canned->model()->records().value(0).value(QLatin1String("id")).toInteger());
+                }
+            });
+        }
         // The stored account is gone (removed on another start, say): the workspace's error.
         if (scene == QLatin1String("workspace-open-error")) {
             QTimer::singleShot(1800, &app, [&window] {

@@ -347,7 +347,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("escape");
         QTest::newRow("Contatos, back button") << "Contatos" << false;
-        QTest::newRow("Respostas, Escape") << "Respostas" << true;
+        QTest::newRow("Filas, Escape") << "Filas" << true;
     }
     void menuEntriesWithoutTheirScreenYet() {
         QFETCH(QString, entry);

@@ -237,12 +237,22 @@ const QList<RequestCase> &requestCases() {
              return a.createCannedResponse(QStringLiteral("pix"), QStringLiteral("Chave: 123"));
          },
          "POST", "/canned_responses", "", R"({"short_code":"pix","content":"Chave: 123"})"},
+        {"updateCannedResponse",
+         [](ChatwootApi &a) { return a.updateCannedResponse(2, QStringLiteral("pix"), s("Chave: 456")); },
+         "PATCH", "/canned_responses/2", "", R"({"short_code":"pix","content":"Chave: 456"})"},
         {"deleteCannedResponse", [](ChatwootApi &a) { return a.deleteCannedResponse(2); }, "DELETE",
          "/canned_responses/2", "", nullptr},
         {"macros", [](ChatwootApi &a) { return drop(a.macros()); }, "GET", "/macros", "", nullptr},
         {"labels", [](ChatwootApi &a) { return drop(a.labels()); }, "GET", "/labels", "", nullptr},
         {"createLabel", [](ChatwootApi &a) { return a.createLabel(QStringLiteral("pos_venda")); }, "POST",
          "/labels", "", R"({"title":"pos_venda","color":"#6C5CE7","description":"","show_on_sidebar":true})"},
+        {"createLabel with a colour",
+         [](ChatwootApi &a) { return a.createLabel(QStringLiteral("vip"), QStringLiteral("#00B894")); },
+         "POST", "/labels", "",
+         R"({"title":"vip","color":"#00B894","description":"","show_on_sidebar":true})"},
+        {"updateLabel",
+         [](ChatwootApi &a) { return a.updateLabel(2, QStringLiteral("vip"), QStringLiteral("#1F93FF")); },
+         "PATCH", "/labels/2", "", R"({"title":"vip","color":"#1F93FF"})"},
         {"deleteLabel", [](ChatwootApi &a) { return a.deleteLabel(2); }, "DELETE", "/labels/2", "", nullptr},
     };
     return cases;
@@ -342,6 +352,14 @@ const QList<FailureCase> &failureCases() {
         {"createCannedResponse",
          [](ChatwootApi &a) { return a.createCannedResponse(QStringLiteral("a"), QStringLiteral("b")); },
          "POST", "/canned_responses", 422, "Falha ao criar resposta (422)."},
+        {"updateCannedResponse",
+         [](ChatwootApi &a) { return a.updateCannedResponse(1, QStringLiteral("a"), QStringLiteral("b")); },
+         "PATCH", "/canned_responses/1", 422, "Falha ao salvar resposta (422)."},
+        // A removal the server did not make must not read as done.
+        {"deleteCannedResponse 404", [](ChatwootApi &a) { return a.deleteCannedResponse(1); }, "DELETE",
+         "/canned_responses/1", 404, "Falha ao excluir resposta (404)."},
+        {"deleteCannedResponse 500", [](ChatwootApi &a) { return a.deleteCannedResponse(1); }, "DELETE",
+         "/canned_responses/1", 500, "Falha ao excluir resposta (500)."},
         {"macros", [](ChatwootApi &a) { return drop(a.macros()); }, "GET", "/macros", 500,
          "Erro ao carregar macros."},
         {"labelsFull", [](ChatwootApi &a) { return drop(a.labelsFull()); }, "GET", "/labels", 500,
@@ -350,6 +368,11 @@ const QList<FailureCase> &failureCases() {
          "Erro ao listar marcadores."},
         {"createLabel", [](ChatwootApi &a) { return a.createLabel(QStringLiteral("x")); }, "POST", "/labels",
          422, "Falha ao criar marcador (422)."},
+        {"updateLabel",
+         [](ChatwootApi &a) { return a.updateLabel(1, QStringLiteral("x"), QStringLiteral("#000000")); },
+         "PATCH", "/labels/1", 422, "Falha ao salvar marcador (422)."},
+        {"deleteLabel 401", [](ChatwootApi &a) { return a.deleteLabel(1); }, "DELETE", "/labels/1", 401,
+         "Falha ao excluir marcador (401)."},
     };
     return cases;
 }
@@ -467,11 +490,6 @@ private Q_SLOTS:
         QTest::newRow("setTeamMembers")
             << Call([](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }) << "PATCH"
             << "/teams/1/team_members";
-        QTest::newRow("deleteCannedResponse")
-            << Call([](ChatwootApi &a) { return a.deleteCannedResponse(1); }) << "DELETE"
-            << "/canned_responses/1";
-        QTest::newRow("deleteLabel") << Call([](ChatwootApi &a) { return a.deleteLabel(1); }) << "DELETE"
-                                     << "/labels/1";
     }
     void operationsThatAcceptAnyStatusDoNotFail() {
         QFETCH(Call, call);

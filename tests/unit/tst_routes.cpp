@@ -1,6 +1,7 @@
 // The route table: what the workspace menu lists for whom and under which search, and which page
 // each route opens with which properties.
 #include "core/Icons.h"
+#include "core/Navigator.h"
 #include "core/Routes.h"
 
 #include <QFile>
@@ -82,11 +83,13 @@ private Q_SLOTS:
         QTest::newRow("conversation") << "conversation"
                                       << "screens/workspace/ConversationPane.qml" << QString();
         QTest::newRow("contacts, not in this version") << "contacts" << unavailable << "Contatos";
-        QTest::newRow("labels, not in this version") << "labels" << unavailable << "Marcadores";
+        QTest::newRow("labels") << "labels"
+                                << "screens/labels/LabelsPage.qml" << QString();
         QTest::newRow("teams, not in this version") << "teams" << unavailable << "Filas";
         QTest::newRow("agents, not in this version") << "agents" << unavailable << "Agentes";
         QTest::newRow("inboxes, not in this version") << "inboxes" << unavailable << "Inboxes";
-        QTest::newRow("canned, not in this version") << "canned" << unavailable << "Respostas";
+        QTest::newRow("canned") << "canned"
+                                << "screens/canned/CannedPage.qml" << QString();
         QTest::newRow("settings, not in this version") << "settings" << unavailable << "Ajustes";
         QTest::newRow("conversations is an action") << "conversations" << QString() << QString();
         QTest::newRow("switch account is an action") << "switchAccount" << QString() << QString();
@@ -104,12 +107,43 @@ private Q_SLOTS:
         }
         QCOMPARE(url, QUrl(QStringLiteral("qrc:/qt/qml/QavVozu/") + page));
         QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
-        // The caller's parameters pass through; a stand-in page also learns whose place it takes.
+        // The caller's parameters pass through; a stand-in page learns whose place it takes, and
+        // only that (it has no property for the missing screen's parameters).
         const QVariantMap params{{QStringLiteral("conversationId"), 12}};
-        QVariantMap expected = params;
-        if (!title.isEmpty())
-            expected.insert(QStringLiteral("title"), title);
+        const QVariantMap expected = title.isEmpty() ? params : QVariantMap{{QStringLiteral("title"), title}};
         QCOMPARE(Routes::propertiesOf(route, params), expected);
+    }
+
+    // An administrators' screen opens only from an administrator's workspace: the menu leaves its
+    // entry out for others, and an open asked for anyway (a stale binding, a shortcut) is refused.
+    void administratorsRoutesRefuseOthers_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("isAdmin"); // the workspace's; invalid: no workspace given
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("canned, administrator") << "canned" << QVariant(true) << true;
+        QTest::newRow("canned, agent") << "canned" << QVariant(false) << false;
+        QTest::newRow("canned, no workspace") << "canned" << QVariant() << false;
+        QTest::newRow("labels, agent") << "labels" << QVariant(false) << false;
+        QTest::newRow("settings, agent") << "settings" << QVariant(false) << true;
+        QTest::newRow("servers, no workspace") << "servers" << QVariant() << true;
+    }
+    void administratorsRoutesRefuseOthers() {
+        QFETCH(QString, route);
+        QFETCH(QVariant, isAdmin);
+        QFETCH(bool, opens);
+        QObject workspace;
+        QVariantMap params;
+        if (isAdmin.isValid()) {
+            workspace.setProperty("isAdmin", isAdmin);
+            params.insert(QStringLiteral("workspace"), QVariant::fromValue(&workspace));
+        }
+        QCOMPARE(Routes::admits(route, params), opens);
+        QSignalSpy pushed(Navigator::instance(), &Navigator::pushRequested);
+        QSignalSpy replaced(Navigator::instance(), &Navigator::replaceAllRequested);
+        QCOMPARE(Navigator::instance()->open(route, params), opens);
+        QCOMPARE(pushed.size(), opens ? 1 : 0);
+        QCOMPARE(Navigator::instance()->replaceAll(route, params), opens);
+        QCOMPARE(replaced.size(), opens ? 1 : 0);
     }
 };
 

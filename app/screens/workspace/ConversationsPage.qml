@@ -92,7 +92,7 @@ Page {
             Navigator.replaceAll("servers");
             break;
         default:
-            Navigator.open(route);
+            Navigator.open(route, { workspace: workspace });
             break;
         }
     }

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The list of a list page; its rows (ListRow) report a record opened with `activated`.
+ListView {
+    signal activated(var id)
+}

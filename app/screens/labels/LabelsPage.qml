@@ -1,0 +1,44 @@
+import QtQuick
+import QavVozu
+
+// The account's labels: a badge in each label's colour, its title, and how many open or pending
+// conversations and contacts carry it; a row opens its form, the bin asks before removing.
+ListPage {
+    id: page
+    objectName: "labelsPage"
+    // The workspace that opens the screen (its session).
+    property ConversationsScreen workspace
+    readonly property LabelsScreen labels: LabelsScreen {
+        session: page.workspace ? page.workspace.session : null
+    }
+    screen: labels
+    title: qsTr("Marcadores")
+    emptyText: qsTr("Nenhum marcador criado")
+    searchHint: qsTr("Buscar marcador")
+    addText: qsTr("Novo marcador")
+
+    // The rows reach the page by its id.
+    // qmllint disable unqualified
+    delegate: ListRow {
+        id: row
+        required property string name
+        required property color color
+        required property bool countsKnown
+        required property int conversations
+        required property int contacts
+        objectName: "labelRow"
+        title: row.name
+        subtitle: row.countsKnown ? qsTr("%1 conversas · %2 contatos").arg(row.conversations).arg(row.contacts)
+                                  : qsTr("contando…")
+        iconSource: Icons.url("sell")
+        iconColor: row.color.valid ? row.color : QavTheme.primary
+        IconButton {
+            objectName: "removeButton"
+            tip: qsTr("Excluir")
+            tint: QavTheme.grey
+            icon.source: Icons.url("delete")
+            onClicked: page.labels.askRemove(row.recordId)
+        }
+    }
+    // qmllint enable unqualified
+}

@@ -1,0 +1,84 @@
+#include "FormModel.h"
+
+#include <QCoreApplication>
+
+FormModel::FormModel(QList<Field> fields, QObject *parent)
+    : QObject(parent)
+    , m_fields(std::move(fields)) {}
+
+QVariantList FormModel::fieldList() const {
+    QVariantList out;
+    for (const Field &f : m_fields)
+        out.append(QVariantMap{{QStringLiteral("key"), f.key},
+                               {QStringLiteral("type"), int(f.type)},
+                               {QStringLiteral("label"), f.label},
+                               {QStringLiteral("hint"), f.hint},
+                               {QStringLiteral("prefix"), f.prefix},
+                               {QStringLiteral("required"), f.required},
+                               {QStringLiteral("maxLength"), f.maxLength}});
+    return out;
+}
+
+void FormModel::begin(const QString &title, const QString &saveText, const QVariantMap &values,
+                      qint64 recordId) {
+    m_title = title;
+    m_saveText = saveText;
+    m_recordId = recordId;
+    m_values.clear();
+    for (const Field &f : std::as_const(m_fields))
+        m_values.insert(f.key, values.value(f.key).toString());
+    m_errors.clear();
+    m_failure.clear();
+    m_busy = false;
+    Q_EMIT openedChanged();
+    Q_EMIT valuesChanged();
+    Q_EMIT errorsChanged();
+    Q_EMIT failureChanged();
+    Q_EMIT busyChanged();
+}
+
+void FormModel::setValue(const QString &key, const QString &value) {
+    if (!m_values.contains(key) || m_values.value(key).toString() == value)
+        return;
+    m_values.insert(key, value);
+    Q_EMIT valuesChanged();
+    // What the agent corrects stops being wrong until the next try.
+    if (m_errors.remove(key) > 0)
+        Q_EMIT errorsChanged();
+}
+
+QString FormModel::problem(const Field &field, const QString &value) {
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return field.required ? QCoreApplication::translate("FormModel", "Preencha este campo.") : QString();
+    if (field.maxLength > 0 && text.size() > field.maxLength)
+        return QCoreApplication::translate("FormModel", "Use no máximo %n caracteres.", nullptr,
+                                           field.maxLength);
+    return field.check ? field.check(text) : QString();
+}
+
+bool FormModel::validate() {
+    QVariantMap errors;
+    for (const Field &f : std::as_const(m_fields))
+        if (const QString p = problem(f, value(f.key)); !p.isEmpty())
+            errors.insert(f.key, p);
+    if (errors != m_errors) {
+        m_errors = errors;
+        Q_EMIT errorsChanged();
+    }
+    return errors.isEmpty();
+}
+
+void FormModel::setBusy(bool busy) {
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+void FormModel::setFailure(const QString &failure) {
+    if (m_failure == failure)
+        return;
+    m_failure = failure;
+    Q_EMIT failureChanged();
+}

@@ -1,0 +1,218 @@
+// The administration screens as the agent reaches them: from the workspace menu, with the
+// keyboard and the mouse, over the seeded simulator.
+#include "ChatwootSim.h"
+#include "TestSupport.h"
+#include "core/AppStartup.h"
+#include "core/Navigator.h"
+#include "screens/canned/CannedScreen.h"
+#include "screens/workspace/ConversationsScreen.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
+Q_IMPORT_QML_PLUGIN(QavStylePlugin)
+
+class TestAdminView : public QObject {
+    Q_OBJECT
+    TestSupport::AppWindow m_app;
+
+    QList<QQuickItem *> all(const QString &name) const {
+        return TestSupport::visibleItems(m_app.window->contentItem(), name);
+    }
+    QQuickItem *one(const QString &name) const { return all(name).value(0); }
+    // Items of open popups, which live in the window's overlay under the content item.
+    QQuickItem *popupItem(const QString &name) const { return one(name); }
+    // The text of the shown item with this name; empty while there is none.
+    QString textOf(const QString &name) const {
+        QQuickItem *item = one(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    QQuickItem *stack() const { return Navigator::instance()->stack(); }
+    ConversationsScreen *workspace() const {
+        QQuickItem *p = one(QStringLiteral("conversationsPage"));
+        return p ? p->findChild<ConversationsScreen *>() : nullptr;
+    }
+    void click(QQuickItem *item) {
+        QVERIFY(item);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        QVERIFY(TestSupport::clickWhenStill(m_app.window.get(), item));
+    }
+    void key(Qt::Key k) { QTest::keyClick(m_app.window.get(), k); }
+    void type(const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(m_app.window.get(), c.toLatin1());
+    }
+    QQuickItem *focused() const { return m_app.window->activeFocusItem(); }
+    CannedScreen *canned() const {
+        QQuickItem *p = one(QStringLiteral("cannedPage"));
+        return p ? p->findChild<CannedScreen *>() : nullptr;
+    }
+    QStringList rowTitles() const {
+        QStringList out;
+        for (QQuickItem *row : all(QStringLiteral("cannedRow")))
+            out.append(row->property("title").toString());
+        return out;
+    }
+    void openCanned() {
+        QVERIFY(Navigator::instance()->open(
+            QStringLiteral("canned"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
+        QTRY_VERIFY(canned());
+        QTRY_VERIFY(!all(QStringLiteral("cannedRow")).isEmpty());
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppStartup::prepareRuntime(); }
+    void init() {
+        QVERIFY(m_app.showWorkspace());
+        QTRY_VERIFY_WITH_TIMEOUT(workspace() && !all(QStringLiteral("conversationTile")).isEmpty(), 10000);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+    }
+    void cleanup() { m_app.close(); }
+
+    // From the menu to the screen and back: the rows are the account's, "/" before each code.
+    void opensFromTheMenu() {
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        type(QStringLiteral("resp"));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = [&] {
+            for (QQuickItem *c : all(QStringLiteral("menuCard")))
+                if (c->property("text").toString() == QStringLiteral("Respostas"))
+                    return c;
+            return static_cast<QQuickItem *>(nullptr);
+        }()));
+        click(entry);
+        QTRY_VERIFY(canned());
+        QTRY_VERIFY(!all(QStringLiteral("cannedRow")).isEmpty());
+        QCOMPARE(textOf(QStringLiteral("listTitle")), QStringLiteral("Respostas prontas"));
+        QStringList expected;
+        for (const SimCannedResponse &c : m_app.sim->state().cannedResponses)
+            if (c.accountId == 1)
+                expected.append(QLatin1Char('/') + c.shortCode);
+        QTRY_COMPARE(rowTitles(), expected);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+    }
+
+    // The search field has the keyboard first; Down enters the rows, Enter opens the current
+    // one's form, Escape closes the form and then the screen.
+    void keyboard() {
+        openCanned();
+        QTRY_COMPARE(focused(), one(QStringLiteral("searchField")));
+        type(QStringLiteral("boleto"));
+        QTRY_COMPARE(rowTitles(), QStringList{QStringLiteral("/boleto")});
+        key(Qt::Key_Down);
+        QQuickItem *list = one(QStringLiteral("recordList"));
+        QTRY_VERIFY(list->hasActiveFocus());
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(canned()->form()->value(QStringLiteral("shortCode")), QStringLiteral("boleto"));
+        QVERIFY(canned()->form()->editing());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!popupItem(QStringLiteral("formSave")));
+        QCOMPARE(stack()->property("depth").toInt(), 2);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+    }
+
+    // A new response through the dialog: typed, saved with the button, the dialog closes and the
+    // list shows it; a failed save leaves the dialog open with the sentence and the typed text.
+    void createThroughTheDialog() {
+        openCanned();
+        click(one(QStringLiteral("addButton")));
+        QTRY_VERIFY(popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(focused(), popupItem(QStringLiteral("field_shortCode")));
+        // The short code of an existing response: the server refuses it.
+        type(QStringLiteral("boleto"));
+        click(popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(textOf(QStringLiteral("error_content")), QStringLiteral("Preencha este campo."));
+        QCOMPARE(
+            m_app.sim
+                ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/1/canned_responses"))
+                .size(),
+            0);
+        click(popupItem(QStringLiteral("field_content")));
+        type(QStringLiteral("Segunda via"));
+        QTRY_VERIFY(!popupItem(QStringLiteral("error_content")));
+        click(popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(textOf(QStringLiteral("formFailure")), QStringLiteral("Falha ao criar resposta (422)."));
+        QCOMPARE(textOf(QStringLiteral("field_shortCode")), QStringLiteral("boleto"));
+        QCOMPARE(textOf(QStringLiteral("field_content")), QStringLiteral("Segunda via"));
+
+        click(popupItem(QStringLiteral("field_shortCode")));
+        type(QStringLiteral("2"));
+        click(popupItem(QStringLiteral("formSave")));
+        QTRY_VERIFY(!popupItem(QStringLiteral("formSave")));
+        QTRY_VERIFY(rowTitles().contains(QStringLiteral("/boleto2")));
+        QTRY_COMPARE(textOf(QStringLiteral("toast")), QStringLiteral("Resposta criada"));
+    }
+
+    // The labels screen from the menu: a row per label of the account, its counts once they have
+    // arrived ("contando…" before).
+    void labelsFromTheMenu() {
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        type(QStringLiteral("marc"));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = [&] {
+            for (QQuickItem *c : all(QStringLiteral("menuCard")))
+                if (c->property("text").toString() == QStringLiteral("Marcadores"))
+                    return c;
+            return static_cast<QQuickItem *>(nullptr);
+        }()));
+        click(entry);
+        QTRY_VERIFY(one(QStringLiteral("labelsPage")));
+        QStringList expected;
+        for (const SimLabel &l : m_app.sim->state().labels)
+            if (l.accountId == 1)
+                expected.append(l.title);
+        QTRY_VERIFY(!expected.isEmpty());
+        QTRY_COMPARE(int(all(QStringLiteral("labelRow")).size()), int(expected.size()));
+        QStringList titles;
+        for (QQuickItem *row : all(QStringLiteral("labelRow")))
+            titles.append(row->property("title").toString());
+        QCOMPARE(titles, expected);
+        QTRY_VERIFY([&] {
+            for (QQuickItem *row : all(QStringLiteral("labelRow")))
+                if (!row->property("subtitle").toString().endsWith(QStringLiteral(" contatos")))
+                    return false;
+            return true;
+        }());
+    }
+
+    // "Cancelar" in the confirmation sends nothing; "Excluir" removes the row.
+    void removeAsksFirst() {
+        openCanned();
+        const int before = int(all(QStringLiteral("cannedRow")).size());
+        click(all(QStringLiteral("removeButton")).first());
+        QTRY_VERIFY(popupItem(QStringLiteral("confirmText")));
+        QCOMPARE(textOf(QStringLiteral("confirmText")),
+                 QStringLiteral("Excluir \"%1\"?").arg(rowTitles().first()));
+        click(popupItem(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!popupItem(QStringLiteral("confirmText")));
+        QCOMPARE(m_app.sim
+                     ->requestsTo(QStringLiteral("DELETE"),
+                                  QStringLiteral("/api/v1/accounts/1/canned_responses/\\d+"))
+                     .size(),
+                 0);
+
+        click(all(QStringLiteral("removeButton")).first());
+        QTRY_VERIFY(popupItem(QStringLiteral("confirmButton")));
+        click(popupItem(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(int(all(QStringLiteral("cannedRow")).size()), before - 1);
+        QCOMPARE(m_app.sim
+                     ->requestsTo(QStringLiteral("DELETE"),
+                                  QStringLiteral("/api/v1/accounts/1/canned_responses/\\d+"))
+                     .size(),
+                 1);
+    }
+};
+
+QTEST_MAIN(TestAdminView)
+#include "tst_adminview.moc"
