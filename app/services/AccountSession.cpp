@@ -21,9 +21,8 @@ AccountSession::~AccountSession() {
 
 QCoro::Task<ServerConfig> AccountSession::refreshProfile() {
     QPointer<AccountSession> self(this);
-    const std::shared_ptr<QNetworkAccessManager> network = m_network; // outlives a disposal
-    const ProfileResult profile = co_await ChatwootApi::validate(m_server.baseUrl(), m_server.token,
-                                                                 network.get(), m_options.timeoutScale);
+    const ProfileResult profile =
+        co_await ChatwootApi::validate(m_server.baseUrl(), m_server.token, m_network, m_options.timeoutScale);
     if (!self || m_disposed)
         co_return ServerConfig();
     ServerConfig record = m_server;

@@ -167,9 +167,9 @@ QNetworkRequest request(const QUrl &url, const QByteArray &token, bool jsonConte
 
 // One HTTP exchange bounded by `timeoutSeconds` from issue to the complete answer. TLS errors
 // are left unhandled, so a bad certificate ends the exchange like any connection failure.
-QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
-                                 QByteArray body, QHttpMultiPart *multipart, int timeoutSeconds,
-                                 double scale) {
+QCoro::Task<Answer> exchangeOnce(std::shared_ptr<QNetworkAccessManager> nam, QNetworkRequest req,
+                                 QByteArray verb, QByteArray body, QHttpMultiPart *multipart,
+                                 int timeoutSeconds, double scale) {
     QNetworkReply *raw =
         multipart ? nam->sendCustomRequest(req, verb, multipart) : nam->sendCustomRequest(req, verb, body);
     std::unique_ptr<QNetworkReply> reply(raw);
@@ -209,7 +209,9 @@ QCoro::Task<Answer> exchangeOnce(QNetworkAccessManager *nam, QNetworkRequest req
 }
 
 // The exchange, repeated once after the wait a 429 answer asks for; a second 429 is the answer.
-QCoro::Task<Answer> exchange(QNetworkAccessManager *nam, QNetworkRequest req, QByteArray verb,
+// The exchange holds its manager: a manager that went first would delete the reply under a
+// frame still waiting on it, and the frame would never finish (or read freed memory).
+QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> nam, QNetworkRequest req, QByteArray verb,
                              QByteArray body, FormBuilder form, int timeoutSeconds, double scale) {
     if (!nam) // a closed client sends nothing
         throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("client closed"), false);
@@ -408,8 +410,8 @@ QString ChatwootApi::contentTypeFor(const QString &path) {
     return {};
 }
 
-QNetworkAccessManager *ChatwootApi::network() const {
-    return m_closed ? nullptr : m_nam.get();
+std::shared_ptr<QNetworkAccessManager> ChatwootApi::network() const {
+    return m_closed ? nullptr : m_nam;
 }
 
 QUrl ChatwootApi::acc(const QString &path, const QUrlQuery &query) const {
@@ -430,13 +432,11 @@ QCoro::Task<QByteArray> ChatwootApi::call(const Endpoint &e, QUrl url, std::opti
 
 // ---- Profile ----
 
-QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token, QNetworkAccessManager *network,
+QCoro::Task<ProfileResult> ChatwootApi::validate(QString url, QString token,
+                                                 std::shared_ptr<QNetworkAccessManager> network,
                                                  double timeoutScale) {
-    std::unique_ptr<QNetworkAccessManager> own;
-    if (!network) {
-        own = std::make_unique<QNetworkAccessManager>();
-        network = own.get();
-    }
+    if (!network)
+        network = std::make_shared<QNetworkAccessManager>();
     const QString address = normalize(url) + QLatin1String("/api/v1/profile");
     Answer a;
     try {

@@ -55,8 +55,9 @@ public:
 
     // Profile
     // Over `network` when given, else over a manager of its own.
-    static QCoro::Task<ProfileResult>
-    validate(QString url, QString token, QNetworkAccessManager *network = nullptr, double timeoutScale = 1.0);
+    static QCoro::Task<ProfileResult> validate(QString url, QString token,
+                                               std::shared_ptr<QNetworkAccessManager> network = nullptr,
+                                               double timeoutScale = 1.0);
     QCoro::Task<QString> myAvailability();
     QCoro::Task<> setAvailability(QString availability);
 
@@ -134,7 +135,7 @@ private:
     // The account-scoped address of `path`, with the query if one is given.
     QUrl acc(const QString &path, const QUrlQuery &query = {}) const;
     // Null once closed, which makes the exchange fail before sending.
-    QNetworkAccessManager *network() const;
+    std::shared_ptr<QNetworkAccessManager> network() const;
     // Sends one request under the frame's rules and gives the body of an accepted answer.
     QCoro::Task<QByteArray> call(const Endpoint &endpoint, QUrl url,
                                  std::optional<QByteArray> body = std::nullopt);

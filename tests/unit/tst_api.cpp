@@ -612,6 +612,22 @@ private Q_SLOTS:
         QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).network);
     }
 
+    // An answer on its way still arrives when the client and its network manager are let go
+    // (a closed account whose screens still wait on a count): the exchange keeps the manager.
+    void anAnswerOutlivesItsClient() {
+        m_sim->script(QStringLiteral("POST"), QStringLiteral(".*/contacts/filter"), SimFault::delay(200));
+        QEventLoop loop;
+        Outcome out;
+        bool done = false;
+        qint64 count = -1;
+        auto waiting =
+            capture(keep(m_api->countContactsByLabel(QStringLiteral("vip")), &count), &out, &loop, &done);
+        m_api.reset();
+        QTRY_VERIFY(done);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QVERIFY(count >= 0);
+    }
+
     // The time-out runs over the whole exchange: an answer that keeps trickling in, a byte at a
     // time well within any idle limit, still ends when the time is up.
     void aTrickledAnswerTimesOut() {
