@@ -64,7 +64,7 @@ constexpr E deleteContact{"DELETE", 20, OkNoContent, "Falha ao excluir contato (
 constexpr E searchContacts{"GET", 20, Ok, "Erro ao buscar contatos."};
 constexpr E listContacts{"GET", 20, Ok, "Erro ao listar contatos."};
 constexpr E filterContacts{"POST", 20, Ok, "Erro ao filtrar contatos."};
-constexpr E countContacts{"POST", 20, Any, nullptr};
+constexpr E countContacts{"POST", 20, Ok, nullptr};
 constexpr E contactLabels{"GET", 20, Ok, "Erro ao carregar marcadores do contato."};
 constexpr E setContactLabels{"POST", 20, Ok, "Falha ao salvar marcadores ({code})."};
 constexpr E customFields{"GET", 20, Ok, "Erro ao carregar campos."};
@@ -695,12 +695,13 @@ QCoro::Task<QJsonArray> ChatwootApi::filterContactsByLabel(QString label) {
 }
 
 QCoro::Task<qint64> ChatwootApi::countContactsByLabel(QString label) {
-    const Answer a = co_await exchange(
-        network(), request(acc(QStringLiteral("/contacts/filter")), m_token, true), QByteArrayLiteral("POST"),
-        equalsFilter(QStringLiteral("labels"), OrderedJson(label)), nullptr, ep::countContacts.timeoutSeconds,
-        m_timeoutScale);
+    const QUrl url = acc(QStringLiteral("/contacts/filter"));
+    const Answer a = co_await exchange(network(), request(url, m_token, true), QByteArrayLiteral("POST"),
+                                       equalsFilter(QStringLiteral("labels"), OrderedJson(label)), nullptr,
+                                       ep::countContacts.timeoutSeconds, m_timeoutScale);
+    // A refused count is no count: read as 0 it would show a label without contacts.
     if (a.status != 200)
-        co_return 0;
+        refuse(ep::countContacts, url, a.status);
     const QJsonValue count =
         bodyObject(a.body).value(QLatin1String("meta")).toObject().value(QLatin1String("count"));
     co_return json::intOr(count);

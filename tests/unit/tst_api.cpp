@@ -541,8 +541,11 @@ private Q_SLOTS:
     }
 
     void lenientReadsAnswerDefaults() {
+        // A count the server refused is a failure, not 0; one without its number reads 0.
         qint64 count = -1;
         answer(QStringLiteral("POST"), QStringLiteral("/contacts/filter"), 500, "{}");
+        QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).refused);
+        answer(QStringLiteral("POST"), QStringLiteral("/contacts/filter"), 200, "{}");
         QVERIFY(run(m_api->countContactsByLabel(QStringLiteral("vip")), &count).ok);
         QCOMPARE(count, 0);
         QString availability;

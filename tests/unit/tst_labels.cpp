@@ -186,6 +186,35 @@ private Q_SLOTS:
             QVERIFY(!r.queryValues(QStringLiteral("labels[]")).contains(QString()));
     }
 
+    // The counts of many labels are asked a few labels at a time; failed counts leave their
+    // labels without, and the others still come.
+    void countsOfManyLabelsDespiteFailures() {
+        auto &state = m_sim->state();
+        for (int i = 0; i < 10; ++i) {
+            SimLabel l;
+            l.id = state.nextId("labels");
+            l.accountId = m_session->account().id;
+            l.title = QStringLiteral("extra_%1").arg(i);
+            state.labels.append(l);
+        }
+        m_sim->script(QStringLiteral("POST"), QStringLiteral(".*/contacts/filter"),
+                      SimFault::status(500, R"({"error":"boom"})"), 4);
+        LabelsScreen screen;
+        screen.setSession(m_session.get());
+        QTRY_VERIFY(screen.rows()->count() > 0);
+        const int titled = int(stored().size());
+        const auto known = [&] {
+            int n = 0;
+            for (int row = 0; row < screen.model()->count(); ++row)
+                n += role(screen, row, "countsKnown").toBool() ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE(known(), titled - 4);
+        // Every label was asked about once.
+        QTRY_COMPARE(m_sim->answeredTo(QStringLiteral("POST"), QStringLiteral(".*/contacts/filter")).size(),
+                     titled);
+    }
+
     // Only a 2xx removes; a refusal is "Falha ao excluir" and the list as it was.
     void removeRefused() {
         LabelsScreen screen;

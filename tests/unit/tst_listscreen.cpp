@@ -159,6 +159,31 @@ private Q_SLOTS:
         QCOMPARE(ids(rows).mid(0, shown.size()), shown);
     }
 
+    // Under a query, a reload's changes are searched as the records now read, wherever the
+    // reload moved, inserted or removed them.
+    void searchFollowsChangedRecords() {
+        DeclaredListModel model(roles());
+        RecordFilterModel rows;
+        rows.setSourceModel(&model);
+        rows.setSearchRoles({"name", "text"});
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.merge(QJsonArray{rec(1, QStringLiteral("a"), QStringLiteral("pix")),
+                               rec(2, QStringLiteral("b"), QStringLiteral("boleto"))});
+        rows.setQuery(QStringLiteral("pix"));
+        QCOMPARE(ids(rows), (QList<qint64>{1}));
+        // Moved and changed, as many rows as before.
+        model.merge(QJsonArray{rec(2, QStringLiteral("b"), QStringLiteral("Pix")),
+                               rec(1, QStringLiteral("a"), QStringLiteral("boleto"))});
+        QCOMPARE(ids(rows), (QList<qint64>{2}));
+        // One gone, one new in its place.
+        model.merge(QJsonArray{rec(2, QStringLiteral("b"), QStringLiteral("Pix")),
+                               rec(3, QStringLiteral("c"), QStringLiteral("pix"))});
+        QCOMPARE(ids(rows), (QList<qint64>{2, 3}));
+        model.merge(QJsonArray{rec(2, QStringLiteral("b"), QStringLiteral("boleto")),
+                               rec(3, QStringLiteral("c"), QStringLiteral("PÍX"))});
+        QCOMPARE(ids(rows), (QList<qint64>{3}));
+    }
+
     // First load: the spinner while it runs, then the rows; an account without records shows the
     // empty state, not the spinner and not an error.
     void firstLoadAndEmpty() {

@@ -3,6 +3,7 @@
 #include "services/ChatwootApi.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -71,15 +72,31 @@ QColor LabelsScreen::colorOf(const QString &text) {
 }
 
 void LabelsScreen::loaded() {
+    m_countQueue.clear();
     for (const QJsonObject &r : model()->records())
         if (!title(r).isEmpty())
-            countTask(RecordListModel::idOf(r), title(r));
+            m_countQueue.append({RecordListModel::idOf(r), title(r)});
+    startCounts();
+}
+
+void LabelsScreen::startCounts() {
+    // A few labels at a time: hundreds of labels would otherwise send three times as many
+    // requests at once, against the server's rate limit, and hold the list's first frame.
+    constexpr int kAtOnce = 4;
+    while (m_countsRunning < kAtOnce && !m_countQueue.isEmpty()) {
+        const QPair<qint64, QString> next = m_countQueue.takeFirst();
+        ++m_countsRunning;
+        countTask(next.first, next.second);
+    }
 }
 
 QCoro::Task<> LabelsScreen::countTask(qint64 id, QString label) {
     const std::shared_ptr<ChatwootApi> client = api();
-    if (!client)
+    if (!client) {
+        --m_countsRunning;
         co_return;
+    }
+    QPointer<LabelsScreen> self(this);
     auto both = [](std::shared_ptr<ChatwootApi> api, QString label) -> QCoro::Task<QPair<qint64, qint64>> {
         // Both asked at once; the pair is known when both have answered.
         auto conversations = api->countConversationsByLabel(label);
@@ -95,6 +112,10 @@ QCoro::Task<> LabelsScreen::countTask(qint64 id, QString label) {
                                        model()->refresh(id);
                                    });
     co_await std::move(request);
+    if (!self)
+        co_return;
+    --m_countsRunning;
+    startCounts();
 }
 
 void LabelsScreen::create() {

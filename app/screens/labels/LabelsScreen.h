@@ -32,8 +32,12 @@ protected:
     void loaded() override;
 
 private:
+    void startCounts();
     QCoro::Task<> countTask(qint64 id, QString title);
 
     // Title → (conversations, contacts); kept across reloads, overwritten as new counts arrive.
     QHash<QString, QPair<qint64, qint64>> m_counts;
+    // Labels (id, title) whose counts are still to be asked, in list order, and how many are asked now.
+    QList<QPair<qint64, QString>> m_countQueue;
+    int m_countsRunning = 0;
 };
