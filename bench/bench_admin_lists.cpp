@@ -2,7 +2,8 @@
 //   (a) From binding the page's screen to its session to the first frame that shows the rows,
 //       beside one round trip of the same list request (the goal: at most twice that).
 //   (b) A keystroke in the search field to the frame that shows the filtered rows (the goal:
-//       at most 4 ms), typed and erased a character at a time.
+//       at most 4 ms), typed and erased a character at a time, once the screen's own requests
+//       are done; on the offscreen platform with no idle time before a frame.
 // Each list page is made from its route, as the menu makes it, in a window of its own.
 //   bench_admin_lists [rounds]   (default 5)
 #include "BenchSupport.h"
@@ -14,6 +15,7 @@
 #include "services/AccountSession.h"
 #include "services/ChatwootApi.h"
 
+#include "core/RequestRunner.h"
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -196,6 +198,17 @@ bool benchKind(QQmlEngine &engine, QQuickWindow &window, const QString &route, i
         else
             firstFrames.append(shown);
 
+        // The keystrokes are timed once the screen's own requests (a label's counts) are done.
+        QElapsedTimer settled;
+        settled.start();
+        if (!spinUntil([&] { return page.screen->requests()->busyMap().isEmpty(); }, 120000)) {
+            err << route << ": requests still running after two minutes\n";
+            return false;
+        }
+        if (i == 0)
+            out << route << ": the screen's requests done " << ms(double(settled.nsecsElapsed()) / 1e6)
+                << " after the first frame\n";
+
         // Typed into the field that holds the keyboard, then erased.
         const QString typed = QStringLiteral("vip_tr");
         for (const QChar c : typed)
@@ -228,6 +241,9 @@ bool benchKind(QQmlEngine &engine, QQuickWindow &window, const QString &route, i
 } // namespace
 
 int main(int argc, char **argv) {
+    // A frame follows its request at once, not after the offscreen platform's idle time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     WindowBench bench(argc, argv);
     const int rounds = bench.count(5);
     QQmlEngine engine;
