@@ -22,6 +22,9 @@ ItemDelegate {
     highlighted: ListView.isCurrentItem && ListView.view.activeFocus
     padding: 0
     Accessible.name: row.title
+    // A pooled row is only culled by the view: hidden, it can take no click, focus or reading.
+    ListView.onPooled: row.visible = false
+    ListView.onReused: row.visible = true
     onClicked: {
         ListView.view.currentIndex = row.index;
         (ListView.view as RecordListView)?.activated(row.recordId);
