@@ -53,15 +53,26 @@ void RecordListModel::merge(const QJsonArray &records) {
         end = first - 1;
     }
 
+    QSet<qint64> present;
+    present.reserve(m_rows.size());
+    for (const QJsonObject &r : std::as_const(m_rows))
+        present.insert(idOf(r));
     for (int i = 0; i < incoming.size(); ++i) {
         const QJsonObject &r = incoming.at(i);
-        const int found = rowOf(idOf(r), i);
-        if (found < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, r);
+        if (!present.contains(idOf(r))) {
+            // New records side by side arrive as one insertion: a first load of hundreds is one
+            // signal to the views, not hundreds.
+            int end = i;
+            while (end + 1 < incoming.size() && !present.contains(idOf(incoming.at(end + 1))))
+                ++end;
+            beginInsertRows({}, i, end);
+            for (int k = i; k <= end; ++k)
+                m_rows.insert(k, incoming.at(k));
             endInsertRows();
+            i = end;
             continue;
         }
+        const int found = rowOf(idOf(r), i);
         if (found > i) {
             beginMoveRows({}, found, found, {}, i);
             m_rows.move(found, i);

@@ -1047,14 +1047,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("inserts");
         QTest::addColumn<int>("removes");
         QTest::addColumn<int>("moves");
-        QTest::newRow("first load") << QList<qint64>{} << QList<qint64>{1, 2, 3} << 3 << 0 << 0;
+        QTest::newRow("first load") << QList<qint64>{} << QList<qint64>{1, 2, 3} << 1 << 0 << 0;
         QTest::newRow("new on top") << QList<qint64>{1, 2, 3} << QList<qint64>{9, 1, 2, 3} << 1 << 0 << 0;
         QTest::newRow("one left") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{1, 3, 4} << 0 << 1 << 0;
         QTest::newRow("run left") << QList<qint64>{1, 2, 3, 4, 5} << QList<qint64>{1, 5} << 0 << 1 << 0;
         QTest::newRow("last to top") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{4, 1, 2, 3} << 0 << 0 << 1;
         QTest::newRow("mixed") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{3, 5, 1, 4} << 1 << 1 << 1;
         QTest::newRow("emptied") << QList<qint64>{1, 2, 3} << QList<qint64>{} << 0 << 1 << 0;
-        QTest::newRow("repeated id") << QList<qint64>{} << QList<qint64>{1, 2, 1} << 2 << 0 << 0;
+        QTest::newRow("repeated id") << QList<qint64>{} << QList<qint64>{1, 2, 1} << 1 << 0 << 0;
+        QTest::newRow("runs around a kept one")
+            << QList<qint64>{5} << QList<qint64>{1, 2, 5, 6, 7} << 2 << 0 << 0;
     }
     void mergeKeepsRowsAndOrder() {
         QFETCH(QList<qint64>, before);
