@@ -303,7 +303,7 @@ private Q_SLOTS:
         click(teamRow(QStringLiteral("suporte")));
         QTRY_COMPARE(textOf(QStringLiteral("toast")), QStringLiteral("Erro ao listar agentes da fila."));
         settle();
-        QVERIFY(!popupItem(QStringLiteral("membersSheet")));
+        QVERIFY(!popupItem(QStringLiteral("saveMembersButton")));
     }
 
     // Back from the teams screen the workspace's team filter offers the teams there are now.
