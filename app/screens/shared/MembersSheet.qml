@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QavVozu
 
@@ -12,7 +11,7 @@ ActionSheet {
     required property MembersEditor editor
 
     title: sheet.editor.title
-    firstFocus: rows.count > 0 ? rows.itemAt(0) : saveButton
+    firstFocus: rows.count > 0 ? rows.itemAt(0) : null
 
     Label {
         objectName: "noAgents"
@@ -31,6 +30,12 @@ ActionSheet {
     Repeater {
         id: rows
         model: sheet.editor.agents
+        onItemAdded: (index, item) => {
+            const row = item as CheckDelegate;
+            const id = sheet.editor.agents[index].id;
+            row.checked = sheet.editor.isSelected(id);
+            row.toggled.connect(() => sheet.editor.toggle(id, row.checked));
+        }
         delegate: CheckDelegate {
             id: agentRow
             required property var modelData
@@ -41,11 +46,10 @@ ActionSheet {
             rightPadding: 20
             topPadding: 8
             bottomPadding: 8
-            text: modelData.name
+            text: agentRow.modelData.name
             font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-            Accessible.name: modelData.email.length > 0 ? modelData.name + ", " + modelData.email : modelData.name
-            Component.onCompleted: checked = sheet.editor.isSelected(modelData.id)
-            onToggled: sheet.editor.toggle(modelData.id, checked)
+            Accessible.name: agentRow.modelData.email.length > 0
+                             ? agentRow.modelData.name + ", " + agentRow.modelData.email : agentRow.modelData.name
             contentItem: ColumnLayout {
                 spacing: 1
                 Label {
