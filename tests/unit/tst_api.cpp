@@ -343,6 +343,8 @@ const QList<FailureCase> &failureCases() {
          "Falha ao excluir fila (401)."},
         {"teamMembers", [](ChatwootApi &a) { return drop(a.teamMembers(1)); }, "GET", "/teams/1/team_members",
          404, "Erro ao listar agentes da fila."},
+        {"setTeamMembers", [](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }, "PATCH",
+         "/teams/1/team_members", 401, "Falha ao salvar agentes (401)."},
         {"inboxMembers", [](ChatwootApi &a) { return drop(a.inboxMembers(1)); }, "GET", "/inbox_members/1",
          404, "Erro ao carregar membros da inbox."},
         {"setInboxMembers", [](ChatwootApi &a) { return a.setInboxMembers(1, {1}); }, "PATCH",
