@@ -255,6 +255,14 @@ int main(int argc, char *argv[]) {
         sim.state().cannedResponses.clear();
     if (scene.startsWith(QLatin1String("workspace-teams-empty")))
         sim.state().teams.clear();
+    // A team without a description, as one made here with only a name.
+    if (scene == QLatin1String("workspace-teams")) {
+        SimTeam t;
+        t.id = sim.state().nextId("teams");
+        t.accountId = 1;
+        t.name = QStringLiteral("retenção");
+        sim.state().teams.append(t);
+    }
     if (scene.startsWith(QLatin1String("workspace-canned-failed")))
         sim.script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/\\d+/canned_responses"),
                    SimFault::status(500, R"({"error":"boom"})"));
