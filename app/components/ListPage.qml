@@ -6,9 +6,10 @@ import QavVozu
 
 // One list screen: a top bar with the way back, a search field, the rows, a spinner while the
 // first load runs, the empty and failed states, pull-to-refresh, a floating button that adds,
-// the form dialog and the removal's confirmation. The screen's page sets `screen`, the texts and
-// the row look (`delegate`, a ListRow reading the screen's roles); a row opened with a click or
-// Enter (`activated(id)`) opens the screen's form.
+// the form dialog, the removal's confirmation and, for a screen with members, the members sheet.
+// The screen's page sets `screen`, the texts and the row look (`delegate`, a ListRow reading the
+// screen's roles); a row opened with a click or Enter (`activated(id)`) opens the screen's form
+// (or what the screen's `edit` opens instead).
 Page {
     id: page
     required property ListScreen screen
@@ -54,6 +55,12 @@ Page {
         }
     }
 
+    Connections {
+        target: page.screen.members
+        function onOpenRequested() {
+            membersSheet.open();
+        }
+    }
     Connections {
         target: page.screen
         function onToast(text: string, kind: int) {
@@ -262,6 +269,17 @@ Page {
         popup: Component {
             ConfirmDialog {
                 onAccepted: page.screen.remove(recordId)
+            }
+        }
+    }
+
+    LazyPopup {
+        id: membersSheet
+        objectName: "membersSheetPopup"
+        host: page
+        popup: Component {
+            MembersSheet {
+                editor: page.screen.members
             }
         }
     }

@@ -78,7 +78,7 @@ constexpr E deleteAgent{"DELETE", 20, OkNoContent, "Falha ao remover agente ({co
 constexpr E createTeam{"POST", 20, OkCreated, "Falha ao criar fila ({code})."};
 constexpr E deleteTeam{"DELETE", 20, OkNoContent, "Falha ao excluir fila ({code})."};
 constexpr E teamMembers{"GET", 20, Ok, "Erro ao listar agentes da fila."};
-constexpr E setTeamMembers{"PATCH", 20, Any, nullptr};
+constexpr E setTeamMembers{"PATCH", 20, AnySuccess, "Falha ao salvar agentes ({code})."};
 constexpr E inboxMembers{"GET", 20, Ok, "Erro ao carregar membros da inbox."};
 // POST only adds members on the server; the full new set is a PATCH, which may answer 204.
 constexpr E setInboxMembers{"PATCH", 20, OkNoContent, "Falha ao salvar membros ({code})."};

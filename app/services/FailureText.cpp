@@ -90,9 +90,20 @@ QString ownText(Operation operation) {
         return text("Falha ao salvar");
     case Operation::DeleteCanned:
     case Operation::DeleteLabel:
+    case Operation::DeleteTeam:
         return text("Falha ao excluir");
     case Operation::ListLabels:
         return text("Erro ao listar marcadores.");
+    case Operation::CreateTeam:
+        return text("Falha ao criar fila");
+    case Operation::LoadTeamMembers:
+        return text("Erro ao listar agentes da fila.");
+    case Operation::SaveTeamMembers:
+        return text("Falha ao salvar agentes");
+    case Operation::LoadInboxMembers:
+        return text("Erro ao carregar membros da inbox.");
+    case Operation::SaveInboxMembers:
+        return text("Falha ao salvar");
     }
     return {};
 }
@@ -121,6 +132,10 @@ QString failureText(Operation operation, const RequestError &failure) {
     // A removal's toast: the list stays as it was, whatever refused it.
     case Operation::DeleteCanned:
     case Operation::DeleteLabel:
+    case Operation::DeleteTeam:
+    // A members sheet's save: the toast names the save.
+    case Operation::SaveTeamMembers:
+    case Operation::SaveInboxMembers:
         return ownText(operation);
     case Operation::ValidateServer:
         if (failure.unreachable())

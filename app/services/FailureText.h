@@ -55,6 +55,12 @@ enum class Operation {
     CreateLabel,
     UpdateLabel,
     DeleteLabel,
+    CreateTeam,
+    DeleteTeam,
+    LoadTeamMembers,
+    SaveTeamMembers,
+    LoadInboxMembers,
+    SaveInboxMembers,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

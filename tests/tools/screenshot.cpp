@@ -6,7 +6,8 @@
 //   add-server-error|add-server-profile|conversation-light-wide|conversation-dark-narrow|
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
 //   conversation-offline|conversation-attachments[-dark]|conversation-scripts[-dark]|
-//   conversation-menu[-dark]|conversation-overflow[-dark]|conversation-actions-<sheet>[-dark]  [--palette N]
+//   conversation-menu[-dark]|conversation-overflow[-dark]|conversation-actions-<sheet>[-dark]|
+//   workspace-teams[-empty|-members]|workspace-inboxes[-members]  [--palette N]
 //   [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
@@ -22,8 +23,10 @@
 #include "screens/conversation/ConversationScreen.h"
 #include "screens/conversation/MessageBubbleItem.h"
 #include "screens/conversation/MessageSelection.h"
+#include "screens/inboxes/InboxesScreen.h"
 #include "screens/labels/LabelsScreen.h"
 #include "screens/servers/ServersScreen.h"
+#include "screens/teams/TeamsScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/AppServices.h"
 #include "services/Storage.h"
@@ -250,6 +253,16 @@ int main(int argc, char *argv[]) {
     // The canned responses screen: an account without any, and a list that did not load.
     if (scene.startsWith(QLatin1String("workspace-canned-empty")))
         sim.state().cannedResponses.clear();
+    if (scene.startsWith(QLatin1String("workspace-teams-empty")))
+        sim.state().teams.clear();
+    // A team without a description, as one made here with only a name.
+    if (scene == QLatin1String("workspace-teams")) {
+        SimTeam t;
+        t.id = sim.state().nextId("teams");
+        t.accountId = 1;
+        t.name = QStringLiteral("retenção");
+        sim.state().teams.append(t);
+    }
     if (scene.startsWith(QLatin1String("workspace-canned-failed")))
         sim.script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/\\d+/canned_responses"),
                    SimFault::status(500, R"({"error":"boom"})"));
@@ -386,6 +399,28 @@ int main(int argc, char *argv[]) {
                         canned->model()->records().value(0).value(QLatin1String("id")).toInteger());
                 }
             });
+        }
+        // The teams and inboxes screens; "-members" with the sheet of the first row's agents.
+        for (const char *route : {"teams", "inboxes"}) {
+            const QString name = QString::fromLatin1(route);
+            if (!scene.startsWith(QLatin1String("workspace-") + name))
+                continue;
+            settle = 3400;
+            QTimer::singleShot(1800, &app, [&window, name] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(name, {{QStringLiteral("workspace"), QVariant::fromValue(ws)}});
+            });
+            if (scene.contains(QLatin1String("-members"))) {
+                QTimer::singleShot(2600, &app, [&window, name] {
+                    ListScreen *screen = nullptr;
+                    if (name == QLatin1String("teams"))
+                        screen = findScreen<TeamsScreen>(window.contentItem());
+                    else
+                        screen = findScreen<InboxesScreen>(window.contentItem());
+                    if (screen && screen->model()->count() > 0)
+                        screen->edit(RecordListModel::idOf(screen->model()->record(0)));
+                });
+            }
         }
         // The stored account is gone (removed on another start, say): the workspace's error.
         if (scene == QLatin1String("workspace-open-error")) {

@@ -5,7 +5,9 @@
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
 #include "screens/canned/CannedScreen.h"
+#include "screens/teams/TeamsScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
+#include "screens/workspace/WorkspaceTabs.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -63,6 +65,45 @@ class TestAdminView : public QObject {
         QTRY_VERIFY(canned());
         QTRY_VERIFY(!all(QStringLiteral("cannedRow")).isEmpty());
         QTRY_VERIFY(!stack()->property("busy").toBool());
+    }
+
+    TeamsScreen *teams() const {
+        QQuickItem *p = one(QStringLiteral("teamsPage"));
+        return p ? p->findChild<TeamsScreen *>() : nullptr;
+    }
+    void openTeams() {
+        QVERIFY(Navigator::instance()->open(
+            QStringLiteral("teams"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
+        QTRY_VERIFY(teams());
+        QTRY_VERIFY(!all(QStringLiteral("teamRow")).isEmpty());
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+    }
+    QQuickItem *teamRow(const QString &name) const {
+        for (QQuickItem *row : all(QStringLiteral("teamRow")))
+            if (row->property("title").toString() == name)
+                return row;
+        return nullptr;
+    }
+    // Each agent row of the open sheet: ticked or not.
+    QList<bool> ticks() const {
+        QList<bool> out;
+        for (QQuickItem *row : all(QStringLiteral("memberRow")))
+            out.append(row->property("checked").toBool());
+        return out;
+    }
+    qsizetype memberSaves() const {
+        return m_app.sim
+            ->requestsTo(QStringLiteral("PATCH"),
+                         QStringLiteral("/api/v1/accounts/1/teams/\\d+/team_members"))
+            .size();
+    }
+    // Every request answered and handled, so none is left in flight at the end.
+    void settle() {
+        QTRY_COMPARE(m_app.sim->answered().size(), m_app.sim->requests().size());
+        if (TeamsScreen *screen = teams()) {
+            QTRY_VERIFY(screen->requests()->busyMap().isEmpty());
+            QTRY_VERIFY(screen->members()->requests()->busyMap().isEmpty());
+        }
     }
 
 private Q_SLOTS:
@@ -211,6 +252,93 @@ private Q_SLOTS:
                                   QStringLiteral("/api/v1/accounts/1/canned_responses/\\d+"))
                      .size(),
                  1);
+    }
+
+    // A team's row opens its members' sheet: the keyboard in the first row, Space ticks, Escape
+    // closes it without sending anything; "Salvar" sends the ticked set.
+    void teamMembersSheet() {
+        openTeams();
+        click(teamRow(QStringLiteral("financeiro")));
+        QTRY_VERIFY(popupItem(QStringLiteral("saveMembersButton")));
+        QCOMPARE(textOf(QStringLiteral("sheetTitle")), QStringLiteral("Agentes da fila \"financeiro\""));
+        QTRY_COMPARE(ticks(), (QList<bool>{true, false, true, false}));
+        QCOMPARE(textOf(QStringLiteral("saveMembersButton")), QStringLiteral("Salvar (2 agentes)"));
+        QTRY_COMPARE(focused(), all(QStringLiteral("memberRow")).at(0));
+        key(Qt::Key_Down);
+        key(Qt::Key_Space);
+        QTRY_COMPARE(ticks(), (QList<bool>{true, true, true, false}));
+        QCOMPARE(textOf(QStringLiteral("saveMembersButton")), QStringLiteral("Salvar (3 agentes)"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!popupItem(QStringLiteral("saveMembersButton")));
+        QCOMPARE(stack()->property("depth").toInt(), 2);
+        settle();
+        QCOMPARE(memberSaves(), 0);
+
+        // Opened again, the sheet shows the server's set, not what was ticked before.
+        click(teamRow(QStringLiteral("financeiro")));
+        QTRY_VERIFY(popupItem(QStringLiteral("saveMembersButton")));
+        QTRY_COMPARE(ticks(), (QList<bool>{true, false, true, false}));
+        QTRY_COMPARE(focused(), all(QStringLiteral("memberRow")).at(0));
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(ticks(), (QList<bool>{false, false, true, true}));
+        click(popupItem(QStringLiteral("saveMembersButton")));
+        QTRY_VERIFY(!popupItem(QStringLiteral("saveMembersButton")));
+        QTRY_COMPARE(textOf(QStringLiteral("toast")), QStringLiteral("Agentes atualizados"));
+        QCOMPARE(memberSaves(), 1);
+        for (const SimTeam &t : m_app.sim->state().teams)
+            if (t.name == QLatin1String("financeiro"))
+                QCOMPARE(t.members, (QList<qint64>{3, 4}));
+        settle();
+    }
+
+    // A failed members' load is told in red and opens no sheet.
+    void failedMembersOpenNothing() {
+        openTeams();
+        m_app.sim->script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/1/teams/\\d+/team_members"),
+                          SimFault::status(500, "{}"));
+        click(teamRow(QStringLiteral("suporte")));
+        QTRY_COMPARE(textOf(QStringLiteral("toast")), QStringLiteral("Erro ao listar agentes da fila."));
+        settle();
+        QVERIFY(!popupItem(QStringLiteral("saveMembersButton")));
+    }
+
+    // Back from the teams screen the workspace's team filter offers the teams there are now.
+    void backFromTeamsReloadsTheTeamFilter() {
+        click(one(QStringLiteral("menuButton")));
+        QTRY_VERIFY(one(QStringLiteral("menuSearch")));
+        type(QStringLiteral("fila"));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = [&] {
+            for (QQuickItem *c : all(QStringLiteral("menuCard")))
+                if (c->property("text").toString() == QStringLiteral("Filas"))
+                    return c;
+            return static_cast<QQuickItem *>(nullptr);
+        }()));
+        click(entry);
+        QTRY_VERIFY(teams());
+        QTRY_VERIFY(!all(QStringLiteral("teamRow")).isEmpty());
+        QCOMPARE(textOf(QStringLiteral("listTitle")), QStringLiteral("Gerenciar filas"));
+        settle();
+        SimTeam made;
+        made.id = m_app.sim->state().nextId("teams");
+        made.accountId = 1;
+        made.name = QStringLiteral("retenção");
+        m_app.sim->state().teams.append(made);
+        auto hasMade = [&] {
+            for (const QJsonValue &t : workspace()->tabs()->teams())
+                if (t.toObject().value(QLatin1String("name")).toString() == made.name)
+                    return true;
+            return false;
+        };
+        QVERIFY(!hasMade());
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_VERIFY(hasMade());
+        settle();
     }
 };
 

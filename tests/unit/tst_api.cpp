@@ -343,6 +343,8 @@ const QList<FailureCase> &failureCases() {
          "Falha ao excluir fila (401)."},
         {"teamMembers", [](ChatwootApi &a) { return drop(a.teamMembers(1)); }, "GET", "/teams/1/team_members",
          404, "Erro ao listar agentes da fila."},
+        {"setTeamMembers", [](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }, "PATCH",
+         "/teams/1/team_members", 401, "Falha ao salvar agentes (401)."},
         {"inboxMembers", [](ChatwootApi &a) { return drop(a.inboxMembers(1)); }, "GET", "/inbox_members/1",
          404, "Erro ao carregar membros da inbox."},
         {"setInboxMembers", [](ChatwootApi &a) { return a.setInboxMembers(1, {1}); }, "PATCH",
@@ -487,9 +489,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::newRow("markRead") << Call([](ChatwootApi &a) { return a.markRead(4); }) << "POST"
                                   << "/conversations/4/update_last_seen";
-        QTest::newRow("setTeamMembers")
-            << Call([](ChatwootApi &a) { return a.setTeamMembers(1, {1}); }) << "PATCH"
-            << "/teams/1/team_members";
     }
     void operationsThatAcceptAnyStatusDoNotFail() {
         QFETCH(Call, call);
@@ -504,32 +503,41 @@ private Q_SLOTS:
         QVERIFY(run(call(*m_api)).network);
     }
 
-    // A status change or an assignment the server did not make must not read as done.
+    // A status change, an assignment or a team's members the server did not save must not read as
+    // done.
     void statusAndAssignmentsAcceptOnlySuccess_data() {
         QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         const Call toggle = [](ChatwootApi &a) { return a.toggleStatus(4, QStringLiteral("open")); };
         const Call assign = [](ChatwootApi &a) { return a.assign(4, 1); };
         const Call unassign = [](ChatwootApi &a) { return a.unassign(4); };
         const Call team = [](ChatwootApi &a) { return a.assignTeam(4, 1); };
+        const Call members = [](ChatwootApi &a) { return a.setTeamMembers(1, {1}); };
+        const QString post = QStringLiteral("POST");
+        const QString patch = QStringLiteral("PATCH");
         const QString status = QStringLiteral("/conversations/4/toggle_status");
         const QString assignments = QStringLiteral("/conversations/4/assignments");
-        QTest::newRow("toggleStatus 500") << toggle << status << 500;
-        QTest::newRow("toggleStatus 401") << toggle << status << 401;
-        QTest::newRow("assign 404") << assign << assignments << 404;
-        QTest::newRow("assign 302") << assign << assignments << 302;
-        QTest::newRow("unassign 500") << unassign << assignments << 500;
-        QTest::newRow("assignTeam 404") << team << assignments << 404;
-        QTest::newRow("toggleStatus 204") << toggle << status << 204;
-        QTest::newRow("assignTeam 201") << team << assignments << 201;
+        QTest::newRow("toggleStatus 500") << toggle << post << status << 500;
+        QTest::newRow("toggleStatus 401") << toggle << post << status << 401;
+        QTest::newRow("assign 404") << assign << post << assignments << 404;
+        QTest::newRow("assign 302") << assign << post << assignments << 302;
+        QTest::newRow("unassign 500") << unassign << post << assignments << 500;
+        QTest::newRow("assignTeam 404") << team << post << assignments << 404;
+        QTest::newRow("toggleStatus 204") << toggle << post << status << 204;
+        QTest::newRow("assignTeam 201") << team << post << assignments << 201;
+        const QString teamMembers = QStringLiteral("/teams/1/team_members");
+        QTest::newRow("setTeamMembers 500") << members << patch << teamMembers << 500;
+        QTest::newRow("setTeamMembers 403") << members << patch << teamMembers << 403;
+        QTest::newRow("setTeamMembers 200") << members << patch << teamMembers << 200;
     }
     void statusAndAssignmentsAcceptOnlySuccess() {
         QFETCH(Call, call);
+        QFETCH(QString, method);
         QFETCH(QString, path);
         QFETCH(int, status);
-        m_sim->script(QStringLiteral("POST"),
-                      QRegularExpression::escape(accountPath(path.toUtf8().constData())),
+        m_sim->script(method, QRegularExpression::escape(accountPath(path.toUtf8().constData())),
                       SimFault::status(status, status == 204 ? "" : "{}"));
         const Outcome out = run(call(*m_api));
         if (status / 100 == 2) {

@@ -85,9 +85,11 @@ private Q_SLOTS:
         QTest::newRow("contacts, not in this version") << "contacts" << unavailable << "Contatos";
         QTest::newRow("labels") << "labels"
                                 << "screens/labels/LabelsPage.qml" << QString();
-        QTest::newRow("teams, not in this version") << "teams" << unavailable << "Filas";
+        QTest::newRow("teams") << "teams"
+                               << "screens/teams/TeamsPage.qml" << QString();
         QTest::newRow("agents, not in this version") << "agents" << unavailable << "Agentes";
-        QTest::newRow("inboxes, not in this version") << "inboxes" << unavailable << "Inboxes";
+        QTest::newRow("inboxes") << "inboxes"
+                                 << "screens/inboxes/InboxesPage.qml" << QString();
         QTest::newRow("canned") << "canned"
                                 << "screens/canned/CannedPage.qml" << QString();
         QTest::newRow("settings, not in this version") << "settings" << unavailable << "Ajustes";

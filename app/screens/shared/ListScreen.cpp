@@ -27,6 +27,8 @@ void ListScreen::setSession(AccountSession *session) {
     if (m_session == session)
         return;
     m_requests->dropPending();
+    if (m_members)
+        m_members->forget();
     m_session = session;
     Q_EMIT sessionChanged();
     if (m_session)
@@ -35,6 +37,13 @@ void ListScreen::setSession(AccountSession *session) {
 
 std::shared_ptr<ChatwootApi> ListScreen::api() const {
     return m_session ? m_session->api() : nullptr;
+}
+
+void ListScreen::addMembers(MembersEditor::Kind kind) {
+    m_members = new MembersEditor(
+        std::move(kind), [this] { return api(); }, this);
+    connect(m_members, &MembersEditor::toast, this, &ListScreen::toast);
+    connect(m_members, &MembersEditor::saved, this, &ListScreen::reload);
 }
 
 bool ListScreen::refreshing() const {
@@ -49,6 +58,8 @@ QCoro::Task<> ListScreen::reloadTask() {
     const std::shared_ptr<ChatwootApi> client = api();
     if (!client)
         co_return;
+    if (m_members)
+        m_members->loadAgents();
     auto request = m_requests->run(
         kLoad, m_loadOperation, m_fetch(client),
         [this](QJsonArray records) {

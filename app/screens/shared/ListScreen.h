@@ -1,5 +1,6 @@
 #pragma once
 #include "FormModel.h"
+#include "MembersEditor.h"
 #include "core/RequestRunner.h"
 #include "models/RecordFilterModel.h"
 #include "models/RecordListModel.h"
@@ -30,6 +31,9 @@ class ListScreen : public QObject {
     Q_PROPERTY(RecordFilterModel *rows READ rows CONSTANT)
     Q_PROPERTY(FormModel *form READ form CONSTANT)
     Q_PROPERTY(RequestRunner *requests READ requests CONSTANT)
+    // The records' agents, for screens whose records have members (the members sheet); null
+    // otherwise.
+    Q_PROPERTY(MembersEditor *members READ members CONSTANT)
     // A load runs and no record is shown yet: the page's spinner.
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     // Any load runs (pull-to-refresh keeps the rows while it does).
@@ -49,6 +53,7 @@ public:
     RecordFilterModel *rows() const { return m_rows; }
     FormModel *form() const { return m_form; }
     RequestRunner *requests() const { return m_requests; }
+    MembersEditor *members() const { return m_members; }
     bool loading() const { return refreshing() && m_model->count() == 0; }
     bool refreshing() const;
     bool failed() const { return !m_loadError.isEmpty() && m_model->count() == 0; }
@@ -84,6 +89,9 @@ protected:
                QList<FormModel::Field> fields, Operation loadOperation, Fetch fetch, QObject *parent);
 
     std::shared_ptr<ChatwootApi> api() const;
+    // In the constructor of a screen whose records have members: the account's agents load
+    // beside each list load, the sheet's toasts are the screen's, and a saved set reloads.
+    void addMembers(MembersEditor::Kind kind);
     // After every load that succeeded, its records merged.
     virtual void loaded() {}
     // Runs a save under the key "save": the form busy meanwhile; on success the toast, `saved`
@@ -99,6 +107,7 @@ private:
     RecordFilterModel *m_rows;
     FormModel *m_form;
     RequestRunner *m_requests;
+    MembersEditor *m_members = nullptr;
     Operation m_loadOperation;
     Fetch m_fetch;
     QString m_loadError;

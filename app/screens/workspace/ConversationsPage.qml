@@ -91,6 +91,9 @@ Page {
             workspace.dispose();
             Navigator.replaceAll("servers");
             break;
+        case "teams": // back from it, the team filter offers what is there now
+            Navigator.open(route, { workspace: workspace }, () => workspace.tabs.reloadTeams());
+            break;
         default:
             Navigator.open(route, { workspace: workspace });
             break;

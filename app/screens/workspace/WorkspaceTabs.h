@@ -68,6 +68,8 @@ public:
     Q_INVOKABLE void refresh(const QString &tab);
     QCoro::Task<> loadTask(QString tab, bool pulled = false);
     QCoro::Task<> loadTeamsTask();
+    // Back from the teams screen: the team filter offers what is there now.
+    Q_INVOKABLE void reloadTeams() { loadTeamsTask(); }
     QCoro::Task<> loadChannelsTask();
 
     // Empties the three lists at once (rows of another status must not linger), then reloads.
