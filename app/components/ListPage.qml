@@ -8,7 +8,8 @@ import QavVozu
 // first load runs, the empty and failed states, pull-to-refresh, a floating button that adds,
 // the form dialog and the removal's confirmation. The screen's page sets `screen`, the texts and
 // the row look (`delegate`, a ListRow reading the screen's roles); a row opened with a click or
-// Enter (`activated(id)`) opens the screen's form.
+// Enter (`activated(id)`) opens the screen's form, unless the page opens rows its own way
+// (`opensForm: false`).
 Page {
     id: page
     required property ListScreen screen
@@ -17,9 +18,13 @@ Page {
     property string addText
     property alias delegate: list.delegate
     property alias list: list
+    property bool opensForm: true
     // A row opened; the screen's form by default.
     signal activated(var id)
-    onActivated: id => page.screen.edit(id)
+    onActivated: id => {
+        if (page.opensForm)
+            page.screen.edit(id);
+    }
     background: Rectangle { color: QavTheme.background }
 
     header: ToolBar {

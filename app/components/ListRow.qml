@@ -4,7 +4,8 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QavVozu
 
-// One row of a list page: a round badge with an icon, a title and a subtitle (plain text), the
+// One row of a list page: a round badge with an icon (or, given an `initial`, a person's
+// Avatar), a title with an optional small chip after it and a subtitle (plain text), the
 // screen's buttons at the right, a thin divider below. A click, or Enter on the current row,
 // opens the record (`recordId`).
 ItemDelegate {
@@ -16,12 +17,19 @@ ItemDelegate {
     property url iconSource
     property color iconColor: QavTheme.primary
     property bool boldTitle: true
+    // A person's avatar instead of the icon: the initial, the picture's checked address, online.
+    property string initial
+    property string avatarUrl
+    property bool online: false
+    // A word in a small yellow chip after the title ("pendente"); none when empty.
+    property string chip
+    property int subtitleLines: 2
     default property alias trailing: trailingRow.data
 
     width: ListView.view ? ListView.view.width : implicitWidth
     highlighted: ListView.isCurrentItem && ListView.view.activeFocus
     padding: 0
-    Accessible.name: row.title
+    Accessible.name: row.chip.length > 0 ? row.title + ", " + row.chip : row.title
     onClicked: {
         ListView.view.currentIndex = row.index;
         (ListView.view as RecordListView)?.activated(row.recordId);
@@ -44,7 +52,16 @@ ItemDelegate {
     contentItem: RowLayout {
         spacing: 14
         Item { implicitWidth: 2 }
+        Avatar {
+            objectName: "rowAvatar"
+            visible: row.initial.length > 0
+            Layout.alignment: Qt.AlignVCenter
+            initial: row.initial
+            source: row.avatarUrl
+            online: row.online
+        }
         Rectangle {
+            visible: row.initial.length === 0
             Layout.alignment: Qt.AlignVCenter
             implicitWidth: 40
             implicitHeight: 40
@@ -65,14 +82,37 @@ ItemDelegate {
             Layout.topMargin: 12
             Layout.bottomMargin: 12
             spacing: 2
-            Label {
-                objectName: "rowTitle"
+            RowLayout {
                 Layout.fillWidth: true
-                text: row.title
-                font.bold: row.boldTitle
-                font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-                color: QavTheme.ink
-                elide: Text.ElideRight
+                spacing: 8
+                Label {
+                    objectName: "rowTitle"
+                    Layout.fillWidth: true
+                    // As wide as the text, so the chip follows it; elided when room runs out.
+                    Layout.maximumWidth: implicitWidth
+                    text: row.title
+                    font.bold: row.boldTitle
+                    font.pixelSize: Math.round(15 * QavVozuApp.textScale)
+                    color: QavTheme.ink
+                    elide: Text.ElideRight
+                }
+                Rectangle {
+                    objectName: "rowChip"
+                    visible: row.chip.length > 0
+                    implicitWidth: chipText.implicitWidth + 14
+                    implicitHeight: chipText.implicitHeight + 4
+                    radius: height / 2
+                    color: Qt.alpha(QavTheme.warning, 0.2)
+                    Label {
+                        id: chipText
+                        anchors.centerIn: parent
+                        text: row.chip
+                        color: QavTheme.noteInk
+                        font.bold: true
+                        font.pixelSize: Math.round(11 * QavVozuApp.textScale)
+                    }
+                }
+                Item { Layout.fillWidth: true }
             }
             Label {
                 objectName: "rowSubtitle"
@@ -82,8 +122,8 @@ ItemDelegate {
                 color: QavTheme.grey
                 font.pixelSize: Math.round(13 * QavVozuApp.textScale)
                 elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
+                maximumLineCount: row.subtitleLines
+                wrapMode: row.subtitleLines > 1 ? Text.Wrap : Text.NoWrap
             }
         }
         RowLayout {

@@ -24,7 +24,7 @@ constexpr Routes::Route kRoutes[] = {
      "screens/labels/LabelsPage.qml"},
     {"teams", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Filas"), "group", true, nullptr},
     {"agents", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Agentes"), "support_agent", true,
-     nullptr},
+     "screens/agents/AgentsPage.qml"},
     {"inboxes", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Inboxes"), "move_to_inbox",
      true, nullptr},
     {"canned", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Respostas"), "quickreply", true,
@@ -44,6 +44,9 @@ constexpr Routes::Route kRoutes[] = {
     {"workspace", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Conversas"), "forum", false,
      "screens/workspace/ConversationsPage.qml"},
     {"conversation", Kind::Page, Section::None, "", "chat", false, "screens/workspace/ConversationPane.qml"},
+    // An agent's or a label's conversations, from those administration screens.
+    {"conversationsOf", Kind::Page, Section::None, "", "forum", true,
+     "screens/conversationsof/ConversationsOfPage.qml"},
 };
 
 QUrl moduleUrl(const char *file) {

@@ -93,6 +93,10 @@ QString ownText(Operation operation) {
         return text("Falha ao excluir");
     case Operation::ListLabels:
         return text("Erro ao listar marcadores.");
+    case Operation::InviteAgent:
+        return text("Falha ao adicionar agente.");
+    case Operation::DeleteAgent:
+        return text("Falha ao remover");
     }
     return {};
 }
@@ -121,6 +125,7 @@ QString failureText(Operation operation, const RequestError &failure) {
     // A removal's toast: the list stays as it was, whatever refused it.
     case Operation::DeleteCanned:
     case Operation::DeleteLabel:
+    case Operation::DeleteAgent:
         return ownText(operation);
     case Operation::ValidateServer:
         if (failure.unreachable())

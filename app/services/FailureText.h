@@ -55,6 +55,8 @@ enum class Operation {
     CreateLabel,
     UpdateLabel,
     DeleteLabel,
+    InviteAgent,
+    DeleteAgent,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

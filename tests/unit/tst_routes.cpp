@@ -86,7 +86,11 @@ private Q_SLOTS:
         QTest::newRow("labels") << "labels"
                                 << "screens/labels/LabelsPage.qml" << QString();
         QTest::newRow("teams, not in this version") << "teams" << unavailable << "Filas";
-        QTest::newRow("agents, not in this version") << "agents" << unavailable << "Agentes";
+        QTest::newRow("agents") << "agents"
+                                << "screens/agents/AgentsPage.qml" << QString();
+        QTest::newRow("an agent's or a label's conversations")
+            << "conversationsOf"
+            << "screens/conversationsof/ConversationsOfPage.qml" << QString();
         QTest::newRow("inboxes, not in this version") << "inboxes" << unavailable << "Inboxes";
         QTest::newRow("canned") << "canned"
                                 << "screens/canned/CannedPage.qml" << QString();
@@ -124,6 +128,8 @@ private Q_SLOTS:
         QTest::newRow("canned, agent") << "canned" << QVariant(false) << false;
         QTest::newRow("canned, no workspace") << "canned" << QVariant() << false;
         QTest::newRow("labels, agent") << "labels" << QVariant(false) << false;
+        QTest::newRow("agents, agent") << "agents" << QVariant(false) << false;
+        QTest::newRow("conversations of, agent") << "conversationsOf" << QVariant(false) << false;
         QTest::newRow("settings, agent") << "settings" << QVariant(false) << true;
         QTest::newRow("servers, no workspace") << "servers" << QVariant() << true;
     }

@@ -55,6 +55,9 @@ public:
     QString loadError() const { return m_loadError; }
     bool empty() const { return m_loaded && m_loadError.isEmpty() && m_model->count() == 0 && !refreshing(); }
 
+    // The record with this id as the server sent it; empty when none is listed.
+    Q_INVOKABLE QVariantMap recordOf(qint64 id) const;
+
     // On open, on "Tentar de novo", on pull-to-refresh and after every successful change.
     Q_INVOKABLE void reload();
     QCoro::Task<> reloadTask();
@@ -84,6 +87,9 @@ protected:
                QList<FormModel::Field> fields, Operation loadOperation, Fetch fetch, QObject *parent);
 
     std::shared_ptr<ChatwootApi> api() const;
+    // Whether the load may go out: a screen whose load needs more than the session (whose
+    // conversations, say) holds it back until it has that, and then calls reload.
+    virtual bool canLoad() const { return true; }
     // After every load that succeeded, its records merged.
     virtual void loaded() {}
     // Runs a save under the key "save": the form busy meanwhile; on success the toast, `saved`
