@@ -4,7 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QavVozu
 
-// One row of a list page: a round badge with an icon (or, given an `initial`, a person's
+// One row of a list page: a round badge with an icon (or, given an `avatarInitial`, a person's
 // Avatar), a title with an optional small chip after it and a subtitle (plain text), the
 // screen's buttons at the right, a thin divider below. A click, or Enter on the current row,
 // opens the record (`recordId`).
@@ -18,9 +18,10 @@ ItemDelegate {
     property color iconColor: QavTheme.primary
     property bool boldTitle: true
     // A person's avatar instead of the icon: the initial, the picture's checked address, online.
-    property string initial
-    property string avatarUrl
-    property bool online: false
+    // (Named apart from the roles a delegate reads, which would shadow them.)
+    property string avatarInitial
+    property string avatarSource
+    property bool avatarOnline: false
     // A word in a small yellow chip after the title ("pendente"); none when empty.
     property string chip
     property int subtitleLines: 2
@@ -54,14 +55,14 @@ ItemDelegate {
         Item { implicitWidth: 2 }
         Avatar {
             objectName: "rowAvatar"
-            visible: row.initial.length > 0
+            visible: row.avatarInitial.length > 0
             Layout.alignment: Qt.AlignVCenter
-            initial: row.initial
-            source: row.avatarUrl
-            online: row.online
+            initial: row.avatarInitial
+            source: row.avatarSource
+            online: row.avatarOnline
         }
         Rectangle {
-            visible: row.initial.length === 0
+            visible: row.avatarInitial.length === 0
             Layout.alignment: Qt.AlignVCenter
             implicitWidth: 40
             implicitHeight: 40
@@ -82,14 +83,16 @@ ItemDelegate {
             Layout.topMargin: 12
             Layout.bottomMargin: 12
             spacing: 2
-            RowLayout {
+            // The title as wide as its text, so the chip follows it; elided when room runs out.
+            Item {
+                id: titleRow
                 Layout.fillWidth: true
-                spacing: 8
+                implicitHeight: Math.max(titleText.implicitHeight, chip.visible ? chip.implicitHeight : 0)
                 Label {
+                    id: titleText
                     objectName: "rowTitle"
-                    Layout.fillWidth: true
-                    // As wide as the text, so the chip follows it; elided when room runs out.
-                    Layout.maximumWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, titleRow.width - (chip.visible ? chip.width + 8 : 0))
                     text: row.title
                     font.bold: row.boldTitle
                     font.pixelSize: Math.round(15 * QavVozuApp.textScale)
@@ -97,10 +100,14 @@ ItemDelegate {
                     elide: Text.ElideRight
                 }
                 Rectangle {
+                    id: chip
                     objectName: "rowChip"
                     visible: row.chip.length > 0
-                    implicitWidth: chipText.implicitWidth + 14
-                    implicitHeight: chipText.implicitHeight + 4
+                    x: titleText.width + 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: chipText.implicitWidth + 14
+                    height: chipText.implicitHeight + 4
+                    implicitHeight: height
                     radius: height / 2
                     color: Qt.alpha(QavTheme.warning, 0.2)
                     Label {
@@ -112,7 +119,6 @@ ItemDelegate {
                         font.pixelSize: Math.round(11 * QavVozuApp.textScale)
                     }
                 }
-                Item { Layout.fillWidth: true }
             }
             Label {
                 objectName: "rowSubtitle"

@@ -263,7 +263,7 @@ int main(int argc, char *argv[]) {
     if (workspace) {
         ServerConfig s = TestSupport::seededServer(sim.baseUrl());
         // An agent who is not an administrator, in the account where the token has that role.
-        if (scene.contains(QLatin1String("-agent")))
+        if (scene.startsWith(QLatin1String("workspace-menu-agent")))
             s.accounts = {{SeedData::kAgentAccountId, QStringLiteral("Loja Vozu"), QStringLiteral("agent")}};
         TestSupport::await(TestSupport::storeWorkspace(s));
     }
@@ -430,7 +430,7 @@ int main(int argc, char *argv[]) {
                                   empty ? QStringLiteral("Íris Prado") : QStringLiteral("Carla Mendes"));
                 } else {
                     params.insert(QStringLiteral("label"),
-                                  empty ? QStringLiteral("sem_conversas") : QStringLiteral("vip"));
+                                  empty ? QStringLiteral("sem_conversas") : QStringLiteral("urgente"));
                 }
                 Navigator::instance()->open(QStringLiteral("conversationsOf"), params);
             });

@@ -215,9 +215,9 @@ private Q_SLOTS:
                      ->property("chip")
                      .toString(),
                  QString());
-        QVERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Carla Mendes"))
-                    ->property("online")
-                    .toBool());
+        // Ana is connected; Bruno is "busy", which shows offline.
+        QVERIFY(
+            rowTitled(QStringLiteral("agentRow"), QStringLiteral("Ana Souza"))->property("online").toBool());
         QVERIFY(!rowTitled(QStringLiteral("agentRow"), QStringLiteral("Bruno Lima"))
                      ->property("online")
                      .toBool());

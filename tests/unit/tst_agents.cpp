@@ -56,7 +56,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("initial");
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("pending");
-        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("detail");
         const auto agent = [](const char *name, const char *role, QJsonValue availability,
                               QJsonValue confirmed) {
             QJsonObject a{{QStringLiteral("id"), 7},
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QFETCH(QString, initial);
         QFETCH(bool, online);
         QFETCH(bool, pending);
-        QFETCH(QString, subtitle);
+        QFETCH(QString, detail);
         m_sim->route(QStringLiteral("GET"), kList,
                      [agent](const SimRequest &, const QRegularExpressionMatch &) {
                          return SimResponse::json(QJsonArray{agent});
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(role(screen, 7, "initial").toString(), initial);
         QCOMPARE(role(screen, 7, "online").toBool(), online);
         QCOMPARE(role(screen, 7, "pending").toBool(), pending);
-        QCOMPARE(role(screen, 7, "subtitle").toString(), subtitle);
+        QCOMPARE(role(screen, 7, "detail").toString(), detail);
     }
 
     // Blank fields send nothing; then the trimmed name and e-mail go out with the chosen role,
@@ -143,7 +143,7 @@ private Q_SLOTS:
         const qint64 invited = idOf(QStringLiteral("iris@qav.com.br"));
         QTRY_VERIFY(screen.model()->rowOfId(invited) >= 0);
         QVERIFY(role(screen, invited, "pending").toBool());
-        QCOMPARE(role(screen, invited, "subtitle").toString(), QStringLiteral("administrator · offline"));
+        QCOMPARE(role(screen, invited, "detail").toString(), QStringLiteral("administrator · offline"));
         QTRY_VERIFY(settled(screen));
     }
 

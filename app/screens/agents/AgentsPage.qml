@@ -31,14 +31,14 @@ ListPage {
         required property string initial
         required property bool online
         required property bool pending
-        required property string subtitle
+        required property string detail
         objectName: "agentRow"
         title: row.name
         chip: row.pending ? qsTr("pendente") : ""
-        subtitle: row.subtitle
+        subtitle: row.detail
         subtitleLines: 1
-        initial: row.initial
-        online: row.online
+        avatarInitial: row.initial
+        avatarOnline: row.online
         IconButton {
             objectName: "removeButton"
             tip: qsTr("Remover agente")

@@ -46,7 +46,7 @@ AgentsScreen::AgentsScreen(QObject *parent)
               {"initial", [](const QJsonObject &r) { return ConversationListModel::initialOf(name(r)); }},
               {"online", [](const QJsonObject &r) { return isOnline(r); }},
               {"pending", [](const QJsonObject &r) { return isPending(r); }},
-              {"subtitle", [](const QJsonObject &r) { return subtitleOf(r); }},
+              {"detail", [](const QJsonObject &r) { return detailOf(r); }},
           },
           {"name", "email"}, fields(), Operation::LoadAgents,
           [](std::shared_ptr<ChatwootApi> api) { return api->agents(); }, parent) {}
@@ -60,7 +60,7 @@ bool AgentsScreen::isPending(const QJsonObject &agent) {
     return confirmed.isBool() && !confirmed.toBool();
 }
 
-QString AgentsScreen::subtitleOf(const QJsonObject &agent) {
+QString AgentsScreen::detailOf(const QJsonObject &agent) {
     return agent.value(QLatin1String("role")).toString() + QStringLiteral(" · ") +
            (isOnline(agent) ? QStringLiteral("online") : QStringLiteral("offline"));
 }

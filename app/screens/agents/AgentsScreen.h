@@ -22,5 +22,5 @@ public:
     // An invitation not yet accepted: "confirmed" is false. Without the member nothing is said.
     static bool isPending(const QJsonObject &agent);
     // The row's second line: the role, then "online" or "offline".
-    static QString subtitleOf(const QJsonObject &agent);
+    static QString detailOf(const QJsonObject &agent);
 };

@@ -42,8 +42,8 @@ ListPage {
         title: row.name
         subtitle: row.preview
         subtitleLines: 1
-        initial: row.initial
-        avatarUrl: row.avatarUrl
+        avatarInitial: row.initial
+        avatarSource: row.avatarUrl
         Label {
             objectName: "rowStatus"
             text: row.status
