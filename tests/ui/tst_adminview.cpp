@@ -203,6 +203,12 @@ private Q_SLOTS:
     // row opens their conversations, a click on one of those opens it with its own status
     // (a resolved one as resolved), and closing it reloads the list.
     void agentConversationsOpenWithTheirStatus() {
+        // Carla stays online whether or not she is connected; Bruno is "busy".
+        for (SimMembership &m : m_app.sim->state().memberships)
+            if (m.accountId == 1 && m.userId == 3) {
+                m.autoOffline = false;
+                m.availability = QStringLiteral("online");
+            }
         QVERIFY(Navigator::instance()->open(
             QStringLiteral("agents"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
         QTRY_VERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Diego Rocha")));
@@ -215,9 +221,9 @@ private Q_SLOTS:
                      ->property("chip")
                      .toString(),
                  QString());
-        // Ana is connected; Bruno is "busy", which shows offline.
-        QVERIFY(
-            rowTitled(QStringLiteral("agentRow"), QStringLiteral("Ana Souza"))->property("online").toBool());
+        QVERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Carla Mendes"))
+                    ->property("online")
+                    .toBool());
         QVERIFY(!rowTitled(QStringLiteral("agentRow"), QStringLiteral("Bruno Lima"))
                      ->property("online")
                      .toBool());
@@ -237,6 +243,7 @@ private Q_SLOTS:
             return static_cast<QQuickItem *>(nullptr);
         }()));
         const QString contact = resolved->property("title").toString();
+        const qint64 id = resolved->property("recordId").toLongLong();
         const int loads = filtersSent();
         click(resolved);
         QTRY_VERIFY(one(QStringLiteral("conversationView")));
@@ -246,6 +253,11 @@ private Q_SLOTS:
         QCOMPARE(opened->convStatus(), QStringLiteral("resolved"));
         QCOMPARE(opened->contactName(), contact);
         QTRY_VERIFY(!opened->loading());
+        // It opened from the listed record, not from one read again.
+        QVERIFY(m_app.sim
+                    ->requestsTo(QStringLiteral("GET"),
+                                 QStringLiteral("/api/v1/accounts/1/conversations/%1").arg(id))
+                    .isEmpty());
         key(Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("conversationView")));
         QTRY_COMPARE(filtersSent(), loads + 1);
