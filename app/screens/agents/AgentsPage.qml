@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QavVozu
 
 // The account's agents: the avatar with the online dot, the name with "pendente" while the

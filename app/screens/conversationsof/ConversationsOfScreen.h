@@ -8,8 +8,8 @@
 class ConversationsOfScreen : public ListScreen {
     Q_OBJECT
     QML_ELEMENT
-    // The agent whose conversations are listed; 0 for none.
-    Q_PROPERTY(qint64 agentId READ agentId WRITE setAgentId NOTIFY subjectChanged)
+    // The agent whose conversations are listed; 0 for none. A number as QML has them.
+    Q_PROPERTY(double agentId READ agentIdNumber WRITE setAgentIdNumber NOTIFY subjectChanged)
     Q_PROPERTY(QString agentName READ agentName WRITE setAgentName NOTIFY subjectChanged)
     // The label whose conversations are listed; empty for none. A label wins over an agent.
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY subjectChanged)
@@ -20,6 +20,8 @@ public:
 
     qint64 agentId() const { return m_agentId; }
     void setAgentId(qint64 id);
+    double agentIdNumber() const { return double(m_agentId); }
+    void setAgentIdNumber(double id) { setAgentId(qint64(id)); }
     QString agentName() const { return m_agentName; }
     void setAgentName(const QString &name);
     QString label() const { return m_label; }
