@@ -262,6 +262,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!one(QStringLiteral("conversationView")));
         QTRY_COMPARE(filtersSent(), loads + 1);
         QTRY_VERIFY(!stack()->property("busy").toBool());
+        // What the closed conversation asked for has been answered.
+        QTRY_COMPARE(m_app.sim->answered().size(), m_app.sim->requests().size());
     }
 
     // A label's row opens its conversations; its pencil opens its form.
@@ -284,6 +286,13 @@ private Q_SLOTS:
         key(Qt::Key_Escape);
         QTRY_COMPARE(stack()->property("depth").toInt(), 2);
         QTRY_VERIFY(!stack()->property("busy").toBool());
+        // Every label's counts have arrived: none is left on its way.
+        QTRY_VERIFY([&] {
+            for (QQuickItem *row : all(QStringLiteral("labelRow")))
+                if (!row->property("subtitle").toString().endsWith(QStringLiteral(" contatos")))
+                    return false;
+            return true;
+        }());
     }
 
     // "Cancelar" in the confirmation sends nothing; "Excluir" removes the row.
