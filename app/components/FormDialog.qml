@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import QavVozu
 
 // The dialog of a form: one control per field description of `form` (a line, an e-mail address,
-// a text of several lines, a colour, one of a few choices), each with its sentence under it when it does not pass, the failure of the
-// last save above the buttons, and a save button that turns into a spinner while the save runs.
+// a text of several lines, a colour, one of a few choices), each with its sentence under it when
+// it does not pass, the failure of the last save above the buttons, and a save button that turns
+// into a spinner while the save runs.
 // What the agent types goes straight into the form, so a failed save keeps it.
 QavDialog {
     id: dialog
@@ -197,7 +198,6 @@ QavDialog {
                                 objectName: "choice_" + modelData.value
                                 readonly property bool chosen: dialog.form.values[field.key] === modelData.value
                                 focusPolicy: Qt.StrongFocus
-                                checkable: false
                                 leftPadding: 14
                                 rightPadding: 16
                                 topPadding: 8

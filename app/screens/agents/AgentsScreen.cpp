@@ -23,7 +23,6 @@ QList<FormModel::Field> fields() {
     email.key = QStringLiteral("email");
     email.type = FormModel::Type::Email;
     email.label = QCoreApplication::translate("AgentsScreen", "E-mail");
-    email.hint = QCoreApplication::translate("AgentsScreen", "ex: nome@empresa.com.br");
     email.required = true;
     email.maxLength = 255;
     FormModel::Field role;
