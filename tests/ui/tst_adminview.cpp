@@ -266,6 +266,35 @@ private Q_SLOTS:
         QTRY_COMPARE(m_app.sim->answered().size(), m_app.sim->requests().size());
     }
 
+    // An invitation through the dialog: the role chosen with a click goes out, and the invited
+    // agent shows as pending.
+    void inviteThroughTheDialog() {
+        QVERIFY(Navigator::instance()->open(
+            QStringLiteral("agents"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
+        QTRY_VERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Ana Souza")));
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        click(one(QStringLiteral("addButton")));
+        QTRY_VERIFY(popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(focused(), popupItem(QStringLiteral("field_name")));
+        QCOMPARE(textOf(QStringLiteral("formSave")), QStringLiteral("Convidar"));
+        type(QStringLiteral("Iris Prado"));
+        click(popupItem(QStringLiteral("field_email")));
+        type(QStringLiteral("iris@qav.com.br"));
+        click(popupItem(QStringLiteral("choice_administrator")));
+        click(popupItem(QStringLiteral("formSave")));
+        QTRY_VERIFY(!popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(textOf(QStringLiteral("toast")), QStringLiteral("Convite enviado para iris@qav.com.br"));
+        const QList<SimRequest> posts =
+            m_app.sim->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/1/agents"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().json()[QLatin1String("role")].toString(), QStringLiteral("administrator"));
+        QTRY_VERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Iris Prado")));
+        QCOMPARE(
+            rowTitled(QStringLiteral("agentRow"), QStringLiteral("Iris Prado"))->property("chip").toString(),
+            QStringLiteral("pendente"));
+        QTRY_COMPARE(m_app.sim->answered().size(), m_app.sim->requests().size());
+    }
+
     // A label's row opens its conversations; its pencil opens its form.
     void labelRowOpensItsConversations() {
         QVERIFY(Navigator::instance()->open(
