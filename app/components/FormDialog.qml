@@ -4,9 +4,10 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QavVozu
 
-// The dialog of a form: one control per field description of `form` (a line, a text of several
-// lines, a colour), each with its sentence under it when it does not pass, the failure of the
-// last save above the buttons, and a save button that turns into a spinner while the save runs.
+// The dialog of a form: one control per field description of `form` (a line, an e-mail address,
+// a text of several lines, a colour, one of a few choices), each with its sentence under it when
+// it does not pass, the failure of the last save above the buttons, and a save button that turns
+// into a spinner while the save runs.
 // What the agent types goes straight into the form, so a failed save keeps it.
 QavDialog {
     id: dialog
@@ -49,6 +50,8 @@ QavDialog {
                         line.forceActiveFocus();
                     else if (area.visible)
                         area.forceActiveFocus();
+                    else if (choiceRow.visible)
+                        (choices.itemAt(0) as Item)?.forceActiveFocus();
                     else
                         hex.forceActiveFocus();
                 }
@@ -57,9 +60,11 @@ QavDialog {
                 TextField {
                     id: line
                     objectName: "field_" + field.key
-                    visible: field.modelData.type === FormModel.Text
+                    visible: field.modelData.type === FormModel.Text || field.modelData.type === FormModel.Email
                     Layout.fillWidth: true
                     placeholderText: field.modelData.label
+                    inputMethodHints: field.modelData.type === FormModel.Email
+                                      ? Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase : Qt.ImhNone
                     leftPadding: QavTheme.scheme.fieldPadding + prefix.width
                     text: dialog.form.values[field.key] ?? ""
                     onTextEdited: dialog.form.setValue(field.key, text)
@@ -167,6 +172,68 @@ QavDialog {
                         text: dialog.form.values[field.key] ?? ""
                         onTextEdited: dialog.form.setValue(field.key, text)
                         onAccepted: dialog.saveRequested()
+                    }
+                }
+
+                // One of a few choices, the chosen one marked; Space or a click chooses.
+                ColumnLayout {
+                    id: choiceRow
+                    visible: field.modelData.type === FormModel.Choice
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label {
+                        text: field.modelData.label
+                        color: QavTheme.scheme.fieldLabel
+                        font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            id: choices
+                            model: field.modelData.choices ?? []
+                            delegate: AbstractButton {
+                                id: choice
+                                required property var modelData
+                                objectName: "choice_" + modelData.value
+                                readonly property bool chosen: dialog.form.values[field.key] === modelData.value
+                                focusPolicy: Qt.StrongFocus
+                                leftPadding: 14
+                                rightPadding: 16
+                                topPadding: 8
+                                bottomPadding: 8
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: modelData.text
+                                Accessible.checkable: true
+                                Accessible.checked: chosen
+                                background: Rectangle {
+                                    radius: height / 2
+                                    color: choice.chosen ? Qt.alpha(QavTheme.primary, 0.14) : QavTheme.softTile
+                                    border.width: choice.chosen || choice.visualFocus ? 2 : 0
+                                    border.color: choice.visualFocus ? QavTheme.ink : QavTheme.primary
+                                }
+                                contentItem: Row {
+                                    spacing: 6
+                                    IconImage {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: choice.chosen
+                                        width: 16
+                                        height: 16
+                                        sourceSize.width: 32
+                                        sourceSize.height: 32
+                                        source: Icons.url("check")
+                                        color: QavTheme.primary
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: choice.modelData.text
+                                        color: choice.chosen ? QavTheme.primary : QavTheme.inkSoft
+                                        font.bold: choice.chosen
+                                    }
+                                }
+                                onClicked: dialog.form.setValue(field.key, modelData.value)
+                            }
+                        }
                     }
                 }
 

@@ -9,7 +9,8 @@ import QavVozu
 // the form dialog, the removal's confirmation and, for a screen with members, the members sheet.
 // The screen's page sets `screen`, the texts and the row look (`delegate`, a ListRow reading the
 // screen's roles); a row opened with a click or Enter (`activated(id)`) opens the screen's form
-// (or what the screen's `edit` opens instead).
+// (or what the screen's `edit` opens instead), unless the page opens rows its own way
+// (`opensForm: false`).
 Page {
     id: page
     required property ListScreen screen
@@ -18,9 +19,13 @@ Page {
     property string addText
     property alias delegate: list.delegate
     property alias list: list
+    property bool opensForm: true
     // A row opened; the screen's form by default.
     signal activated(var id)
-    onActivated: id => page.screen.edit(id)
+    onActivated: id => {
+        if (page.opensForm)
+            page.screen.edit(id);
+    }
     background: Rectangle { color: QavTheme.background }
 
     header: ToolBar {

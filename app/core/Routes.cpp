@@ -25,7 +25,7 @@ constexpr Routes::Route kRoutes[] = {
     {"teams", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Filas"), "group", true,
      "screens/teams/TeamsPage.qml"},
     {"agents", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Agentes"), "support_agent", true,
-     nullptr},
+     "screens/agents/AgentsPage.qml"},
     {"inboxes", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Inboxes"), "move_to_inbox",
      true, "screens/inboxes/InboxesPage.qml"},
     {"canned", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Respostas"), "quickreply", true,
@@ -45,6 +45,9 @@ constexpr Routes::Route kRoutes[] = {
     {"workspace", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Conversas"), "forum", false,
      "screens/workspace/ConversationsPage.qml"},
     {"conversation", Kind::Page, Section::None, "", "chat", false, "screens/workspace/ConversationPane.qml"},
+    // An agent's or a label's conversations, from those administration screens.
+    {"conversationsOf", Kind::Page, Section::None, "", "forum", true,
+     "screens/conversationsof/ConversationsOfPage.qml"},
 };
 
 QUrl moduleUrl(const char *file) {

@@ -104,6 +104,10 @@ QString ownText(Operation operation) {
         return text("Erro ao carregar membros da inbox.");
     case Operation::SaveInboxMembers:
         return text("Falha ao salvar");
+    case Operation::InviteAgent:
+        return text("Falha ao adicionar agente.");
+    case Operation::DeleteAgent:
+        return text("Falha ao remover");
     }
     return {};
 }
@@ -133,6 +137,7 @@ QString failureText(Operation operation, const RequestError &failure) {
     case Operation::DeleteCanned:
     case Operation::DeleteLabel:
     case Operation::DeleteTeam:
+    case Operation::DeleteAgent:
     // A members sheet's save: the toast names the save.
     case Operation::SaveTeamMembers:
     case Operation::SaveInboxMembers:

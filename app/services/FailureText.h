@@ -61,6 +61,8 @@ enum class Operation {
     SaveTeamMembers,
     LoadInboxMembers,
     SaveInboxMembers,
+    InviteAgent,
+    DeleteAgent,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

@@ -7,7 +7,9 @@
 //   conversation-selection|conversation-image|conversation-file|conversation-error|
 //   conversation-offline|conversation-attachments[-dark]|conversation-scripts[-dark]|
 //   conversation-menu[-dark]|conversation-overflow[-dark]|conversation-actions-<sheet>[-dark]|
-//   workspace-teams[-empty|-members]|workspace-inboxes[-members]  [--palette N]
+//   workspace-teams[-empty|-members]|workspace-inboxes[-members]|
+//   workspace-agents[-empty|-invite]|workspace-agent-conversations[-empty]|
+//   workspace-label-conversations[-empty]  [--palette N]
 //   [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
@@ -18,6 +20,7 @@
 #include "core/Navigator.h"
 #include "core/QavVozuApp.h"
 #include "screens/addserver/AddServerScreen.h"
+#include "screens/agents/AgentsScreen.h"
 #include "screens/canned/CannedScreen.h"
 #include "screens/conversation/ConversationActions.h"
 #include "screens/conversation/ConversationScreen.h"
@@ -266,10 +269,14 @@ int main(int argc, char *argv[]) {
     if (scene.startsWith(QLatin1String("workspace-canned-failed")))
         sim.script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/\\d+/canned_responses"),
                    SimFault::status(500, R"({"error":"boom"})"));
+    // The agents screen of an account whose list came back empty.
+    if (scene.startsWith(QLatin1String("workspace-agents-empty")))
+        sim.script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/\\d+/agents"),
+                   SimFault::status(200, "[]"));
     if (workspace) {
         ServerConfig s = TestSupport::seededServer(sim.baseUrl());
         // An agent who is not an administrator, in the account where the token has that role.
-        if (scene.contains(QLatin1String("-agent")))
+        if (scene.startsWith(QLatin1String("workspace-menu-agent")))
             s.accounts = {{SeedData::kAgentAccountId, QStringLiteral("Loja Vozu"), QStringLiteral("agent")}};
         TestSupport::await(TestSupport::storeWorkspace(s));
     }
@@ -421,6 +428,47 @@ int main(int argc, char *argv[]) {
                         screen->edit(RecordListModel::idOf(screen->model()->record(0)));
                 });
             }
+        }
+        // The agents screen; "-invite" with the invitation of an address the account already
+        // has, as the server refuses it.
+        if (scene.startsWith(QLatin1String("workspace-agents"))) {
+            settle = 3400;
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("agents"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)}});
+            });
+            if (scene.startsWith(QLatin1String("workspace-agents-invite"))) {
+                QTimer::singleShot(2600, &app, [&window] {
+                    auto *agents = findScreen<AgentsScreen>(window.contentItem());
+                    if (!agents)
+                        return;
+                    agents->create();
+                    agents->form()->setValue(QStringLiteral("name"), QStringLiteral("Ana Souza"));
+                    agents->form()->setValue(QStringLiteral("email"), QStringLiteral("ana.souza@qav.com.br"));
+                    agents->form()->setValue(QStringLiteral("role"), QStringLiteral("administrator"));
+                    agents->save();
+                });
+            }
+        }
+        // An agent's and a label's conversations; "-empty" for an agent and a label without any.
+        if (scene.startsWith(QLatin1String("workspace-agent-conversations")) ||
+            scene.startsWith(QLatin1String("workspace-label-conversations"))) {
+            settle = 3400;
+            QTimer::singleShot(1800, &app, [&window, &scene] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                const bool empty = scene.contains(QLatin1String("-empty"));
+                QVariantMap params{{QStringLiteral("workspace"), QVariant::fromValue(ws)}};
+                if (scene.startsWith(QLatin1String("workspace-agent-"))) {
+                    params.insert(QStringLiteral("agentId"), empty ? 99 : 3);
+                    params.insert(QStringLiteral("agentName"),
+                                  empty ? QStringLiteral("Íris Prado") : QStringLiteral("Carla Mendes"));
+                } else {
+                    params.insert(QStringLiteral("label"),
+                                  empty ? QStringLiteral("sem_conversas") : QStringLiteral("urgente"));
+                }
+                Navigator::instance()->open(QStringLiteral("conversationsOf"), params);
+            });
         }
         // The stored account is gone (removed on another start, say): the workspace's error.
         if (scene == QLatin1String("workspace-open-error")) {

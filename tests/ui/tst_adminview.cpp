@@ -5,6 +5,7 @@
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
 #include "screens/canned/CannedScreen.h"
+#include "screens/conversation/ConversationScreen.h"
 #include "screens/teams/TeamsScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "screens/workspace/WorkspaceTabs.h"
@@ -58,6 +59,18 @@ class TestAdminView : public QObject {
         for (QQuickItem *row : all(QStringLiteral("cannedRow")))
             out.append(row->property("title").toString());
         return out;
+    }
+    QQuickItem *rowTitled(const QString &name, const QString &title) const {
+        for (QQuickItem *row : all(name))
+            if (row->property("title").toString() == title)
+                return row;
+        return nullptr;
+    }
+    int filtersSent() const {
+        return int(m_app.sim
+                       ->answeredTo(QStringLiteral("POST"),
+                                    QStringLiteral("/api/v1/accounts/1/conversations/filter"))
+                       .size());
     }
     void openCanned() {
         QVERIFY(Navigator::instance()->open(
@@ -219,6 +232,131 @@ private Q_SLOTS:
         for (QQuickItem *row : all(QStringLiteral("labelRow")))
             titles.append(row->property("title").toString());
         QCOMPARE(titles, expected);
+        QTRY_VERIFY([&] {
+            for (QQuickItem *row : all(QStringLiteral("labelRow")))
+                if (!row->property("subtitle").toString().endsWith(QStringLiteral(" contatos")))
+                    return false;
+            return true;
+        }());
+    }
+
+    // The agents from the keyboard: a row shows the dot and the chip as the agent is; Enter on a
+    // row opens their conversations, a click on one of those opens it with its own status
+    // (a resolved one as resolved), and closing it reloads the list.
+    void agentConversationsOpenWithTheirStatus() {
+        // Carla stays online whether or not she is connected; Bruno is "busy".
+        for (SimMembership &m : m_app.sim->state().memberships)
+            if (m.accountId == 1 && m.userId == 3) {
+                m.autoOffline = false;
+                m.availability = QStringLiteral("online");
+            }
+        QVERIFY(Navigator::instance()->open(
+            QStringLiteral("agents"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
+        QTRY_VERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Diego Rocha")));
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        QCOMPARE(textOf(QStringLiteral("listTitle")), QStringLiteral("Agentes"));
+        QCOMPARE(
+            rowTitled(QStringLiteral("agentRow"), QStringLiteral("Diego Rocha"))->property("chip").toString(),
+            QStringLiteral("pendente"));
+        QCOMPARE(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Carla Mendes"))
+                     ->property("chip")
+                     .toString(),
+                 QString());
+        QVERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Carla Mendes"))
+                    ->property("online")
+                    .toBool());
+        QVERIFY(!rowTitled(QStringLiteral("agentRow"), QStringLiteral("Bruno Lima"))
+                     ->property("online")
+                     .toBool());
+
+        QTRY_COMPARE(focused(), one(QStringLiteral("searchField")));
+        type(QStringLiteral("carla"));
+        QTRY_COMPARE(int(all(QStringLiteral("agentRow")).size()), 1);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(one(QStringLiteral("conversationsOfPage")));
+        QTRY_COMPARE(textOf(QStringLiteral("listTitle")), QStringLiteral("Atendimentos · Carla Mendes"));
+        QQuickItem *resolved = nullptr;
+        QTRY_VERIFY((resolved = [&] {
+            for (QQuickItem *row : all(QStringLiteral("conversationOfRow")))
+                if (row->property("status").toString() == QStringLiteral("resolved"))
+                    return row;
+            return static_cast<QQuickItem *>(nullptr);
+        }()));
+        const QString contact = resolved->property("title").toString();
+        const qint64 id = resolved->property("recordId").toLongLong();
+        const int loads = filtersSent();
+        click(resolved);
+        QTRY_VERIFY(one(QStringLiteral("conversationView")));
+        auto *opened =
+            one(QStringLiteral("conversationView"))->property("screen").value<ConversationScreen *>();
+        QVERIFY(opened);
+        QCOMPARE(opened->convStatus(), QStringLiteral("resolved"));
+        QCOMPARE(opened->contactName(), contact);
+        QTRY_VERIFY(!opened->loading());
+        // It opened from the listed record, not from one read again.
+        QVERIFY(m_app.sim
+                    ->requestsTo(QStringLiteral("GET"),
+                                 QStringLiteral("/api/v1/accounts/1/conversations/%1").arg(id))
+                    .isEmpty());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!one(QStringLiteral("conversationView")));
+        QTRY_COMPARE(filtersSent(), loads + 1);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        // What the closed conversation asked for has been answered.
+        QTRY_COMPARE(m_app.sim->answered().size(), m_app.sim->requests().size());
+    }
+
+    // An invitation through the dialog: the role chosen with a click goes out, and the invited
+    // agent shows as pending.
+    void inviteThroughTheDialog() {
+        QVERIFY(Navigator::instance()->open(
+            QStringLiteral("agents"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
+        QTRY_VERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Ana Souza")));
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        click(one(QStringLiteral("addButton")));
+        QTRY_VERIFY(popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(focused(), popupItem(QStringLiteral("field_name")));
+        QCOMPARE(textOf(QStringLiteral("formSave")), QStringLiteral("Convidar"));
+        type(QStringLiteral("Iris Prado"));
+        click(popupItem(QStringLiteral("field_email")));
+        type(QStringLiteral("iris@qav.com.br"));
+        click(popupItem(QStringLiteral("choice_administrator")));
+        click(popupItem(QStringLiteral("formSave")));
+        QTRY_VERIFY(!popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(textOf(QStringLiteral("toast")), QStringLiteral("Convite enviado para iris@qav.com.br"));
+        const QList<SimRequest> posts =
+            m_app.sim->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/1/agents"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().json()[QLatin1String("role")].toString(), QStringLiteral("administrator"));
+        QTRY_VERIFY(rowTitled(QStringLiteral("agentRow"), QStringLiteral("Iris Prado")));
+        QCOMPARE(
+            rowTitled(QStringLiteral("agentRow"), QStringLiteral("Iris Prado"))->property("chip").toString(),
+            QStringLiteral("pendente"));
+        QTRY_COMPARE(m_app.sim->answered().size(), m_app.sim->requests().size());
+    }
+
+    // A label's row opens its conversations; its pencil opens its form.
+    void labelRowOpensItsConversations() {
+        QVERIFY(Navigator::instance()->open(
+            QStringLiteral("labels"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
+        QTRY_VERIFY(rowTitled(QStringLiteral("labelRow"), QStringLiteral("vip")));
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        QQuickItem *vip = rowTitled(QStringLiteral("labelRow"), QStringLiteral("vip"));
+        click(TestSupport::visibleItems(vip, QStringLiteral("editButton")).value(0));
+        QTRY_VERIFY(popupItem(QStringLiteral("formSave")));
+        QTRY_COMPARE(textOf(QStringLiteral("field_title")), QStringLiteral("vip"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!popupItem(QStringLiteral("formSave")));
+        click(rowTitled(QStringLiteral("labelRow"), QStringLiteral("vip")));
+        QTRY_VERIFY(one(QStringLiteral("conversationsOfPage")));
+        QTRY_COMPARE(textOf(QStringLiteral("listTitle")), QStringLiteral("vip"));
+        QTRY_VERIFY(!all(QStringLiteral("conversationOfRow")).isEmpty());
+        QCOMPARE(stack()->property("depth").toInt(), 3);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 2);
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        // Every label's counts have arrived: none is left on its way.
         QTRY_VERIFY([&] {
             for (QQuickItem *row : all(QStringLiteral("labelRow")))
                 if (!row->property("subtitle").toString().endsWith(QStringLiteral(" contatos")))

@@ -87,7 +87,11 @@ private Q_SLOTS:
                                 << "screens/labels/LabelsPage.qml" << QString();
         QTest::newRow("teams") << "teams"
                                << "screens/teams/TeamsPage.qml" << QString();
-        QTest::newRow("agents, not in this version") << "agents" << unavailable << "Agentes";
+        QTest::newRow("agents") << "agents"
+                                << "screens/agents/AgentsPage.qml" << QString();
+        QTest::newRow("an agent's or a label's conversations")
+            << "conversationsOf"
+            << "screens/conversationsof/ConversationsOfPage.qml" << QString();
         QTest::newRow("inboxes") << "inboxes"
                                  << "screens/inboxes/InboxesPage.qml" << QString();
         QTest::newRow("canned") << "canned"
@@ -126,6 +130,8 @@ private Q_SLOTS:
         QTest::newRow("canned, agent") << "canned" << QVariant(false) << false;
         QTest::newRow("canned, no workspace") << "canned" << QVariant() << false;
         QTest::newRow("labels, agent") << "labels" << QVariant(false) << false;
+        QTest::newRow("agents, agent") << "agents" << QVariant(false) << false;
+        QTest::newRow("conversations of, agent") << "conversationsOf" << QVariant(false) << false;
         QTest::newRow("settings, agent") << "settings" << QVariant(false) << true;
         QTest::newRow("servers, no workspace") << "servers" << QVariant() << true;
     }

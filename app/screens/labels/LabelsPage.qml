@@ -2,7 +2,8 @@ import QtQuick
 import QavVozu
 
 // The account's labels: a badge in each label's colour, its title, and how many open or pending
-// conversations and contacts carry it; a row opens its form, the bin asks before removing.
+// conversations and contacts carry it; a row opens the label's conversations, the pencil its
+// form, the bin asks before removing.
 ListPage {
     id: page
     objectName: "labelsPage"
@@ -16,6 +17,10 @@ ListPage {
     emptyText: qsTr("Nenhum marcador criado")
     searchHint: qsTr("Buscar marcador")
     addText: qsTr("Novo marcador")
+    opensForm: false
+    onActivated: id => Navigator.open("conversationsOf", {
+        workspace: page.workspace, label: page.labels.recordOf(id).title ?? ""
+    })
 
     // The rows reach the page by its id.
     // qmllint disable unqualified
@@ -32,6 +37,13 @@ ListPage {
                                   : qsTr("contando…")
         iconSource: Icons.url("sell")
         iconColor: row.color.valid ? row.color : QavTheme.primary
+        IconButton {
+            objectName: "editButton"
+            tip: qsTr("Editar")
+            tint: QavTheme.grey
+            icon.source: Icons.url("edit")
+            onClicked: page.labels.edit(row.recordId)
+        }
         IconButton {
             objectName: "removeButton"
             tip: qsTr("Excluir")

@@ -2,20 +2,27 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 FormModel::FormModel(QList<Field> fields, QObject *parent)
     : QObject(parent)
     , m_fields(std::move(fields)) {}
 
 QVariantList FormModel::fieldList() const {
     QVariantList out;
-    for (const Field &f : m_fields)
+    for (const Field &f : m_fields) {
+        QVariantList choices;
+        for (const Choice &c : f.choices)
+            choices.append(QVariantMap{{QStringLiteral("text"), c.text}, {QStringLiteral("value"), c.value}});
         out.append(QVariantMap{{QStringLiteral("key"), f.key},
                                {QStringLiteral("type"), int(f.type)},
                                {QStringLiteral("label"), f.label},
                                {QStringLiteral("hint"), f.hint},
                                {QStringLiteral("prefix"), f.prefix},
                                {QStringLiteral("required"), f.required},
-                               {QStringLiteral("maxLength"), f.maxLength}});
+                               {QStringLiteral("maxLength"), f.maxLength},
+                               {QStringLiteral("choices"), choices}});
+    }
     return out;
 }
 
@@ -25,8 +32,12 @@ void FormModel::begin(const QString &title, const QString &saveText, const QVari
     m_saveText = saveText;
     m_recordId = recordId;
     m_values.clear();
-    for (const Field &f : std::as_const(m_fields))
-        m_values.insert(f.key, values.value(f.key).toString());
+    for (const Field &f : std::as_const(m_fields)) {
+        QString v = values.value(f.key).toString();
+        if (f.type == Type::Choice && v.isEmpty() && !f.choices.isEmpty())
+            v = f.choices.first().value;
+        m_values.insert(f.key, v);
+    }
     m_errors.clear();
     m_failure.clear();
     m_busy = false;
@@ -54,6 +65,9 @@ QString FormModel::problem(const Field &field, const QString &value) {
     if (field.maxLength > 0 && text.size() > field.maxLength)
         return QCoreApplication::translate("FormModel", "Use no máximo %n caracteres.", nullptr,
                                            field.maxLength);
+    if (field.type == Type::Choice && std::none_of(field.choices.begin(), field.choices.end(),
+                                                   [&](const Choice &c) { return c.value == text; }))
+        return QCoreApplication::translate("FormModel", "Escolha uma das opções.");
     return field.check ? field.check(text) : QString();
 }
 

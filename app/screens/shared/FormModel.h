@@ -7,8 +7,8 @@
 #include <functional>
 
 // What a form dialog edits: its fields as descriptions (type, label, hint, required, maximum
-// length, an own check), the values typed so far, and the Portuguese sentence for each field
-// that does not pass. The dialog draws the fields from the descriptions and writes back through
+// length, the choices of a choice, an own check), the values typed so far, and the Portuguese sentence for
+// each field that does not pass. The dialog draws the fields from the descriptions and writes back through
 // setValue; the screen validates, marks the form busy while its save runs, and leaves a failed
 // save's sentence in `failure` with the typed values untouched.
 class FormModel : public QObject {
@@ -24,8 +24,15 @@ class FormModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
 public:
-    enum class Type { Text, MultiLine, Color };
+    // Email: one line, typed as an address. Choice: one of `choices`, the first when the form
+    // begins without a value for it.
+    enum class Type { Text, MultiLine, Color, Email, Choice };
     Q_ENUM(Type)
+
+    struct Choice {
+        QString text;  // what the agent sees
+        QString value; // what the form holds and the screen sends
+    };
 
     struct Field {
         QString key;
@@ -35,6 +42,7 @@ public:
         QString prefix; // drawn before the text, not part of it (the "/" of a short code)
         bool required = false;
         int maxLength = 0; // 0: no limit
+        QList<Choice> choices;
         // The field's own rule on the trimmed text: the sentence when it fails, else empty.
         std::function<QString(const QString &)> check;
     };

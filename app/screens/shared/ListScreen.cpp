@@ -50,13 +50,18 @@ bool ListScreen::refreshing() const {
     return m_requests->isBusy(kLoad);
 }
 
+QVariantMap ListScreen::recordOf(qint64 id) const {
+    const int row = m_model->rowOfId(id);
+    return row < 0 ? QVariantMap() : m_model->record(row).toVariantMap();
+}
+
 void ListScreen::reload() {
     reloadTask();
 }
 
 QCoro::Task<> ListScreen::reloadTask() {
     const std::shared_ptr<ChatwootApi> client = api();
-    if (!client)
+    if (!client || !canLoad())
         co_return;
     if (m_members)
         m_members->loadAgents();

@@ -60,6 +60,9 @@ public:
     QString loadError() const { return m_loadError; }
     bool empty() const { return m_loaded && m_loadError.isEmpty() && m_model->count() == 0 && !refreshing(); }
 
+    // The record with this id as the server sent it; empty when none is listed.
+    Q_INVOKABLE QVariantMap recordOf(qint64 id) const;
+
     // On open, on "Tentar de novo", on pull-to-refresh and after every successful change.
     Q_INVOKABLE void reload();
     QCoro::Task<> reloadTask();
@@ -92,6 +95,9 @@ protected:
     // In the constructor of a screen whose records have members: the account's agents load
     // beside each list load, the sheet's toasts are the screen's, and a saved set reloads.
     void addMembers(MembersEditor::Kind kind);
+    // Whether the load may go out: a screen whose load needs more than the session (whose
+    // conversations, say) holds it back until it has that, and then calls reload.
+    virtual bool canLoad() const { return true; }
     // After every load that succeeded, its records merged.
     virtual void loaded() {}
     // Runs a save under the key "save": the form busy meanwhile; on success the toast, `saved`

@@ -11,6 +11,8 @@ Page {
     id: pane
     objectName: "conversationPane"
     property var conversationId: 0
+    // The conversation as the list that opened it shows it, when that is not the workspace's.
+    property var record: ({})
     property bool pushed: false
     property bool listVisible: true
     // The workspace that opens the conversation (its client, server record and channel).
@@ -76,7 +78,7 @@ Page {
         sourceComponent: ConversationView {}
         onLoaded: {
             const view = viewLoader.item as ConversationView;
-            view.screen = pane.workspace.createConversation(pane.conversationId, view);
+            view.screen = pane.workspace.createConversation(pane.conversationId, view, pane.record);
         }
     }
     Binding {

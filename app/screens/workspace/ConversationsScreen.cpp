@@ -346,8 +346,12 @@ void ConversationsScreen::maximiseAfterFirstFrame(QQuickItem *item) {
         });
 }
 
-ConversationScreen *ConversationsScreen::createConversation(double conversationId, QObject *owner) {
-    const QJsonObject record = m_tabs->conversationRecord(qint64(conversationId));
+ConversationScreen *ConversationsScreen::createConversation(double conversationId, QObject *owner,
+                                                            const QVariantMap &given) {
+    const QJsonObject handed = QJsonObject::fromVariantMap(given);
+    const QJsonObject record = conversation::id(handed) == qint64(conversationId)
+                                   ? handed
+                                   : m_tabs->conversationRecord(qint64(conversationId));
     ConversationScreen::Params params;
     params.session = m_session;
     params.conversationId = qint64(conversationId);

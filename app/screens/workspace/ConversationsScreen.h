@@ -122,8 +122,10 @@ public:
     void setOpenConversationId(qint64 id);
 
     // A conversation view's logic for a conversation of the lists, opened in this workspace's
-    // session. `owner` holds it; the view closes it.
-    Q_INVOKABLE ConversationScreen *createConversation(double conversationId, QObject *owner);
+    // session. `owner` holds it; the view closes it. `record`, when given, is the conversation as
+    // another list showed it (an agent's or a label's conversations), read instead of the tabs'.
+    Q_INVOKABLE ConversationScreen *createConversation(double conversationId, QObject *owner,
+                                                       const QVariantMap &record = {});
 
     Q_INVOKABLE static bool isWide(qreal width) { return width >= kWideWidth; }
     // Raises the item's window above the others and gives it the keyboard, restoring it when
