@@ -347,7 +347,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("escape");
         QTest::newRow("Contatos, back button") << "Contatos" << false;
-        QTest::newRow("Filas, Escape") << "Filas" << true;
+        QTest::newRow("Ajustes, Escape") << "Ajustes" << true;
     }
     void menuEntriesWithoutTheirScreenYet() {
         QFETCH(QString, entry);
