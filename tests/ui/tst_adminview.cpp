@@ -365,6 +365,33 @@ private Q_SLOTS:
         }());
     }
 
+    // A label without a title has no conversations to list: its row opens its form.
+    void untitledLabelOpensItsForm() {
+        SimLabel blank;
+        blank.id = m_app.sim->state().nextId("labels");
+        blank.accountId = 1;
+        m_app.sim->state().labels.append(blank);
+        QVERIFY(Navigator::instance()->open(
+            QStringLiteral("labels"), {{QStringLiteral("workspace"), QVariant::fromValue(workspace())}}));
+        QTRY_VERIFY(rowTitled(QStringLiteral("labelRow"), QString()));
+        QTRY_VERIFY(!stack()->property("busy").toBool());
+        click(rowTitled(QStringLiteral("labelRow"), QString()));
+        QTRY_VERIFY(popupItem(QStringLiteral("formSave")));
+        QCOMPARE(stack()->property("depth").toInt(), 2);
+        QVERIFY(!one(QStringLiteral("conversationsOfPage")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!popupItem(QStringLiteral("formSave")));
+        // The titled labels' counts have arrived (the untitled one is never asked about).
+        QTRY_VERIFY([&] {
+            for (QQuickItem *row : all(QStringLiteral("labelRow")))
+                if (!row->property("title").toString().isEmpty() &&
+                    !row->property("subtitle").toString().endsWith(QStringLiteral(" contatos")))
+                    return false;
+            return true;
+        }());
+        settle();
+    }
+
     // "Cancelar" in the confirmation sends nothing; "Excluir" removes the row.
     void removeAsksFirst() {
         openCanned();

@@ -18,9 +18,14 @@ ListPage {
     searchHint: qsTr("Buscar marcador")
     addText: qsTr("Novo marcador")
     opensForm: false
-    onActivated: id => Navigator.open("conversationsOf", {
-        workspace: page.workspace, label: page.labels.recordOf(id).title ?? ""
-    })
+    onActivated: id => {
+        const title = page.labels.recordOf(id).title ?? "";
+        // A label without a title has no conversations to ask for; its form can give it one.
+        if (title.trim().length === 0)
+            page.labels.edit(id);
+        else
+            Navigator.open("conversationsOf", { workspace: page.workspace, label: title });
+    }
 
     // The rows reach the page by its id.
     // qmllint disable unqualified
