@@ -17,6 +17,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -700,7 +701,14 @@ private Q_SLOTS:
     void burstOfEventsGivesOneReloadAfterTheLast() {
         auto screen = bound();
         QTRY_VERIFY_WITH_TIMEOUT(screen->live() && settled(*screen), 10000);
-        QSignalSpy received(screen->cable(), &ChatwootCable::eventArrived);
+        // Only the burst's own events count: the channel may carry others (presence) meanwhile.
+        int burst = 0;
+        const QMetaObject::Connection counting =
+            connect(screen->cable(), &ChatwootCable::eventArrived, this, [&burst](const CableEvent &e) {
+                if (e.event == QLatin1String("message.created"))
+                    ++burst;
+            });
+        const auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
         m_sim->clearRequests();
 
         QElapsedTimer clock;
@@ -710,7 +718,7 @@ private Q_SLOTS:
             m_sim->cable().broadcast(
                 SeedData::agentPubsubToken(), QStringLiteral("message.created"),
                 QJsonObject{{QStringLiteral("message_type"), 1}, {QStringLiteral("conversation_id"), 1}});
-            QTRY_COMPARE_WITH_TIMEOUT(received.size(), i + 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(burst, i + 1, 5000);
             arrivals.append(clock.elapsed());
             QTest::qWait(100);
         }
