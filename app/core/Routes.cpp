@@ -48,6 +48,15 @@ constexpr Routes::Route kRoutes[] = {
     // An agent's or a label's conversations, from those administration screens.
     {"conversationsOf", Kind::Page, Section::None, "", "forum", true,
      "screens/conversationsof/ConversationsOfPage.qml"},
+    // A contact: from the contacts list (its own screen), from a conversation (the detail page with
+    // the notes beside it), the contact's notes alone, and a conversation's own fields.
+    {"contact", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Contato"), "person", false, nullptr},
+    {"contactDetail", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Detalhes do contato"), "person",
+     false, nullptr},
+    {"contactNotes", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Notas do cliente"),
+     "sticky_note", false, nullptr},
+    {"conversationFields", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Campos da conversa"),
+     "label", false, nullptr},
 };
 
 QUrl moduleUrl(const char *file) {
