@@ -21,6 +21,9 @@ FocusScope {
     signal resendRequested(var id)
     // The view is about to go with a message still on screen, for whoever stays to show it.
     signal leavingWithToast(string text, color fill)
+    // A screen reached from this conversation (its contact, the contact's notes, its own fields):
+    // the pane opens the route with the workspace beside these parameters.
+    signal openRequested(string route, var params)
 
     readonly property bool chatDark: QavVozuApp.vozuDark
     readonly property QavChatColors chat: QavTheme.chat(chatDark)
@@ -131,8 +134,21 @@ FocusScope {
         if (sheet)
             sheet.pickRequested.connect(() => view.openSheet("snoozePicker", snoozePicker, {}));
     }
+    // The contact's detail page, when the conversation has a contact.
+    function openContact() {
+        if (!view.screen || view.screen.contactId < 1)
+            return;
+        view.openRequested("contactDetail", {
+            contactId: view.screen.contactId, name: view.screen.contactName,
+            thumbnail: view.screen.contactThumbnail
+        });
+    }
     function runMenuEntry(value: string) {
         switch (value) {
+        case "contact": view.openContact(); break;
+        case "conv_fields":
+            view.openRequested("conversationFields", { conversationId: view.screen.conversationId });
+            break;
         case "labels": sheets.openLabels(); break;
         case "macros": actions.openMacros(); break;
         case "transfer": sheets.openTransfer(); break;
@@ -285,11 +301,21 @@ FocusScope {
                     onClicked: view.showListRequested()
                 }
 
-                // Contact: avatar, name, live state.
+                // Contact: avatar, name, live state; a click opens the contact (the menu's
+                // "Ver/editar contato" is the keyboard's way).
                 RowLayout {
+                    objectName: "contactTitle"
                     Layout.fillWidth: true
                     Layout.leftMargin: 6
                     spacing: 10
+                    TapHandler {
+                        enabled: view.screen !== null && view.screen.contactId > 0
+                        onTapped: view.openContact()
+                    }
+                    HoverHandler {
+                        enabled: view.screen !== null && view.screen.contactId > 0
+                        cursorShape: Qt.PointingHandCursor
+                    }
                     Item {
                         implicitWidth: 38
                         implicitHeight: 38
@@ -364,8 +390,11 @@ FocusScope {
                     tip: qsTr("Notas do cliente")
                     tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("sticky_note")
-                    // The notes page is not part of the app yet.
-                    enabled: false
+                    enabled: view.screen !== null && view.screen.contactId >= 1
+                    onClicked: view.openRequested("contactNotes", {
+                        contactId: view.screen.contactId, name: view.screen.contactName,
+                        thumbnail: view.screen.contactThumbnail
+                    })
                 }
                 BarButton {
                     objectName: "resolveButton"

@@ -104,6 +104,9 @@ Page {
         }
         function onShowListRequested() { pane.showListRequested(); }
         function onLeavingWithToast(text, fill) { pane.workspace.handOverToast(text, fill); }
+        function onOpenRequested(route, params) {
+            Navigator.open(route, Object.assign({ workspace: pane.workspace }, params));
+        }
     }
 
     // Nothing open: the empty pane.
