@@ -353,6 +353,38 @@ private:
         return false;
     }
 
+    static QString contactSourceId(const SimInbox &inbox, const SimContact &contact, const QString &given,
+                                   QString &error) {
+        static const QRegularExpression whatsapp(QStringLiteral("^\\d{1,15}$"));
+        static const QRegularExpression sms(QStringLiteral("^\\+\\d{1,15}$"));
+        static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+$"));
+        const QString type = inbox.channelType;
+        if (type == QLatin1String("Channel::Whatsapp")) {
+            const QString id =
+                given.isEmpty() ? QString(contact.phoneNumber).remove(QLatin1Char('+')) : given;
+            if (given.isEmpty() && id.isEmpty())
+                error = QStringLiteral("param is missing or the value is empty: contact phone number");
+            else if (!whatsapp.match(id).hasMatch())
+                error = QStringLiteral("invalid source id for whatsapp inbox");
+            return id;
+        }
+        if (type == QLatin1String("Channel::Sms") || type == QLatin1String("Channel::TwilioSms")) {
+            const QString id = given.isEmpty() ? contact.phoneNumber : given;
+            if (!sms.match(id).hasMatch())
+                error = QStringLiteral("invalid source id for sms inbox");
+            return id;
+        }
+        if (type == QLatin1String("Channel::Email")) {
+            const QString id = given.isEmpty() ? contact.email : given;
+            if (given.isEmpty() && id.isEmpty())
+                error = QStringLiteral("param is missing or the value is empty: contact email");
+            else if (!email.match(id).hasMatch())
+                error = QStringLiteral("invalid source id for email inbox");
+            return id;
+        }
+        return given; // the state makes one when empty
+    }
+
     bool contactRule(const SimContact &c, const QJsonObject &rule, bool &ok) const {
         const QString key = rule.value(QLatin1String("attribute_key")).toString();
         const QString op = rule.value(QLatin1String("filter_operator")).toString();
@@ -606,11 +638,17 @@ void Routes::conversationRoutes() {
                     for (const SimConversation &c : s.conversations)
                         if (c.accountId == ctx.accountId && c.sourceId == sourceId)
                             return SimResponse::error(422, QStringLiteral("source_id should be unique"));
+                // The server checks a given source id against the channel, and derives a missing one
+                // from the contact (WhatsApp: the phone's digits; e-mail: the address).
+                QString error;
+                const QString derived = contactSourceId(*inbox, *contact, sourceId, error);
+                if (!error.isEmpty())
+                    return SimResponse::error(422, error);
                 SimConversation c;
                 c.accountId = ctx.accountId;
                 c.inboxId = inbox->id;
                 c.contactId = contact->id;
-                c.sourceId = sourceId;
+                c.sourceId = derived;
                 const QString status = p.value(QLatin1String("status")).toString();
                 if (!status.isEmpty())
                     c.status = status;

@@ -11,6 +11,8 @@ Item {
     property string source
     property bool online: false
     property int size: 40
+    // The dot's ring: the colour behind the avatar, so the dot reads apart from the picture.
+    property color dotRing: "white"
 
     implicitWidth: size
     implicitHeight: size
@@ -48,6 +50,6 @@ Item {
         anchors.bottom: parent.bottom
         color: QavTheme.success
         border.width: 2
-        border.color: "white"
+        border.color: avatar.dotRing
     }
 }

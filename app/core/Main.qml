@@ -33,9 +33,24 @@ Control {
             function onPushRequested(page: url, properties: var) {
                 stack.push(page, properties);
             }
+            function onReplaceTopRequested(page: url, properties: var) {
+                stack.replace(page, properties);
+            }
             function onReplaceAllRequested(page: url, properties: var) {
                 stack.replace(null, page, properties);
             }
+            function onToastRequested(text: string) {
+                handedToast.show(text, QavTheme.success);
+            }
         }
+    }
+
+    Toast {
+        id: handedToast
+        objectName: "handedToast"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        z: 10
     }
 }

@@ -126,15 +126,31 @@ bool Navigator::closeTopmost() {
     return true;
 }
 
-bool Navigator::closeScreen(QQuickItem *item) {
+bool Navigator::onTopScreen(QQuickItem *item) const {
     if (!m_stack || m_stack->property("depth").toInt() <= 1)
         return false;
     const auto *top = m_stack->property("currentItem").value<QQuickItem *>();
     while (item && item != top)
         item = item->parentItem();
-    if (!item)
+    return item != nullptr;
+}
+
+bool Navigator::closeScreen(QQuickItem *item) {
+    if (!onTopScreen(item))
         return false;
     Q_EMIT popRequested();
+    return true;
+}
+
+bool Navigator::replaceScreen(QQuickItem *item, const QString &route, const QVariantMap &params) {
+    const QUrl page = Routes::pageOf(route);
+    if (!page.isValid() || !Routes::admits(route, params)) {
+        qCWarning(lcApp) << "no page to replace a screen with for route" << route;
+        return false;
+    }
+    if (!onTopScreen(item))
+        return false;
+    Q_EMIT replaceTopRequested(page, Routes::propertiesOf(route, params));
     return true;
 }
 

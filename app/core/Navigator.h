@@ -44,6 +44,13 @@ public:
     // was pushed: actions, unknown routes and an administrators' route opened without the
     // workspace of an administrator (Routes::admits) push nothing.
     Q_INVOKABLE bool open(const QString &route, const QVariantMap &params = {}, const QJSValue &then = {});
+    // Replaces the pushed screen that holds `item`, when it is on top, by the route's page: going
+    // back from the new one returns to what opened the old one, whose `then` runs when the new
+    // one closes. Returns whether it replaced.
+    Q_INVOKABLE bool replaceScreen(QQuickItem *item, const QString &route, const QVariantMap &params = {});
+    // A screen's last word, shown over whatever comes back on top once it has closed ("Contato
+    // atualizado"). A screen closes itself only after something went well: the success colour.
+    Q_INVOKABLE void showToast(const QString &text) { Q_EMIT toastRequested(text); }
     // Replaces every screen on the root stack (the gate included) by the route's page; the
     // replaced screens are destroyed, and their openers are told nothing.
     Q_INVOKABLE bool replaceAll(const QString &route, const QVariantMap &params = {});
@@ -57,6 +64,8 @@ Q_SIGNALS:
     void popRequested();
     void pushRequested(const QUrl &page, const QVariantMap &properties);
     void replaceAllRequested(const QUrl &page, const QVariantMap &properties);
+    void replaceTopRequested(const QUrl &page, const QVariantMap &properties);
+    void toastRequested(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,6 +78,8 @@ private:
     explicit Navigator(QObject *parent = nullptr);
     // The topmost open dialog, sheet or menu of the window; none when nothing is open.
     QObject *topmostPopup(QQuickWindow *window) const;
+    // Whether `item` is inside the pushed screen on top of the stack.
+    bool onTopScreen(QQuickItem *item) const;
 
     QPointer<QQuickItem> m_stack;
     QPointer<QQuickWindow> m_window;

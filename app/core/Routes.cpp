@@ -50,9 +50,10 @@ constexpr Routes::Route kRoutes[] = {
      "screens/conversationsof/ConversationsOfPage.qml"},
     // A contact: from the contacts list (its own screen), from a conversation (the detail page with
     // the notes beside it), the contact's notes alone, and a conversation's own fields.
-    {"contact", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Contato"), "person", false, nullptr},
+    {"contact", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Contato"), "person", false,
+     "screens/contact/ContactPage.qml"},
     {"contactDetail", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Detalhes do contato"), "person",
-     false, nullptr},
+     false, "screens/contact/ContactDetailPage.qml"},
     {"contactNotes", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Notas do cliente"),
      "sticky_note", false, nullptr},
     {"conversationFields", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Campos da conversa"),

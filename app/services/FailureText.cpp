@@ -108,6 +108,20 @@ QString ownText(Operation operation) {
         return text("Falha ao adicionar agente.");
     case Operation::DeleteAgent:
         return text("Falha ao remover");
+    case Operation::LoadContact:
+        return text("Erro ao carregar contato.");
+    case Operation::SaveContact:
+        return text("Falha ao salvar contato.");
+    case Operation::BlockContact:
+        return text("Falha ao bloquear");
+    case Operation::UnblockContact:
+        return text("Falha ao desbloquear");
+    case Operation::DeleteContact:
+        return text("Falha ao excluir");
+    case Operation::ListChannels:
+        return text("Não foi possível listar canais");
+    case Operation::StartConversation:
+        return text("Não foi possível iniciar a conversa");
     }
     return {};
 }
@@ -138,6 +152,12 @@ QString failureText(Operation operation, const RequestError &failure) {
     case Operation::DeleteLabel:
     case Operation::DeleteTeam:
     case Operation::DeleteAgent:
+    case Operation::DeleteContact:
+    // A contact's block and the new conversation's steps: the toast names the step.
+    case Operation::BlockContact:
+    case Operation::UnblockContact:
+    case Operation::ListChannels:
+    case Operation::StartConversation:
     // A members sheet's save: the toast names the save.
     case Operation::SaveTeamMembers:
     case Operation::SaveInboxMembers:

@@ -63,6 +63,14 @@ enum class Operation {
     SaveInboxMembers,
     InviteAgent,
     DeleteAgent,
+    // Contacts
+    LoadContact,
+    SaveContact,
+    BlockContact,
+    UnblockContact,
+    DeleteContact,
+    ListChannels,
+    StartConversation,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

@@ -9,7 +9,8 @@
 //   conversation-menu[-dark]|conversation-overflow[-dark]|conversation-actions-<sheet>[-dark]|
 //   workspace-teams[-empty|-members]|workspace-inboxes[-members]|
 //   workspace-agents[-empty|-invite]|workspace-agent-conversations[-empty]|
-//   workspace-label-conversations[-empty]  [--palette N]
+//   workspace-label-conversations[-empty]|
+//   workspace-contact[-empty|-blocked|-failed|-creating|-detail]  [--palette N]
 //   [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
@@ -22,6 +23,7 @@
 #include "screens/addserver/AddServerScreen.h"
 #include "screens/agents/AgentsScreen.h"
 #include "screens/canned/CannedScreen.h"
+#include "screens/contact/ContactScreen.h"
 #include "screens/conversation/ConversationActions.h"
 #include "screens/conversation/ConversationScreen.h"
 #include "screens/conversation/MessageBubbleItem.h"
@@ -273,6 +275,34 @@ int main(int argc, char *argv[]) {
     if (scene.startsWith(QLatin1String("workspace-agents-empty")))
         sim.script(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/\\d+/agents"),
                    SimFault::status(200, "[]"));
+    // A contact: "-empty" one without name, phone or e-mail, "-blocked" a blocked one, "-failed"
+    // its load refused, "-creating" a new conversation on its way; "-detail" its detail page.
+    qint64 contactId = 0;
+    if (scene.startsWith(QLatin1String("workspace-contact"))) {
+        for (const SimContact &c : sim.state().contacts) {
+            const bool wanted = scene.contains(QLatin1String("-blocked"))
+                                    ? c.blocked
+                                    : !c.blocked && !c.phoneNumber.isEmpty() && !c.email.isEmpty() &&
+                                          !c.customAttributes.isEmpty() && !c.labels.isEmpty();
+            if (c.accountId == 1 && wanted) {
+                contactId = c.id;
+                break;
+            }
+        }
+        if (scene.contains(QLatin1String("-empty"))) {
+            SimContact c;
+            c.id = contactId = sim.state().nextId("contacts");
+            c.accountId = 1;
+            sim.state().contacts.append(c);
+        }
+        if (scene.contains(QLatin1String("-failed")))
+            sim.script(QStringLiteral("GET"),
+                       QStringLiteral("/api/v1/accounts/\\d+/custom_attribute_definitions"),
+                       SimFault::status(500, R"({"error":"boom"})"));
+        if (scene.contains(QLatin1String("-creating")))
+            sim.script(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/\\d+/conversations"),
+                       SimFault::delay(20000));
+    }
     if (workspace) {
         ServerConfig s = TestSupport::seededServer(sim.baseUrl());
         // An agent who is not an administrator, in the account where the token has that role.
@@ -469,6 +499,26 @@ int main(int argc, char *argv[]) {
                 }
                 Navigator::instance()->open(QStringLiteral("conversationsOf"), params);
             });
+        }
+        if (scene.startsWith(QLatin1String("workspace-contact"))) {
+            settle = 3400;
+            QTimer::singleShot(1800, &app, [&window, &scene, contactId] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                const bool detail = scene.contains(QLatin1String("-detail"));
+                QVariantMap params{{QStringLiteral("workspace"), QVariant::fromValue(ws)},
+                                   {QStringLiteral("contactId"), double(contactId)}};
+                if (detail)
+                    params.insert(QStringLiteral("name"), QStringLiteral("Mariana Costa"));
+                else
+                    params.insert(QStringLiteral("deleteAllowed"), true);
+                Navigator::instance()->open(
+                    detail ? QStringLiteral("contactDetail") : QStringLiteral("contact"), params);
+            });
+            if (scene.contains(QLatin1String("-creating")))
+                QTimer::singleShot(2800, &app, [&window] {
+                    if (auto *contact = findScreen<ContactScreen>(window.contentItem()))
+                        contact->startConversation(1);
+                });
         }
         // The stored account is gone (removed on another start, say): the workspace's error.
         if (scene == QLatin1String("workspace-open-error")) {

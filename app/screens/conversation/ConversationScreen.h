@@ -32,6 +32,9 @@ class ConversationScreen : public QObject {
     Q_PROPERTY(qint64 conversationId READ conversationId NOTIFY paramsChanged)
     Q_PROPERTY(qint64 accountId READ accountId NOTIFY paramsChanged)
     Q_PROPERTY(qint64 contactId READ contactId NOTIFY paramsChanged)
+    // The ids as QML numbers, for the screens this one opens.
+    Q_PROPERTY(double contactIdValue READ contactIdValue NOTIFY paramsChanged)
+    Q_PROPERTY(double conversationIdValue READ conversationIdValue NOTIFY paramsChanged)
     Q_PROPERTY(QString contactName READ contactName NOTIFY paramsChanged)
     // The avatar's letter: the name's first whole character (an emoji, a letter with its
     // accents) in upper case, "?" for no name; as the conversation list shows it.
@@ -124,6 +127,8 @@ public:
     qint64 conversationId() const { return m_p.conversationId; }
     qint64 accountId() const { return m_accountId; }
     qint64 contactId() const { return m_p.contactId; }
+    double contactIdValue() const { return double(m_p.contactId); }
+    double conversationIdValue() const { return double(conversationId()); }
     QString contactName() const { return m_p.contactName; }
     QString contactInitial() const;
     // "" when the address may not be fetched (see safeRemoteUrl): the initial is shown.

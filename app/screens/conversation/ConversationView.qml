@@ -136,10 +136,10 @@ FocusScope {
     }
     // The contact's detail page, when the conversation has a contact.
     function openContact() {
-        if (!view.screen || view.screen.contactId < 1)
+        if (!view.screen || view.screen.contactIdValue < 1)
             return;
         view.openRequested("contactDetail", {
-            contactId: view.screen.contactId, name: view.screen.contactName,
+            contactId: view.screen.contactIdValue, name: view.screen.contactName,
             thumbnail: view.screen.contactThumbnail
         });
     }
@@ -147,7 +147,7 @@ FocusScope {
         switch (value) {
         case "contact": view.openContact(); break;
         case "conv_fields":
-            view.openRequested("conversationFields", { conversationId: view.screen.conversationId });
+            view.openRequested("conversationFields", { conversationId: view.screen.conversationIdValue });
             break;
         case "labels": sheets.openLabels(); break;
         case "macros": actions.openMacros(); break;
@@ -309,11 +309,11 @@ FocusScope {
                     Layout.leftMargin: 6
                     spacing: 10
                     TapHandler {
-                        enabled: view.screen !== null && view.screen.contactId > 0
+                        enabled: view.screen !== null && view.screen.contactIdValue > 0
                         onTapped: view.openContact()
                     }
                     HoverHandler {
-                        enabled: view.screen !== null && view.screen.contactId > 0
+                        enabled: view.screen !== null && view.screen.contactIdValue > 0
                         cursorShape: Qt.PointingHandCursor
                     }
                     Item {
@@ -390,9 +390,9 @@ FocusScope {
                     tip: qsTr("Notas do cliente")
                     tint: QavTheme.scheme.topBarForeground
                     icon.source: Icons.url("sticky_note")
-                    enabled: view.screen !== null && view.screen.contactId >= 1
+                    enabled: view.screen !== null && view.screen.contactIdValue >= 1
                     onClicked: view.openRequested("contactNotes", {
-                        contactId: view.screen.contactId, name: view.screen.contactName,
+                        contactId: view.screen.contactIdValue, name: view.screen.contactName,
                         thumbnail: view.screen.contactThumbnail
                     })
                 }
