@@ -108,6 +108,12 @@ QString ownText(Operation operation) {
         return text("Falha ao adicionar agente.");
     case Operation::DeleteAgent:
         return text("Falha ao remover");
+    case Operation::LoadNotes:
+        return text("Erro ao carregar notas.");
+    case Operation::AddNote:
+        return text("Falha ao salvar nota.");
+    case Operation::DeleteNote:
+        return text("Falha ao excluir nota.");
     }
     return {};
 }

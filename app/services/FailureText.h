@@ -63,6 +63,10 @@ enum class Operation {
     SaveInboxMembers,
     InviteAgent,
     DeleteAgent,
+    // Contacts
+    LoadNotes,
+    AddNote,
+    DeleteNote,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's
