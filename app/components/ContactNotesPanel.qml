@@ -89,7 +89,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: !panel.notes.loading
+            visible: !panel.notes.loading && panel.notes.notes.count > 0
             spacing: 8
 
             Repeater {

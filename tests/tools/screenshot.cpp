@@ -798,8 +798,10 @@ int main(int argc, char *argv[]) {
                     if (!page || !notes)
                         return;
                     const QList<QJsonObject> rows = notes->notes()->records();
-                    page->setProperty("confirmingId", double(RecordListModel::idOf(rows.value(1))));
-                    page->setProperty("hoveredId", double(RecordListModel::idOf(rows.value(3))));
+                    page->setProperty("confirmingId",
+                                      double(RecordListModel::idOf(rows.value(rows.size() - 1))));
+                    page->setProperty("hoveredId",
+                                      double(RecordListModel::idOf(rows.value(rows.size() - 2))));
                     notes->add(QStringLiteral("Não conseguiu pagar o boleto, reenviar amanhã."));
                     notes->add(QStringLiteral("Confirmar endereço de entrega."));
                 });

@@ -180,6 +180,7 @@ private Q_SLOTS:
         QVERIFY(notes->add(QStringLiteral("Sem resposta")));
         QTRY_COMPARE(added.size(), 2);
         QTRY_COMPARE(sent(QStringLiteral("GET"), kNotes), loads + 1);
+        QTRY_VERIFY(!notes->requests()->isBusy(QStringLiteral("load")));
     }
 
     // The page's refused add: the note stays, "failed", with the toast; deleting it afterwards

@@ -219,12 +219,11 @@ Page {
             Keys.onDeletePressed: if (!note.pending && note.recordId !== 0) page.confirm(note.recordId)
             onConfirmingChanged: if (note.confirming && note.activeFocus) confirmButton.forceActiveFocus()
 
+            // A chat's column: on a wide window the lines stay readable.
             RowLayout {
                 id: row
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 16
-                anchors.rightMargin: 8
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 24, 760)
                 spacing: 10
 
                 Avatar {
@@ -266,21 +265,26 @@ Page {
                     }
                     Rectangle {
                         Layout.fillWidth: true
-                        implicitHeight: bubbleText.implicitHeight + 20
+                        implicitHeight: bubble.implicitHeight + 20
                         radius: 14
                         color: QavTheme.contactNoteFill
                         border.color: QavTheme.contactNoteBorder
-                        Label {
-                            id: bubbleText
-                            objectName: "noteContent"
-                            anchors.fill: parent
-                            anchors.margins: 10
+                        ColumnLayout {
+                            id: bubble
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
                             anchors.leftMargin: 12
                             anchors.rightMargin: 12
-                            text: note.content
-                            wrapMode: Text.Wrap
-                            color: QavTheme.ink
-                            font.pixelSize: Math.round(14 * QavVozuApp.textScale)
+                            anchors.topMargin: 10
+                            Label {
+                                objectName: "noteContent"
+                                Layout.fillWidth: true
+                                text: note.content
+                                wrapMode: Text.Wrap
+                                color: QavTheme.ink
+                                font.pixelSize: Math.round(14 * QavVozuApp.textScale)
+                            }
                         }
                     }
                 }
@@ -312,7 +316,8 @@ Page {
                             objectName: "noteConfirmDelete"
                             text: qsTr("Excluir")
                             implicitHeight: 32
-                            padding: 6
+                            topPadding: 4
+                            bottomPadding: 4
                             leftPadding: 12
                             rightPadding: 12
                             font.pixelSize: Math.round(13 * QavVozuApp.textScale)
