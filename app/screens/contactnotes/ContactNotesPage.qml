@@ -28,18 +28,25 @@ Page {
     }
 
     function toBottom() {
-        Qt.callLater(() => {
+        toBottomSoon.restart();
+    }
+    // Once the rows just added are laid out.
+    Timer {
+        id: toBottomSoon
+        interval: 0
+        onTriggered: {
             if (!list.visible)
                 return;
             // The view knows the end once it has laid out the rows up to it.
             const from = list.contentY;
             list.positionViewAtEnd();
-            const to = list.contentY;
+            // Below the last row, its margin too.
+            const to = Math.max(list.contentY, list.originY + list.contentHeight + list.bottomMargin - list.height);
             list.contentY = from;
             scroll.from = from;
             scroll.to = to;
             scroll.restart();
-        });
+        }
     }
     function confirm(id: double) {
         page.confirmingId = id;
