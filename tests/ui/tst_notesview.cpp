@@ -185,6 +185,30 @@ private Q_SLOTS:
         QTest::keyClick(m_app.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!one(QStringLiteral("contactNotesPage")));
     }
+
+    // From an open conversation's top bar: the page of that conversation's contact.
+    void fromTheConversation() {
+        QTRY_VERIFY(one(QStringLiteral("conversationTile")));
+        QQuickItem *tile = one(QStringLiteral("conversationTile"));
+        const qint64 conversation = tile->property("conversationId").toLongLong();
+        qint64 contact = 0;
+        for (const SimConversation &c : m_app.sim->state().conversations)
+            if (c.accountId == SeedData::kAdminAccountId && c.displayId == conversation)
+                contact = c.contactId;
+        QVERIFY(contact > 0);
+        click(tile);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = one(QStringLiteral("notesButton"))) && button->isEnabled());
+        click(button);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = one(QStringLiteral("contactNotesPage"))));
+        QCOMPARE(qint64(page->property("contactId").toDouble()), contact);
+        QTRY_COMPARE(m_app.sim
+                         ->answeredTo(QStringLiteral("GET"),
+                                      QStringLiteral("/api/v1/accounts/1/contacts/%1/notes").arg(contact))
+                         .size(),
+                     1);
+    }
 };
 
 QTEST_MAIN(TestNotesView)
