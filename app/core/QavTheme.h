@@ -143,6 +143,8 @@ class QavTheme : public QObject {
     Q_PROPERTY(QColor inkHint MEMBER inkHint CONSTANT)
     Q_PROPERTY(QColor noteBackground MEMBER noteBackground CONSTANT)
     Q_PROPERTY(QColor noteInk MEMBER noteInk CONSTANT)
+    Q_PROPERTY(QColor contactNoteFill MEMBER contactNoteFill CONSTANT)
+    Q_PROPERTY(QColor contactNoteBorder MEMBER contactNoteBorder CONSTANT)
     Q_PROPERTY(QColor handle MEMBER handle CONSTANT)
     Q_PROPERTY(QColor handleSoft MEMBER handleSoft CONSTANT)
     Q_PROPERTY(QColor scrim MEMBER scrim CONSTANT)
@@ -201,6 +203,9 @@ public:
     const QColor inkHint = QColor(0xFF8A8597u);
     const QColor noteBackground = QColor(0xFFFEFCE8u);
     const QColor noteInk = QColor(0xFF92710Au);
+    // A contact's notes: yellow cards and bubbles.
+    const QColor contactNoteFill = QColor(0xFFFEF9C3u);
+    const QColor contactNoteBorder = QColor(0xFFFDE68Au);
     // The grips of bottom sheets.
     const QColor handle = QColor(0xFFD6D3DEu);
     const QColor handleSoft = QColor(0xFFD9D4E2u);

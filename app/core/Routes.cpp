@@ -55,7 +55,7 @@ constexpr Routes::Route kRoutes[] = {
     {"contactDetail", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Detalhes do contato"), "person",
      false, "screens/contact/ContactDetailPage.qml"},
     {"contactNotes", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Notas do cliente"),
-     "sticky_note", false, nullptr},
+     "sticky_note", false, "screens/contactnotes/ContactNotesPage.qml"},
     {"conversationFields", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Campos da conversa"),
      "label", false, nullptr},
 };

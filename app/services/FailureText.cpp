@@ -122,6 +122,12 @@ QString ownText(Operation operation) {
         return text("Não foi possível listar canais");
     case Operation::StartConversation:
         return text("Não foi possível iniciar a conversa");
+    case Operation::LoadNotes:
+        return text("Erro ao carregar notas.");
+    case Operation::AddNote:
+        return text("Falha ao salvar nota.");
+    case Operation::DeleteNote:
+        return text("Falha ao excluir nota.");
     }
     return {};
 }

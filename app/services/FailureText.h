@@ -71,6 +71,9 @@ enum class Operation {
     DeleteContact,
     ListChannels,
     StartConversation,
+    LoadNotes,
+    AddNote,
+    DeleteNote,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

@@ -9,7 +9,7 @@
 //   conversation-menu[-dark]|conversation-overflow[-dark]|conversation-actions-<sheet>[-dark]|
 //   workspace-teams[-empty|-members]|workspace-inboxes[-members]|
 //   workspace-agents[-empty|-invite]|workspace-agent-conversations[-empty]|
-//   workspace-label-conversations[-empty]|
+//   workspace-label-conversations[-empty]|workspace-notes-panel[-empty]|workspace-notes-page[-empty]|
 //   workspace-contact[-empty|-blocked|-failed|-creating|-detail]  [--palette N]
 //   [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
@@ -31,6 +31,7 @@
 #include "screens/inboxes/InboxesScreen.h"
 #include "screens/labels/LabelsScreen.h"
 #include "screens/servers/ServersScreen.h"
+#include "screens/shared/ContactNotes.h"
 #include "screens/teams/TeamsScreen.h"
 #include "screens/workspace/ConversationsScreen.h"
 #include "services/AppServices.h"
@@ -792,6 +793,113 @@ int main(int argc, char *argv[]) {
                      scene.startsWith(QLatin1String("workspace-bulk-failed")))
                 ws->selection()->resolve();
         });
+    }
+    // A contact's notes: the panel in a card as the contact's screens hold it, and the page; each
+    // with the seed's contact that has notes (the page with more, one on its way, one failed, one
+    // awaiting its removal's confirmation and one under the pointer) or one without any ("-empty").
+    if (scene.startsWith(QLatin1String("workspace-notes"))) {
+        settle = 4200;
+        const bool empty = scene.endsWith(QLatin1String("-empty"));
+        static qint64 contact = 0;
+        QSet<qint64> withNotes;
+        for (const SimNote &n : sim.state().notes)
+            if (n.accountId == SeedData::kAdminAccountId)
+                withNotes.insert(n.contactId);
+        for (const SimContact &c : sim.state().contacts)
+            if (c.accountId == SeedData::kAdminAccountId && withNotes.contains(c.id) != empty &&
+                (contact == 0 || (!empty && c.id < contact)))
+                contact = c.id;
+        if (scene.startsWith(QLatin1String("workspace-notes-page")) && !empty) {
+            const char *more[] = {"Ligou reclamando do prazo de entrega; expliquei o novo fluxo.",
+                                  "Enviado cupom de 10% como cortesia.",
+                                  "Prefere ser chamado pelo primeiro nome.",
+                                  "Cliente desde 2019. Compra mensalmente material de escritório e costuma "
+                                  "pedir nota fiscal com CNPJ da matriz."};
+            qint64 ago = 86400 * 40;
+            for (const char *text : more) {
+                SimNote n;
+                n.id = sim.state().nextId("notes");
+                n.accountId = SeedData::kAdminAccountId;
+                n.contactId = contact;
+                n.userId = text == more[2] ? 0 : 2;
+                n.content = QString::fromUtf8(text);
+                n.createdAt = sim.state().now() - ago;
+                ago -= 86400 * 9;
+                sim.state().notes.append(n);
+            }
+            sim.script(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/\\d+/contacts/\\d+/notes"),
+                       SimFault::delay(60000), 1);
+            sim.script(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/\\d+/contacts/\\d+/notes"),
+                       SimFault::status(500, R"({"error":"boom"})"), 1);
+        }
+        if (scene.startsWith(QLatin1String("workspace-notes-page"))) {
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("contactNotes"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)},
+                                             {QStringLiteral("contactId"), double(contact)},
+                                             {QStringLiteral("name"), QStringLiteral("Mariana Costa")}});
+            });
+            if (!empty)
+                QTimer::singleShot(2800, &app, [&window] {
+                    QObject *page = findNamed(window.contentItem(), QStringLiteral("contactNotesPage"));
+                    auto *notes = findScreen<ContactNotes>(window.contentItem());
+                    if (!page || !notes)
+                        return;
+                    const QList<QJsonObject> rows = notes->notes()->records();
+                    page->setProperty("confirmingId",
+                                      double(RecordListModel::idOf(rows.value(rows.size() - 1))));
+                    page->setProperty("hoveredId",
+                                      double(RecordListModel::idOf(rows.value(rows.size() - 2))));
+                    notes->add(QStringLiteral("Não conseguiu pagar o boleto, reenviar amanhã."));
+                    notes->add(QStringLiteral("Confirmar endereço de entrega."));
+                });
+        } else {
+            QTimer::singleShot(1800, &app, [&window, &engine] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                auto *component = new QQmlComponent(&engine, &window);
+                component->setData(R"(import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QavVozu
+Rectangle {
+    id: host
+    property var session
+    property double contactId
+    anchors.fill: parent
+    z: 100
+    color: QavTheme.background
+    CardBackground {
+        x: 32; y: 32; width: 460
+        height: card.implicitHeight + 32
+        ColumnLayout {
+            id: card
+            x: 16; y: 16; width: parent.width - 32
+            spacing: 12
+            Label {
+                text: "NOTAS DO CLIENTE"
+                color: QavTheme.inkMuted
+                font.bold: true
+                font.pixelSize: 12
+            }
+            ContactNotesPanel {
+                Layout.fillWidth: true
+                session: host.session
+                contactId: host.contactId
+            }
+        }
+    }
+})",
+                                   QUrl());
+                QObject *host = component->createWithInitialProperties(
+                    {{QStringLiteral("session"), QVariant::fromValue(ws ? ws->session() : nullptr)},
+                     {QStringLiteral("contactId"), double(contact)}});
+                if (auto *item = qobject_cast<QQuickItem *>(host)) {
+                    item->setParent(&window);
+                    item->setParentItem(window.contentItem());
+                }
+            });
+        }
     }
     QTimer::singleShot(settle, &app, [&] {
         const QImage image = window.grabWindow();

@@ -107,6 +107,11 @@ private Q_SLOTS:
             << s("Falha ao salvar marcadores");
         QTest::newRow("macro time-out")
             << Operation::RunMacro << Kind::TimedOut << 0 << QString() << s("Falha ao executar o macro");
+        // A contact's note: the client's sentence with the status, else the note's own.
+        QTest::newRow("note refused") << Operation::AddNote << Kind::Refused << 422
+                                      << s("Falha ao salvar nota (422).") << s("Falha ao salvar nota (422).");
+        QTest::newRow("note bad answer")
+            << Operation::AddNote << Kind::BadAnswer << 200 << QString() << s("Falha ao salvar nota.");
     }
     void text() {
         QFETCH(Operation, operation);
