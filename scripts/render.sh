@@ -92,4 +92,8 @@ export QT_QPA_PLATFORM=offscreen
 "$SHOT" --scene workspace-label-conversations --out "$OUT/label-conversations.png"
 "$SHOT" --scene workspace-label-conversations --size 420x760 --out "$OUT/label-conversations-narrow.png"
 "$SHOT" --scene workspace-label-conversations-empty --out "$OUT/label-conversations-empty.png"
+"$SHOT" --scene workspace-conversation-fields --out "$OUT/workspace-conversation-fields.png"
+"$SHOT" --scene workspace-conversation-fields-empty --size 420x760 --out "$OUT/workspace-conversation-fields-empty.png"
+"$SHOT" --scene workspace-conversation-fields-date --out "$OUT/workspace-conversation-fields-date.png"
+"$SHOT" --scene workspace-conversation-fields-failed --out "$OUT/workspace-conversation-fields-failed.png"
 echo "render: screens written to $OUT"
