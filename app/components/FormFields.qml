@@ -63,7 +63,7 @@ ColumnLayout {
             // the characters FormModel.numberText keeps; others are dropped as they are typed.
             TextField {
                 id: line
-                objectName: "field_" + field.key
+                objectName: visible ? "field_" + field.key : ""
                 visible: field.oneLine
                 Layout.fillWidth: true
                 placeholderText: field.modelData.label
@@ -114,7 +114,7 @@ ColumnLayout {
                         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                         TextArea {
                             id: area
-                            objectName: "field_" + field.key
+                            objectName: visible ? "field_" + field.key : ""
                             text: field.value
                             color: QavTheme.ink
                             selectionColor: Qt.alpha(QavTheme.primary, 0.35)
@@ -177,7 +177,7 @@ ColumnLayout {
                 }
                 TextField {
                     id: hex
-                    objectName: "field_" + field.key
+                    objectName: visible ? "field_" + field.key : ""
                     Layout.fillWidth: true
                     placeholderText: qsTr("Cor (#RRGGBB)")
                     text: field.value
@@ -252,9 +252,10 @@ ColumnLayout {
             // written "yyyy-MM-dd", a cancelled calendar changes nothing.
             AbstractButton {
                 id: dateBox
-                objectName: "field_" + field.key
+                objectName: visible ? "field_" + field.key : ""
                 visible: field.type === FormModel.Date
                 Layout.fillWidth: true
+                padding: 0
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.ComboBox
                 Accessible.name: field.modelData.label
@@ -290,10 +291,11 @@ ColumnLayout {
             // One of the list's values; none shown while the value is none of them.
             ComboBox {
                 id: list
-                objectName: "field_" + field.key
+                objectName: visible ? "field_" + field.key : ""
                 visible: field.type === FormModel.List
                 Layout.fillWidth: true
                 implicitHeight: 56
+                padding: 0
                 model: field.type === FormModel.List ? field.modelData.choices : []
                 textRole: "text"
                 valueRole: "value"
@@ -345,9 +347,28 @@ ColumnLayout {
                 }
                 Switch {
                     id: toggle
-                    objectName: "field_" + field.key
+                    objectName: visible ? "field_" + field.key : ""
                     checked: field.value === "true"
                     Accessible.name: field.modelData.label
+                    indicator: Rectangle {
+                        implicitWidth: 44
+                        implicitHeight: 24
+                        x: toggle.leftPadding
+                        y: (toggle.height - height) / 2
+                        radius: 12
+                        color: toggle.checked ? QavTheme.primary : QavTheme.handle
+                        border.width: toggle.visualFocus ? 2 : 0
+                        border.color: QavTheme.ink
+                        Rectangle {
+                            x: toggle.checked ? parent.width - width - 3 : 3
+                            y: 3
+                            width: 18
+                            height: 18
+                            radius: 9
+                            color: "white"
+                            Behavior on x { NumberAnimation { duration: 120 } }
+                        }
+                    }
                     onToggled: fields.form.setValue(field.key, checked ? "true" : "false")
                 }
             }
@@ -397,25 +418,26 @@ ColumnLayout {
             source: content.icon
             color: QavTheme.scheme.fieldIcon
         }
-        Column {
+        Label {
             x: QavTheme.scheme.fieldPadding + (contentIcon.visible ? 32 : 0)
+            y: 6
             width: content.width - x - QavTheme.scheme.fieldPadding - content.rightPadding
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Label {
-                width: parent.width
-                text: content.label
-                color: content.labelColor
-                elide: Text.ElideRight
-                font.pixelSize: Math.round(12 * QavVozuApp.textScale)
-            }
-            Label {
-                width: parent.width
-                text: content.text
-                color: content.textColor
-                elide: Text.ElideRight
-                font.pixelSize: Math.round(15 * QavVozuApp.textScale)
-            }
+            text: content.label
+            color: content.labelColor
+            elide: Text.ElideRight
+            font.pixelSize: Math.round(12 * QavVozuApp.textScale)
+        }
+        Label {
+            // The text field's padding: 8 more above for the label, 4 less below.
+            readonly property int above: QavTheme.scheme.fieldPadding + 8
+            readonly property int below: QavTheme.scheme.fieldPadding - 4
+            x: QavTheme.scheme.fieldPadding + (contentIcon.visible ? 32 : 0)
+            y: above + (content.height - above - below - height) / 2
+            width: content.width - x - QavTheme.scheme.fieldPadding - content.rightPadding
+            text: content.text
+            color: content.textColor
+            elide: Text.ElideRight
+            font.pixelSize: Math.round(15 * QavVozuApp.textScale)
         }
     }
 
