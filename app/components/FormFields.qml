@@ -18,11 +18,14 @@ ColumnLayout {
     readonly property var swatches: ["#6C5CE7", "#1F93FF", "#00B894", "#FDCB6E", "#E17055", "#E11D48",
                                      "#D63384", "#636E72"]
 
+    // The delegates' own function, which qmllint cannot see on a Repeater's item.
+    // qmllint disable
     function focusFirst() {
         const first = repeater.itemAt(0);
         if (first)
             first.focusInput();
     }
+    // qmllint enable
 
     // The delegates reach the form by the column's id (qmllint 6.4 has no bound component scope).
     // qmllint disable unqualified
@@ -67,7 +70,6 @@ ColumnLayout {
                 visible: field.oneLine
                 Layout.fillWidth: true
                 placeholderText: field.modelData.label
-                iconSource: field.icon
                 inputMethodHints: field.type === FormModel.Email ? Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                                 : field.type === FormModel.Number ? Qt.ImhFormattedNumbersOnly
                                 : field.type === FormModel.Link ? Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
@@ -77,6 +79,17 @@ ColumnLayout {
                 text: field.value
                 onTextEdited: fields.form.setValue(field.key, text)
                 onAccepted: fields.accepted()
+                IconImage {
+                    visible: String(field.icon).length > 0
+                    source: field.icon
+                    x: QavTheme.scheme.fieldPadding
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    sourceSize.width: 20
+                    sourceSize.height: 20
+                    color: QavTheme.scheme.fieldIcon
+                }
                 RegularExpressionValidator {
                     id: numberCharacters
                     regularExpression: /[0-9.,-]*/

@@ -30,10 +30,6 @@ Page {
         function onToast(text: string, kind: int) {
             toast.show(text, QavTheme.toastColor(kind));
         }
-        function onStateChanged() {
-            if (page.screen.ready)
-                Qt.callLater(() => form.focusFirst());
-        }
     }
 
     header: ToolBar {
@@ -65,6 +61,7 @@ Page {
         anchors.fill: parent
         visible: page.screen.ready
         contentWidth: availableWidth
+        onVisibleChanged: if (visible) form.focusFirst()
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
