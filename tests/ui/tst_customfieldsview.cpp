@@ -1,10 +1,12 @@
 // The custom fields form under real keys and clicks: what a number field lets through, a date
 // picked from the calendar with the keyboard or the mouse (and left alone when cancelled), the
-// switch and the drop-down list.
+// switch and the drop-down list; and the conversation's fields screen over the seeded simulator.
+#include "ChatwootSim.h"
 #include "TestSupport.h"
 #include "core/AppStartup.h"
 #include "core/Navigator.h"
 #include "screens/shared/CustomFields.h"
+#include "screens/workspace/ConversationsScreen.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -40,6 +42,7 @@ CustomFieldDef definition(const char *key, const char *type, QStringList values 
 
 class TestCustomFieldsView : public QObject {
     Q_OBJECT
+    TestSupport::AppWindow m_app;
     std::unique_ptr<TestSupport::IsolatedStores> m_stores;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -71,11 +74,10 @@ class TestCustomFieldsView : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase() { AppStartup::prepareRuntime(); }
+    // The form alone, in a window of its own.
+    void showForm() {
         m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        AppStartup::prepareRuntime();
-    }
-    void init() {
         m_engine = std::make_unique<QQmlEngine>();
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(500, 640);
@@ -100,13 +102,17 @@ private Q_SLOTS:
         QTRY_VERIFY(one(QStringLiteral("field_pontos")));
     }
     void cleanup() {
-        TestSupport::closeWindow(m_window);
+        if (m_window)
+            TestSupport::closeWindow(m_window);
         m_root = nullptr;
         m_fields.reset();
         m_engine.reset();
+        m_stores.reset();
+        m_app.close();
     }
 
     void numberFieldDropsOtherCharacters() {
+        showForm();
         click(one(QStringLiteral("field_pontos")));
         QTRY_VERIFY(hasFocus(QStringLiteral("field_pontos")));
         type("abc");
@@ -134,6 +140,7 @@ private Q_SLOTS:
     void datePicked() {
         QFETCH(QString, how);
         QFETCH(QString, written);
+        showForm();
         if (how == QLatin1String("mouse")) {
             click(one(QStringLiteral("field_entrega")));
         } else {
@@ -169,6 +176,7 @@ private Q_SLOTS:
     }
 
     void switchAndList() {
+        showForm();
         QQuickItem *toggle = one(QStringLiteral("field_aprovado"));
         QVERIFY(toggle);
         QVERIFY(!toggle->property("checked").toBool());
@@ -199,6 +207,49 @@ private Q_SLOTS:
         QCOMPARE(list->property("currentIndex").toInt(), 1);
         QCOMPARE(m_fields->attributes().value(QStringLiteral("motivo")),
                  QJsonValue(QStringLiteral("Defeito")));
+    }
+
+    // Opened as the conversation view opens it: a failed load offers "Tentar de novo" and no
+    // "SALVAR"; once loaded, "SALVAR" sends the object, closes the screen and leaves its toast to
+    // the workspace.
+    void conversationFieldsScreen() {
+        QVERIFY(m_app.showWorkspace());
+        QQuickWindow *window = m_app.window.get();
+        const auto named = [window](const char *name) {
+            return TestSupport::visibleItems(window->contentItem(), QString::fromLatin1(name)).value(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(named("conversationsPage"), 10000);
+        auto *workspace = named("conversationsPage")->findChild<ConversationsScreen *>();
+        QVERIFY(workspace);
+        QTRY_VERIFY(workspace->session());
+        qint64 conv = 0;
+        for (const SimConversation &c : m_app.sim->state().conversations)
+            if (c.accountId == 1 && !c.customAttributes.isEmpty() && !conv)
+                conv = c.displayId;
+        const QJsonObject loaded = m_app.sim->state().conversation(1, conv)->customAttributes;
+        m_app.sim->script(QStringLiteral("GET"), QStringLiteral(".*/custom_attribute_definitions$"),
+                          SimFault::status(500, R"({"error":"boom"})"), 1);
+
+        QVERIFY(Navigator::instance()->open(QStringLiteral("conversationFields"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(workspace)},
+                                             {QStringLiteral("conversationId"), double(conv)}}));
+        QTRY_VERIFY(named("retryButton"));
+        QVERIFY(!named("saveButton"));
+        QTRY_VERIFY(!Navigator::instance()->stack()->property("busy").toBool()); // pushed and still
+        QVERIFY(TestSupport::clickWhenStill(window, named("retryButton")));
+        QTRY_VERIFY(named("saveButton"));
+        QCOMPARE(named("fieldsCaption")->property("text").toString(),
+                 QStringLiteral("CAMPOS DA CONVERSA (5)"));
+
+        QVERIFY(TestSupport::clickWhenStill(window, named("saveButton")));
+        QTRY_VERIFY(!named("conversationFieldsPage"));
+        QTRY_COMPARE(named("bulkToast") ? named("bulkToast")->property("text").toString() : QString(),
+                     QStringLiteral("✓ Campos da conversa salvos"));
+        const QList<SimRequest> sent = m_app.sim->answeredTo(
+            QStringLiteral("POST"), QStringLiteral(".*/conversations/%1/custom_attributes$").arg(conv));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().toObject().value(QStringLiteral("custom_attributes")).toObject(),
+                 loaded);
     }
 };
 
