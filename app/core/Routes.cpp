@@ -57,7 +57,7 @@ constexpr Routes::Route kRoutes[] = {
     {"contactNotes", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Notas do cliente"),
      "sticky_note", false, "screens/contactnotes/ContactNotesPage.qml"},
     {"conversationFields", Kind::Page, Section::None, QT_TRANSLATE_NOOP("Routes", "Campos da conversa"),
-     "label", false, nullptr},
+     "label", false, "screens/conversationfields/ConversationFieldsPage.qml"},
 };
 
 QUrl moduleUrl(const char *file) {

@@ -82,6 +82,10 @@ QString ownText(Operation operation) {
         return text("Falha ao salvar marcadores");
     case Operation::RunMacro:
         return text("Falha ao executar o macro");
+    case Operation::LoadCustomFields:
+        return text("Erro ao carregar campos.");
+    case Operation::SaveConversationFields:
+        return text("Falha ao salvar campos da conversa");
     case Operation::CreateCanned:
     case Operation::CreateLabel:
         return text("Falha ao criar");

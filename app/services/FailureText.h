@@ -47,6 +47,8 @@ enum class Operation {
     LoadLabels,
     SaveLabels,
     RunMacro,
+    LoadCustomFields,
+    SaveConversationFields,
     // Administration
     CreateCanned,
     UpdateCanned,

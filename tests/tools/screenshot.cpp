@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <tuple>
 
 Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
@@ -437,6 +438,54 @@ int main(int argc, char *argv[]) {
                         canned->model()->records().value(0).value(QLatin1String("id")).toInteger());
                 }
             });
+        }
+        // A conversation's custom fields: every type filled in (a number and a link defined
+        // for the scene), "-empty" a conversation without any value, "-date" with the calendar
+        // open, "-failed" after the definitions failed to load.
+        if (scene.startsWith(QLatin1String("workspace-conversation-fields"))) {
+            settle = 3400;
+            const bool empty = scene.contains(QLatin1String("-empty"));
+            if (scene.contains(QLatin1String("-failed")))
+                sim.script(QStringLiteral("GET"),
+                           QStringLiteral("/api/v1/accounts/\\d+/custom_attribute_definitions"),
+                           SimFault::status(500, R"({"error":"boom"})"));
+            for (const auto &[key, name, type] :
+                 {std::tuple{"parcelas", "Parcelas", "number"}, std::tuple{"rastreio", "Rastreio", "link"}}) {
+                SimAttributeDef d;
+                d.id = sim.state().nextId("custom_attribute_definitions");
+                d.accountId = 1;
+                d.key = QString::fromUtf8(key);
+                d.displayName = QString::fromUtf8(name);
+                d.displayType = QString::fromUtf8(type);
+                d.model = QStringLiteral("conversation_attribute");
+                sim.state().attributeDefs.append(d);
+            }
+            qint64 conv = 0;
+            for (SimConversation &c : sim.state().conversations) {
+                if (c.accountId != 1 || c.customAttributes.isEmpty() == !empty)
+                    continue;
+                if (!empty) {
+                    c.customAttributes.insert(QStringLiteral("motivo"), QStringLiteral("Defeito"));
+                    c.customAttributes.insert(QStringLiteral("data_entrega"), QStringLiteral("2026-12-18"));
+                    c.customAttributes.insert(QStringLiteral("parcelas"), QStringLiteral("3"));
+                    c.customAttributes.insert(QStringLiteral("rastreio"),
+                                              QStringLiteral("https://rastreio.exemplo.com.br/BR123"));
+                    c.customAttributes.insert(QStringLiteral("reembolso"), true);
+                }
+                conv = c.displayId;
+                break;
+            }
+            QTimer::singleShot(1800, &app, [&window, conv] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("conversationFields"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)},
+                                             {QStringLiteral("conversationId"), double(conv)}});
+            });
+            if (scene.contains(QLatin1String("-date")))
+                QTimer::singleShot(2600, &app, [&window] {
+                    if (QObject *f = findNamed(window.contentItem(), QStringLiteral("field_data_entrega")))
+                        QMetaObject::invokeMethod(f, "clicked");
+                });
         }
         // The teams and inboxes screens; "-members" with the sheet of the first row's agents.
         for (const char *route : {"teams", "inboxes"}) {

@@ -1,6 +1,7 @@
 #include "FormModel.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <algorithm>
 
@@ -19,11 +20,33 @@ QVariantList FormModel::fieldList() const {
                                {QStringLiteral("label"), f.label},
                                {QStringLiteral("hint"), f.hint},
                                {QStringLiteral("prefix"), f.prefix},
+                               {QStringLiteral("icon"), f.icon},
                                {QStringLiteral("required"), f.required},
                                {QStringLiteral("maxLength"), f.maxLength},
                                {QStringLiteral("choices"), choices}});
     }
     return out;
+}
+
+void FormModel::setFields(QList<Field> fields) {
+    m_fields = std::move(fields);
+    Q_EMIT fieldsChanged();
+}
+
+QString FormModel::numberText(const QString &typed) {
+    QString out;
+    out.reserve(typed.size());
+    for (const QChar c : typed)
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-')
+            out.append(c);
+    return out;
+}
+
+QString FormModel::calendarStart(const QString &stored) const {
+    const QDate day = QDate::fromString(stored, Qt::ISODate);
+    const bool inRange = day.isValid() && day >= QDate::fromString(firstDate(), Qt::ISODate) &&
+                         day <= QDate::fromString(lastDate(), Qt::ISODate);
+    return (inRange ? day : QDate::currentDate()).toString(Qt::ISODate);
 }
 
 void FormModel::begin(const QString &title, const QString &saveText, const QVariantMap &values,
@@ -48,7 +71,10 @@ void FormModel::begin(const QString &title, const QString &saveText, const QVari
     Q_EMIT busyChanged();
 }
 
-void FormModel::setValue(const QString &key, const QString &value) {
+void FormModel::setValue(const QString &key, const QString &typed) {
+    const auto field =
+        std::find_if(m_fields.cbegin(), m_fields.cend(), [&](const Field &f) { return f.key == key; });
+    const QString value = field != m_fields.cend() && field->type == Type::Number ? numberText(typed) : typed;
     if (!m_values.contains(key) || m_values.value(key).toString() == value)
         return;
     m_values.insert(key, value);
