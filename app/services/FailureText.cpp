@@ -108,6 +108,8 @@ QString ownText(Operation operation) {
         return text("Falha ao adicionar agente.");
     case Operation::DeleteAgent:
         return text("Falha ao remover");
+    case Operation::ListContacts:
+        return text("Erro ao listar contatos.");
     }
     return {};
 }

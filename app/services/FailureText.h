@@ -63,6 +63,8 @@ enum class Operation {
     SaveInboxMembers,
     InviteAgent,
     DeleteAgent,
+    // Contacts
+    ListContacts,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

@@ -9,7 +9,7 @@
 //   conversation-menu[-dark]|conversation-overflow[-dark]|conversation-actions-<sheet>[-dark]|
 //   workspace-teams[-empty|-members]|workspace-inboxes[-members]|
 //   workspace-agents[-empty|-invite]|workspace-agent-conversations[-empty]|
-//   workspace-label-conversations[-empty]  [--palette N]
+//   workspace-label-conversations[-empty]|workspace-contacts[-label|-empty]  [--palette N]
 //   [--size 1280x720] --out file.png
 // The add-server and workspace scenes run against an in-process simulator with its seed data.
 #include "ChatwootSim.h"
@@ -22,6 +22,7 @@
 #include "screens/addserver/AddServerScreen.h"
 #include "screens/agents/AgentsScreen.h"
 #include "screens/canned/CannedScreen.h"
+#include "screens/contacts/ContactsScreen.h"
 #include "screens/conversation/ConversationActions.h"
 #include "screens/conversation/ConversationScreen.h"
 #include "screens/conversation/MessageBubbleItem.h"
@@ -332,8 +333,10 @@ int main(int argc, char *argv[]) {
                     QMetaObject::invokeMethod(popup, "open");
             });
         }
-        // Ctrl+K with a text that finds conversations and a screen.
+        // Ctrl+K with a text that finds conversations, contacts (once the text rests and the
+        // server answers) and a screen.
         if (scene.startsWith(QLatin1String("workspace-search"))) {
+            settle = 3200;
             QTimer::singleShot(2100, &app, [&window] {
                 if (QObject *field = findNamed(window.contentItem(), QStringLiteral("quickSearchField")))
                     field->setProperty("text", QStringLiteral("ma"));
@@ -362,7 +365,7 @@ int main(int argc, char *argv[]) {
         }
         // A menu entry whose screen this version does not have yet.
         if (scene.startsWith(QLatin1String("workspace-unavailable")))
-            QTimer::singleShot(1800, &app, [] { Navigator::instance()->open(QStringLiteral("contacts")); });
+            QTimer::singleShot(1800, &app, [] { Navigator::instance()->open(QStringLiteral("settings")); });
         // The labels screen with its counts, and its form ("-form") with a title that does not pass.
         if (scene.startsWith(QLatin1String("workspace-labels"))) {
             settle = 3600;
@@ -468,6 +471,28 @@ int main(int argc, char *argv[]) {
                                   empty ? QStringLiteral("sem_conversas") : QStringLiteral("urgente"));
                 }
                 Navigator::instance()->open(QStringLiteral("conversationsOf"), params);
+            });
+        }
+        // The contacts searched by a name, with the label chips; "-label" listed by a label,
+        // "-empty" searched for a name nobody has.
+        if (scene.startsWith(QLatin1String("workspace-contacts"))) {
+            settle = 3600;
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("contacts"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)},
+                                             {QStringLiteral("deleteAllowed"), true}});
+            });
+            QTimer::singleShot(2600, &app, [&window, &scene] {
+                auto *contacts = findScreen<ContactsScreen>(window.contentItem());
+                if (!contacts)
+                    return;
+                if (scene.startsWith(QLatin1String("workspace-contacts-label")))
+                    contacts->selectLabel(QStringLiteral("vip"));
+                else
+                    contacts->setSearchText(scene.startsWith(QLatin1String("workspace-contacts-empty"))
+                                                ? QStringLiteral("Quitéria")
+                                                : QStringLiteral("ma"));
             });
         }
         // The stored account is gone (removed on another start, say): the workspace's error.
