@@ -118,6 +118,8 @@ Page {
             id: underSearch
             objectName: "underSearch"
             Layout.fillWidth: true
+            // As wide as the page, whatever its items' own limits (they align within it).
+            Layout.maximumWidth: Number.POSITIVE_INFINITY
             spacing: 0
             visible: children.length > 0
         }
