@@ -119,7 +119,7 @@ Page {
             objectName: "underSearch"
             Layout.fillWidth: true
             // As wide as the page, whatever its items' own limits (they align within it).
-            Layout.maximumWidth: Number.POSITIVE_INFINITY
+            Layout.maximumWidth: Infinity
             spacing: 0
             visible: children.length > 0
         }

@@ -63,6 +63,8 @@ ListPage {
                 onClicked: page.contacts.selectLabel("")
                 onActiveFocusChanged: if (activeFocus) chips.reveal(this)
             }
+            // The chips reach the page by its id.
+            // qmllint disable unqualified
             Repeater {
                 model: page.contacts.labels
                 ContactLabelChip {
@@ -74,6 +76,7 @@ ListPage {
                     onActiveFocusChanged: if (activeFocus) chips.reveal(this)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
