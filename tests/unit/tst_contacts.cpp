@@ -108,12 +108,11 @@ private Q_SLOTS:
         });
         screen.setSearchText(QStringLiteral("p"));
         screen.setSearchText(QStringLiteral("pe"));
-        screen.setSearchText(QStringLiteral("ped"));
         sinceLastKey.start();
+        screen.setSearchText(QStringLiteral("ped"));
         QTRY_COMPARE(m_sim->answeredTo(QStringLiteral("GET"), kSearch).size(), 1);
         QCOMPARE(searchesSent(), QStringList{QStringLiteral("ped")});
-        // A timer may fire up to 5 % early.
-        QVERIFY2(sentAfter >= 380, qPrintable(QString::number(sentAfter)));
+        QVERIFY2(sentAfter >= ContactsScreen::kSearchPauseMs, qPrintable(QString::number(sentAfter)));
         QTRY_COMPARE(shown(screen), matching(QStringLiteral("ped")));
         QVERIFY(!matching(QStringLiteral("ped")).isEmpty());
         QCOMPARE(sent(QStringLiteral("GET"), kList), 0);

@@ -30,6 +30,8 @@ ListScreen::ListScreen(QList<DeclaredListModel::Role> roles, const QByteArrayLis
 void ListScreen::searchOnServer(int pauseMs) {
     m_searchPause = new QTimer(this);
     m_searchPause->setSingleShot(true);
+    // A coarse timer may end the pause up to 5 % early.
+    m_searchPause->setTimerType(Qt::PreciseTimer);
     m_searchPause->setInterval(pauseMs);
     connect(m_searchPause, &QTimer::timeout, this, [this] {
         searchRested();

@@ -34,6 +34,7 @@ QuickSearch::QuickSearch(QObject *parent)
     : QAbstractListModel(parent)
     , m_requests(new RequestRunner(this)) {
     m_contactPause.setSingleShot(true);
+    m_contactPause.setTimerType(Qt::PreciseTimer);
     m_contactPause.setInterval(kContactPauseMs);
     connect(&m_contactPause, &QTimer::timeout, this, [this] { searchContacts(); });
 }
