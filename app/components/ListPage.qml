@@ -10,7 +10,8 @@ import QavVozu
 // The screen's page sets `screen`, the texts and the row look (`delegate`, a ListRow reading the
 // screen's roles); a row opened with a click or Enter (`activated(id)`) opens the screen's form
 // (or what the screen's `edit` opens instead), unless the page opens rows its own way
-// (`opensForm: false`).
+// (`opensForm: false`). The search field feeds the screen's `searchText` (a filter over the rows,
+// or the server's search); `underSearch` takes a page's own row below the field.
 Page {
     id: page
     required property ListScreen screen
@@ -19,6 +20,9 @@ Page {
     property string addText
     property alias delegate: list.delegate
     property alias list: list
+    property alias searchField: search
+    // Items laid out under the search field, full width (a row of filter chips, say).
+    property alias underSearch: underSearch.data
     property bool opensForm: true
     // A row opened; the screen's form by default.
     signal activated(var id)
@@ -103,11 +107,21 @@ Page {
             Layout.margins: 12
             placeholderText: page.searchHint
             leadingIcon: Icons.url("search")
-            text: page.screen.rows.query
-            onTextEdited: page.screen.rows.query = text
+            text: page.screen.searchText
+            onTextEdited: page.screen.searchText = text
             Keys.onDownPressed: list.enter(0)
             Keys.onReturnPressed: list.enter(0)
             Keys.onEnterPressed: list.enter(0)
+        }
+
+        ColumnLayout {
+            id: underSearch
+            objectName: "underSearch"
+            Layout.fillWidth: true
+            // As wide as the page, whatever its items' own limits (they align within it).
+            Layout.maximumWidth: Infinity
+            spacing: 0
+            visible: children.length > 0
         }
 
         RecordListView {

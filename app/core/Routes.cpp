@@ -19,7 +19,7 @@ constexpr Routes::Route kRoutes[] = {
     {"conversations", Kind::Action, Section::Service, QT_TRANSLATE_NOOP("Routes", "Conversas"), "forum",
      false, nullptr},
     {"contacts", Kind::Page, Section::Service, QT_TRANSLATE_NOOP("Routes", "Contatos"), "contacts", false,
-     nullptr},
+     "screens/contacts/ContactsPage.qml"},
     {"labels", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Marcadores"), "sell", true,
      "screens/labels/LabelsPage.qml"},
     {"teams", Kind::Page, Section::Management, QT_TRANSLATE_NOOP("Routes", "Filas"), "group", true,

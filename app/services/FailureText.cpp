@@ -132,6 +132,8 @@ QString ownText(Operation operation) {
         return text("Falha ao salvar nota.");
     case Operation::DeleteNote:
         return text("Falha ao excluir nota.");
+    case Operation::ListContacts:
+        return text("Erro ao listar contatos.");
     }
     return {};
 }

@@ -76,6 +76,7 @@ enum class Operation {
     LoadNotes,
     AddNote,
     DeleteNote,
+    ListContacts,
 };
 
 // The Portuguese sentence the agent sees for a failure of `operation`. Never the failure's

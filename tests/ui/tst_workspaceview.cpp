@@ -346,7 +346,7 @@ private Q_SLOTS:
     void menuEntriesWithoutTheirScreenYet_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("escape");
-        QTest::newRow("Contatos, back button") << "Contatos" << false;
+        QTest::newRow("Ajustes, back button") << "Ajustes" << false;
         QTest::newRow("Ajustes, Escape") << "Ajustes" << true;
     }
     void menuEntriesWithoutTheirScreenYet() {

@@ -82,7 +82,8 @@ private Q_SLOTS:
                                    << "screens/workspace/ConversationsPage.qml" << QString();
         QTest::newRow("conversation") << "conversation"
                                       << "screens/workspace/ConversationPane.qml" << QString();
-        QTest::newRow("contacts, not in this version") << "contacts" << unavailable << "Contatos";
+        QTest::newRow("contacts") << "contacts"
+                                  << "screens/contacts/ContactsPage.qml" << QString();
         QTest::newRow("labels") << "labels"
                                 << "screens/labels/LabelsPage.qml" << QString();
         QTest::newRow("teams") << "teams"

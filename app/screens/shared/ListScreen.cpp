@@ -21,6 +21,52 @@ ListScreen::ListScreen(QList<DeclaredListModel::Role> roles, const QByteArrayLis
     m_rows->setSearchRoles(searchRoles);
     connect(m_requests, &RequestRunner::busyChanged, this, &ListScreen::stateChanged);
     connect(m_model, &RecordListModel::countChanged, this, &ListScreen::stateChanged);
+    connect(m_rows, &RecordFilterModel::queryChanged, this, [this] {
+        if (!serverSearch())
+            Q_EMIT searchTextChanged();
+    });
+}
+
+void ListScreen::searchOnServer(int pauseMs) {
+    m_searchPause = new QTimer(this);
+    m_searchPause->setSingleShot(true);
+    // A coarse timer may end the pause up to 5 % early.
+    m_searchPause->setTimerType(Qt::PreciseTimer);
+    m_searchPause->setInterval(pauseMs);
+    connect(m_searchPause, &QTimer::timeout, this, [this] {
+        searchRested();
+        reload();
+    });
+}
+
+QString ListScreen::searchText() const {
+    return serverSearch() ? m_searchText : m_rows->query();
+}
+
+void ListScreen::setSearchText(const QString &text) {
+    if (!serverSearch()) {
+        m_rows->setQuery(text);
+        return;
+    }
+    // Every keystroke restarts the pause, even one that brings back the text already sent.
+    m_searchPause->start();
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+}
+
+void ListScreen::clearSearch() {
+    if (m_searchPause)
+        m_searchPause->stop();
+    if (searchText().isEmpty())
+        return;
+    if (serverSearch()) {
+        m_searchText.clear();
+        Q_EMIT searchTextChanged();
+    } else {
+        m_rows->setQuery({});
+    }
 }
 
 void ListScreen::setSession(AccountSession *session) {

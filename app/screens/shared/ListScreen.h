@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -21,7 +22,8 @@ class ChatwootApi;
 // the session's client and merged in place, a search over them, the states the page shows
 // (first load, empty, failed with a retry) and the writes the screen makes, each run through the
 // screen's RequestRunner. A screen hands over its roles, the roles searched and its load request,
-// and words its own writes with runSave and runRemove.
+// and words its own writes with runSave and runRemove. A screen whose records are too many to hold
+// searches on the server instead (searchOnServer): its load reads searchText.
 class ListScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +45,10 @@ class ListScreen : public QObject {
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     // Loaded, and the account has no record of the kind.
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
+    // What the page's search field holds: the filter over the rows, or, when the search is the
+    // server's, the text the next load sends once the agent pauses.
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool serverSearch READ serverSearch CONSTANT)
 public:
     using Fetch = std::function<QCoro::Task<QJsonArray>(std::shared_ptr<ChatwootApi>)>;
 
@@ -59,6 +65,10 @@ public:
     bool failed() const { return !m_loadError.isEmpty() && m_model->count() == 0; }
     QString loadError() const { return m_loadError; }
     bool empty() const { return m_loaded && m_loadError.isEmpty() && m_model->count() == 0 && !refreshing(); }
+
+    QString searchText() const;
+    void setSearchText(const QString &text);
+    bool serverSearch() const { return m_searchPause != nullptr; }
 
     // The record with this id as the server sent it; empty when none is listed.
     Q_INVOKABLE QVariantMap recordOf(qint64 id) const;
@@ -80,6 +90,7 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void stateChanged();
+    void searchTextChanged();
     void toast(const QString &text, ToastKind::Kind kind);
     // The form's dialog opens on formRequested and closes on saved.
     void formRequested();
@@ -95,6 +106,14 @@ protected:
     // In the constructor of a screen whose records have members: the account's agents load
     // beside each list load, the sheet's toasts are the screen's, and a saved set reloads.
     void addMembers(MembersEditor::Kind kind);
+    // In the constructor of a screen that searches on the server: the rows are the last answer as
+    // it came (no filter over them), and every change of searchText reloads once the text has
+    // rested for `pauseMs`. Answers to older loads never replace a newer one's.
+    void searchOnServer(int pauseMs);
+    // Before the load that a rested search starts.
+    virtual void searchRested() {}
+    // Empties searchText without a load of its own (the caller loads as it needs).
+    void clearSearch();
     // Whether the load may go out: a screen whose load needs more than the session (whose
     // conversations, say) holds it back until it has that, and then calls reload.
     virtual bool canLoad() const { return true; }
@@ -114,6 +133,8 @@ private:
     FormModel *m_form;
     RequestRunner *m_requests;
     MembersEditor *m_members = nullptr;
+    QTimer *m_searchPause = nullptr;
+    QString m_searchText;
     Operation m_loadOperation;
     Fetch m_fetch;
     QString m_loadError;

@@ -94,6 +94,9 @@ Page {
         case "teams": // back from it, the team filter offers what is there now
             Navigator.open(route, { workspace: workspace }, () => workspace.tabs.reloadTeams());
             break;
+        case "contacts": // deleting a contact is for administrators here
+            page.openContacts(workspace.isAdmin);
+            break;
         default:
             Navigator.open(route, { workspace: workspace });
             break;
@@ -190,6 +193,13 @@ Page {
             rightPane.focusView();
         else
             page.forceActiveFocus();
+    }
+
+    // The contacts, from the menu or to start a conversation with one; back from them the tabs
+    // reload, as a conversation may have begun there.
+    function openContacts(deleteAllowed: bool) {
+        Navigator.open("contacts", { workspace: workspace, deleteAllowed: deleteAllowed },
+                       () => workspace.tabs.loadAll());
     }
 
     function openAccountSwitcher() {
@@ -471,37 +481,57 @@ Page {
                 onClicked: teamPicker.open()
             }
 
-            SwipeView {
-                id: pages
+            Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                currentIndex: tabs.currentIndex
-                onCurrentIndexChanged: tabs.currentIndex = currentIndex
 
-                ConversationTabList {
-                    screen: workspace
-                    tab: "me"
-                    source: workspace.tabs.mine
-                    query: searchField.text
-                    wide: page.wide
-                    onConversationOpened: conversationId => page.openConversation(conversationId)
+                SwipeView {
+                    id: pages
+                    anchors.fill: parent
+                    clip: true
+                    currentIndex: tabs.currentIndex
+                    onCurrentIndexChanged: tabs.currentIndex = currentIndex
+
+                    ConversationTabList {
+                        screen: workspace
+                        tab: "me"
+                        source: workspace.tabs.mine
+                        query: searchField.text
+                        wide: page.wide
+                        onConversationOpened: conversationId => page.openConversation(conversationId)
+                    }
+                    ConversationTabList {
+                        screen: workspace
+                        tab: "unassigned"
+                        source: workspace.tabs.unassigned
+                        query: searchField.text
+                        wide: page.wide
+                        onConversationOpened: conversationId => page.openConversation(conversationId)
+                    }
+                    ConversationTabList {
+                        screen: workspace
+                        tab: "all"
+                        source: workspace.tabs.all
+                        query: searchField.text
+                        wide: page.wide
+                        onConversationOpened: conversationId => page.openConversation(conversationId)
+                    }
                 }
-                ConversationTabList {
-                    screen: workspace
-                    tab: "unassigned"
-                    source: workspace.tabs.unassigned
-                    query: searchField.text
-                    wide: page.wide
-                    onConversationOpened: conversationId => page.openConversation(conversationId)
-                }
-                ConversationTabList {
-                    screen: workspace
-                    tab: "all"
-                    source: workspace.tabs.all
-                    query: searchField.text
-                    wide: page.wide
-                    onConversationOpened: conversationId => page.openConversation(conversationId)
+
+                // A new conversation begins with its contact: picked from the contacts.
+                RoundButton {
+                    objectName: "newConversationButton"
+                    visible: !workspace.selection.selecting
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 20
+                    display: AbstractButton.IconOnly
+                    icon.source: Icons.url("add_comment")
+                    Accessible.name: qsTr("Nova conversa")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTr("Nova conversa")
+                    onClicked: page.openContacts(true)
                 }
             }
         }
@@ -707,6 +737,9 @@ Page {
             QuickSearchDialog {
                 screen: workspace
                 onConversationChosen: conversationId => page.openConversation(conversationId)
+                onContactChosen: contactId => Navigator.open("contact", {
+                    workspace: workspace, contactId: contactId, deleteAllowed: workspace.isAdmin
+                })
                 onRouteChosen: route => page.menuAction(route)
             }
         }

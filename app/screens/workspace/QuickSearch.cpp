@@ -5,6 +5,10 @@
 #include "core/Routes.h"
 #include "models/ConversationFilterModel.h"
 #include "models/ConversationListModel.h"
+#include "models/JsonRead.h"
+#include "models/RemoteUrl.h"
+#include "screens/contacts/ContactsScreen.h"
+#include "services/ChatwootApi.h"
 
 #include <QSet>
 
@@ -27,7 +31,13 @@ QString capitalised(const QString &caption) {
 } // namespace
 
 QuickSearch::QuickSearch(QObject *parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent)
+    , m_requests(new RequestRunner(this)) {
+    m_contactPause.setSingleShot(true);
+    m_contactPause.setTimerType(Qt::PreciseTimer);
+    m_contactPause.setInterval(kContactPauseMs);
+    connect(&m_contactPause, &QTimer::timeout, this, [this] { searchContacts(); });
+}
 
 int QuickSearch::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -50,14 +60,17 @@ QVariant QuickSearch::data(const QModelIndex &index, int role) const {
         return r.icon;
     case InitialRole:
         return r.initial;
+    case AvatarRole:
+        return r.avatar;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> QuickSearch::roleNames() const {
-    return {{KindRole, "kind"},     {KeyRole, "key"},        {TitleRole, "title"},
-            {DetailRole, "detail"}, {IconRole, "routeIcon"}, {InitialRole, "initial"}};
+    return {{KindRole, "kind"},       {KeyRole, "key"},        {TitleRole, "title"},
+            {DetailRole, "detail"},   {IconRole, "routeIcon"}, {InitialRole, "initial"},
+            {AvatarRole, "avatarUrl"}};
 }
 
 void QuickSearch::setScreen(ConversationsScreen *screen) {
@@ -68,6 +81,7 @@ void QuickSearch::setScreen(ConversationsScreen *screen) {
              {m_screen->tabs()->mine(), m_screen->tabs()->unassigned(), m_screen->tabs()->all()})
             disconnect(m, nullptr, this, nullptr);
     m_screen = screen;
+    forgetContacts();
     if (screen) {
         // The lists reload under the open search as live events arrive.
         for (ConversationListModel *m :
@@ -87,9 +101,43 @@ void QuickSearch::setQuery(const QString &query) {
     if (m_query == query)
         return;
     m_query = query;
+    if (query.trimmed().isEmpty()) {
+        m_contactPause.stop();
+        forgetContacts();
+    } else {
+        // The contacts found so far stay until the answer for the new text replaces them.
+        m_contactPause.start();
+    }
     rebuild();
     setCurrent(0);
     Q_EMIT queryChanged();
+}
+
+void QuickSearch::forgetContacts() {
+    m_requests->dropPending();
+    m_contacts.clear();
+}
+
+QCoro::Task<> QuickSearch::searchContacts() {
+    const std::shared_ptr<ChatwootApi> client =
+        m_screen && m_screen->session() ? m_screen->session()->api() : nullptr;
+    const QString text = m_query.trimmed();
+    if (!client || text.isEmpty())
+        co_return;
+    // A newer text's search drops the answer of an older, slower one.
+    auto request = m_requests->run(QStringLiteral("contacts"), Operation::ListContacts,
+                                   client->searchContacts(text), [this](QJsonArray found) {
+                                       m_contacts.clear();
+                                       for (const QJsonValue &v : found) {
+                                           const QJsonObject c = v.toObject();
+                                           if (m_contacts.size() < kMaxContacts &&
+                                               json::recordId(c.value(QLatin1String("id"))))
+                                               m_contacts.append(c);
+                                       }
+                                       rebuild();
+                                   });
+    // A failed search finds no contacts; the rest of the search still works.
+    co_await std::move(request);
 }
 
 void QuickSearch::setCurrent(int row) {
@@ -148,7 +196,20 @@ void QuickSearch::rebuild() {
                          name,
                          preview.isEmpty() ? number : number + QStringLiteral(" · ") + preview.simplified(),
                          {},
-                         ConversationListModel::initialOf(name)});
+                         ConversationListModel::initialOf(name),
+                         {}});
+        }
+        const QString server = m_screen->session() ? m_screen->session()->server().baseUrl() : QString();
+        for (const QJsonObject &c : std::as_const(m_contacts)) {
+            const QString name = ContactsScreen::nameOf(c);
+            rows.append({QStringLiteral("contact"),
+                         double(*json::recordId(c.value(QLatin1String("id")))),
+                         name,
+                         ContactsScreen::phoneOf(c),
+                         {},
+                         ConversationListModel::initialOf(name),
+                         safeRemoteUrl(json::text(c.value(QLatin1String("thumbnail"))), server)
+                             .toString(QUrl::FullyEncoded)});
         }
         const QVariantList sections = Routes::menuSections(m_screen->isAdmin(), m_query);
         for (const QVariant &s : sections) {
@@ -163,6 +224,7 @@ void QuickSearch::rebuild() {
                              entry.value(QStringLiteral("title")).toString(),
                              capitalised(section.value(QStringLiteral("title")).toString()),
                              entry.value(QStringLiteral("icon")).toString(),
+                             {},
                              {}});
             }
         }
@@ -171,11 +233,18 @@ void QuickSearch::rebuild() {
     if (rows == m_rows)
         return;
     const int before = int(m_rows.size());
+    const Row current = m_rows.value(m_current);
     beginResetModel();
     m_rows = rows;
     endResetModel();
     if (before != m_rows.size())
         Q_EMIT countChanged();
+    // Enter opens what was highlighted, whatever arrived above it meanwhile.
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).kind == current.kind && m_rows.at(i).key == current.key) {
+            setCurrent(i);
+            return;
+        }
     if (m_current >= m_rows.size())
         setCurrent(int(m_rows.size()) - 1);
 }

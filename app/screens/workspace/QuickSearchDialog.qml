@@ -4,13 +4,15 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import QavVozu
 
-// Ctrl+K: one field that finds a loaded conversation or a screen of the menu. The arrows move
-// through the results while the field keeps the keyboard, Enter opens the current one.
+// Ctrl+K: one field that finds a loaded conversation, a contact (the server's search, once the
+// text rests) or a screen of the menu. The arrows move through the results while the field keeps
+// the keyboard, Enter opens the current one.
 QavDialog {
     id: dialog
     objectName: "quickSearch"
     required property ConversationsScreen screen
     signal conversationChosen(var conversationId)
+    signal contactChosen(var contactId)
     signal routeChosen(string route)
 
     anchors.centerIn: undefined
@@ -40,6 +42,8 @@ QavDialog {
         dialog.close();
         if (kind === "conversation")
             dialog.conversationChosen(key);
+        else if (kind === "contact")
+            dialog.contactChosen(key);
         else
             dialog.routeChosen(key);
     }
@@ -98,6 +102,7 @@ QavDialog {
                 required property string detail
                 required property string routeIcon
                 required property string initial
+                required property string avatarUrl
                 width: ListView.view.width
                 leftPadding: 16
                 rightPadding: 16
@@ -112,21 +117,21 @@ QavDialog {
                 }
                 contentItem: RowLayout {
                     spacing: 12
+                    Avatar {
+                        objectName: "quickSearchAvatar"
+                        visible: row.kind !== "route"
+                        size: 34
+                        initial: row.initial
+                        source: row.avatarUrl
+                    }
                     Rectangle {
+                        visible: row.kind === "route"
                         Layout.preferredWidth: 34
                         Layout.preferredHeight: 34
-                        radius: row.kind === "route" ? 10 : 17
-                        color: row.kind === "route" ? QavTheme.softTile : QavTheme.primaryLight
-                        Label {
-                            anchors.centerIn: parent
-                            visible: row.kind === "conversation"
-                            text: row.initial
-                            color: "white"
-                            font.bold: true
-                        }
+                        radius: 10
+                        color: QavTheme.softTile
                         IconImage {
                             anchors.centerIn: parent
-                            visible: row.kind === "route"
                             width: 20
                             height: 20
                             sourceSize.width: 40
