@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -83,6 +84,19 @@ inline bool nextFrame(QQuickWindow *window) {
     const bool ok = spinUntil([&] { return drawn; });
     QObject::disconnect(c);
     return ok;
+}
+
+// A duration for the figures.
+inline QString ms(double v, int decimals = 2) {
+    return QString::number(v, 'f', decimals) + QStringLiteral(" ms");
+}
+
+// A key pressed and released on the window, as the agent types it.
+inline void keystroke(QQuickWindow &window, Qt::Key key, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&window, &press);
+    QCoreApplication::sendEvent(&window, &release);
 }
 
 inline double rssKiB() {

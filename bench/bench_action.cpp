@@ -51,10 +51,6 @@ void spinFor(int ms) {
     loop.exec();
 }
 
-QString ms(double value) {
-    return QString::number(value, 'f', 2) + QStringLiteral(" ms");
-}
-
 QString line(const QList<double> &samples) {
     return QStringLiteral("median %1  (min %2, max %3)")
         .arg(ms(TestSupport::median(samples)), ms(*std::min_element(samples.cbegin(), samples.cend())),

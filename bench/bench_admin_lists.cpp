@@ -79,17 +79,6 @@ QCoro::Task<QJsonArray> listOf(std::shared_ptr<ChatwootApi> api, QString kind) {
     co_return co_await api->agents();
 }
 
-double median(QList<double> v) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-QString ms(double v) {
-    return QString::number(v, 'f', 2) + QStringLiteral(" ms");
-}
-
 // One round trip of the list request, in ms; negative when it failed.
 double roundTrip(AccountSession &session, const QString &kind) {
     QElapsedTimer t;
@@ -128,13 +117,6 @@ Page makePage(QQmlEngine &engine, QQuickWindow &window, const QString &route) {
     item->setParentItem(window.contentItem());
     item->setSize(window.size());
     return {item, item->findChild<ListScreen *>()};
-}
-
-void keystroke(QQuickWindow &window, Qt::Key key, const QString &text) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(&window, &press);
-    QCoreApplication::sendEvent(&window, &release);
 }
 
 // The time from the keystroke to the frame that follows it.
@@ -225,14 +207,14 @@ bool benchKind(QQmlEngine &engine, QQuickWindow &window, const QString &route, i
         err << route << ": a keystroke drew no frame\n";
         return false;
     }
-    const double trip = median(trips);
-    const double shown = median(firstFrames);
+    const double trip = TestSupport::median(trips);
+    const double shown = TestSupport::median(firstFrames);
     out << route << ": " << kRecords << " records, one round trip " << ms(trip) << " (median of " << rounds
         << ")\n";
     out << "  to the first frame with rows: " << ms(shown) << " (median of " << firstFrames.size()
         << "; the first open, with the page's compilation: " << ms(firstOpen) << "), "
         << QString::number(shown / trip, 'f', 2) << " x the round trip (goal <= 2)\n";
-    out << "  keystroke to the filtered list shown: median " << ms(median(keys)) << ", worst "
+    out << "  keystroke to the filtered list shown: median " << ms(TestSupport::median(keys)) << ", worst "
         << ms(*std::max_element(keys.cbegin(), keys.cend())) << " over " << keys.size()
         << " keystrokes (goal <= 4 ms)\n";
     session.reset();

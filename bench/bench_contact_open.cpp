@@ -30,17 +30,6 @@ namespace {
 QTextStream out(stdout);
 QTextStream err(stderr);
 
-double median(QList<double> v) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-QString ms(double v) {
-    return QString::number(v, 'f', 2) + QStringLiteral(" ms");
-}
-
 // One request alone, in ms; negative when it failed.
 template <typename Make> double roundTrip(Make make) {
     QElapsedTimer t;
@@ -121,12 +110,15 @@ int main(int argc, char **argv) {
         delete page;
     }
 
-    const double slowest = std::max({median(alone[0]), median(alone[1]), median(alone[2]), median(alone[3])});
-    const double sum = median(alone[0]) + median(alone[1]) + median(alone[2]) + median(alone[3]);
+    const double slowest = std::max({TestSupport::median(alone[0]), TestSupport::median(alone[1]),
+                                     TestSupport::median(alone[2]), TestSupport::median(alone[3])});
+    const double sum = TestSupport::median(alone[0]) + TestSupport::median(alone[1]) +
+                       TestSupport::median(alone[2]) + TestSupport::median(alone[3]);
     out << "contact screen, median of " << rounds << " rounds\n";
-    out << "  alone: contact " << ms(median(alone[0])) << ", definitions " << ms(median(alone[1]))
-        << ", labels " << ms(median(alone[2])) << ", contact's labels " << ms(median(alone[3])) << "\n";
+    out << "  alone: contact " << ms(TestSupport::median(alone[0])) << ", definitions "
+        << ms(TestSupport::median(alone[1])) << ", labels " << ms(TestSupport::median(alone[2]))
+        << ", contact's labels " << ms(TestSupport::median(alone[3])) << "\n";
     out << "  slowest alone " << ms(slowest) << ", all four one after another " << ms(sum) << "\n";
-    out << "  opened to the loaded contact's frame: " << ms(median(opened)) << "\n";
+    out << "  opened to the loaded contact's frame: " << ms(TestSupport::median(opened)) << "\n";
     return 0;
 }

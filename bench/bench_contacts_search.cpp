@@ -60,17 +60,6 @@ void seed(ChatwootSim &sim) {
     }
 }
 
-QString ms(double v) {
-    return QString::number(v, 'f', 1) + QStringLiteral(" ms");
-}
-
-double median(QList<double> v) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 // One round trip of the search, in ms; negative when it failed.
 double roundTrip(AccountSession &session, const QString &query) {
     QElapsedTimer t;
@@ -87,13 +76,6 @@ double roundTrip(AccountSession &session, const QString &query) {
     if (!spinUntil([&] { return done; }) || !ok)
         return -1;
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-void keystroke(QQuickWindow &window, Qt::Key key, const QString &text) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(&window, &press);
-    QCoreApplication::sendEvent(&window, &release);
 }
 
 qsizetype answered(ChatwootSim &sim, const QString &path) {
@@ -191,16 +173,17 @@ int main(int argc, char **argv) {
             return 1;
         nextFrame(&window);
     }
-    const double trip = median(trips);
-    const double total = median(shown);
+    const double trip = TestSupport::median(trips);
+    const double total = TestSupport::median(shown);
     const double goal = ContactsScreen::kSearchPauseMs + trip + kFrameMs;
     out << "contacts search, " << rounds << " rounds, " << kExtraContacts << " contacts besides the seed's\n";
-    out << "  one round trip of the search: " << ms(trip) << " (median)\n";
-    out << "  last keystroke to the matches in the model: " << ms(median(merged)) << " (median)\n";
-    out << "  last keystroke to the frame that shows them: " << ms(total) << " (median), worst "
-        << ms(*std::max_element(shown.cbegin(), shown.cend())) << "\n";
-    out << "  beyond the pause and the round trip: " << ms(total - ContactsScreen::kSearchPauseMs - trip)
-        << " (goal <= " << ms(kFrameMs) << "; total goal " << ms(goal) << ")\n";
+    out << "  one round trip of the search: " << ms(trip, 1) << " (median)\n";
+    out << "  last keystroke to the matches in the model: " << ms(TestSupport::median(merged), 1)
+        << " (median)\n";
+    out << "  last keystroke to the frame that shows them: " << ms(total, 1) << " (median), worst "
+        << ms(*std::max_element(shown.cbegin(), shown.cend()), 1) << "\n";
+    out << "  beyond the pause and the round trip: " << ms(total - ContactsScreen::kSearchPauseMs - trip, 1)
+        << " (goal <= " << ms(kFrameMs, 1) << "; total goal " << ms(goal, 1) << ")\n";
     delete page;
     session.reset();
     return 0;

@@ -21,6 +21,7 @@ AbstractButton {
     bottomPadding: 6
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.checked: filled
     Keys.onDeletePressed: if (chip.closable) chip.closeClicked()
     Keys.onBackPressed: if (chip.closable) chip.closeClicked()
     Keys.onReturnPressed: chip.clicked()

@@ -575,374 +575,367 @@ int main(int argc, char *argv[]) {
                     if (auto *contact = findScreen<ContactScreen>(window.contentItem()))
                         contact->startConversation(1);
                 });
-            // The contacts searched by a name, with the label chips; "-label" listed by a label,
-            // "-empty" searched for a name nobody has.
-            if (scene.startsWith(QLatin1String("workspace-contacts"))) {
-                settle = 3600;
-                QTimer::singleShot(1800, &app, [&window] {
-                    auto *ws = findScreen<ConversationsScreen>(window.contentItem());
-                    Navigator::instance()->open(QStringLiteral("contacts"),
-                                                {{QStringLiteral("workspace"), QVariant::fromValue(ws)},
-                                                 {QStringLiteral("deleteAllowed"), true}});
-                });
-                QTimer::singleShot(2600, &app, [&window, &scene] {
-                    auto *contacts = findScreen<ContactsScreen>(window.contentItem());
-                    if (!contacts)
-                        return;
-                    if (scene.startsWith(QLatin1String("workspace-contacts-label")))
-                        contacts->selectLabel(QStringLiteral("vip"));
-                    else
-                        contacts->setSearchText(scene.startsWith(QLatin1String("workspace-contacts-empty"))
-                                                    ? QStringLiteral("Quitéria")
-                                                    : QStringLiteral("ma"));
-                });
-            }
-            // The stored account is gone (removed on another start, say): the workspace's error.
-            if (scene == QLatin1String("workspace-open-error")) {
-                QTimer::singleShot(1800, &app, [&window] {
-                    if (auto *ws = findScreen<ConversationsScreen>(window.contentItem()))
-                        ws->open(ws->server().id, 99);
-                });
-            }
-            if (scene == QLatin1String("workspace-collapsed")) {
-                QTimer::singleShot(1800, &app, [&window] {
-                    if (QObject *page = findNamed(window.contentItem(), QStringLiteral("conversationsPage")))
-                        page->setProperty("listVisible", false);
-                });
-            }
         }
-        if (conversation) {
-            settle = 4400;
-            // Which conversation is chosen once the tiles are there; the scene steps read it later.
-            static qint64 showcaseConv = 0;
-            QTimer::singleShot(1800, &app, [&window, &sim, &scene] {
-                QSet<qint64> shown;
-                QList<QQuickItem *> pending{window.contentItem()};
-                while (!pending.isEmpty()) {
-                    QQuickItem *item = pending.takeLast();
-                    if (item->objectName() == QLatin1String("conversationTile"))
-                        shown.insert(item->property("conversationId").toLongLong());
-                    pending.append(item->childItems());
-                }
-                showcaseConv = showcaseConversation(sim.state(), shown);
-                if (scene.startsWith(QLatin1String("conversation-scripts")) ||
-                    scene.startsWith(QLatin1String("conversation-menu")))
-                    addScriptMessages(sim.state(), showcaseConv);
-                if (scene == QLatin1String("conversation-error"))
-                    sim.script(
-                        QStringLiteral("GET"),
-                        QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(showcaseConv),
-                        SimFault::status(500));
-                QObject *page = findNamed(window.contentItem(), QStringLiteral("conversationsPage"));
-                if (!page)
-                    return;
-                if (page->property("wide").toBool()) {
-                    QMetaObject::invokeMethod(page, "openConversation",
-                                              Q_ARG(QVariant, double(showcaseConv)));
-                    return;
-                }
-                // A conversation of its own on a narrow window, as a tap on its tile pushes it.
-                QVariantMap props{
-                    {QStringLiteral("pushed"), true},
-                    {QStringLiteral("conversationId"), double(showcaseConv)},
-                    {QStringLiteral("workspace"),
-                     QVariant::fromValue(findScreen<ConversationsScreen>(window.contentItem()))}};
-                Navigator::instance()->open(QStringLiteral("conversation"), props);
+        // The contacts searched by a name, with the label chips; "-label" listed by a label,
+        // "-empty" searched for a name nobody has.
+        if (scene.startsWith(QLatin1String("workspace-contacts"))) {
+            settle = 3600;
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("contacts"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)},
+                                             {QStringLiteral("deleteAllowed"), true}});
             });
-            QTimer::singleShot(3000, &app, [&window, &sim, &scene] {
-                auto *screen = findScreen<ConversationScreen>(window.contentItem());
-                if (!screen || scene == QLatin1String("conversation-error"))
+            QTimer::singleShot(2600, &app, [&window, &scene] {
+                auto *contacts = findScreen<ContactsScreen>(window.contentItem());
+                if (!contacts)
                     return;
-                if (scene == QLatin1String("conversation-offline")) {
-                    sim.script(
-                        QStringLiteral("GET"),
-                        QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(showcaseConv),
-                        SimFault::status(503));
-                    screen->reload();
-                    return;
+                if (scene.startsWith(QLatin1String("workspace-contacts-label")))
+                    contacts->selectLabel(QStringLiteral("vip"));
+                else
+                    contacts->setSearchText(scene.startsWith(QLatin1String("workspace-contacts-empty"))
+                                                ? QStringLiteral("Quitéria")
+                                                : QStringLiteral("ma"));
+            });
+        }
+        // The stored account is gone (removed on another start, say): the workspace's error.
+        if (scene == QLatin1String("workspace-open-error")) {
+            QTimer::singleShot(1800, &app, [&window] {
+                if (auto *ws = findScreen<ConversationsScreen>(window.contentItem()))
+                    ws->open(ws->server().id, 99);
+            });
+        }
+        if (scene == QLatin1String("workspace-collapsed")) {
+            QTimer::singleShot(1800, &app, [&window] {
+                if (QObject *page = findNamed(window.contentItem(), QStringLiteral("conversationsPage")))
+                    page->setProperty("listVisible", false);
+            });
+        }
+    }
+    if (conversation) {
+        settle = 4400;
+        // Which conversation is chosen once the tiles are there; the scene steps read it later.
+        static qint64 showcaseConv = 0;
+        QTimer::singleShot(1800, &app, [&window, &sim, &scene] {
+            QSet<qint64> shown;
+            QList<QQuickItem *> pending{window.contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeLast();
+                if (item->objectName() == QLatin1String("conversationTile"))
+                    shown.insert(item->property("conversationId").toLongLong());
+                pending.append(item->childItems());
+            }
+            showcaseConv = showcaseConversation(sim.state(), shown);
+            if (scene.startsWith(QLatin1String("conversation-scripts")) ||
+                scene.startsWith(QLatin1String("conversation-menu")))
+                addScriptMessages(sim.state(), showcaseConv);
+            if (scene == QLatin1String("conversation-error"))
+                sim.script(QStringLiteral("GET"),
+                           QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(showcaseConv),
+                           SimFault::status(500));
+            QObject *page = findNamed(window.contentItem(), QStringLiteral("conversationsPage"));
+            if (!page)
+                return;
+            if (page->property("wide").toBool()) {
+                QMetaObject::invokeMethod(page, "openConversation", Q_ARG(QVariant, double(showcaseConv)));
+                return;
+            }
+            // A conversation of its own on a narrow window, as a tap on its tile pushes it.
+            QVariantMap props{{QStringLiteral("pushed"), true},
+                              {QStringLiteral("conversationId"), double(showcaseConv)},
+                              {QStringLiteral("workspace"),
+                               QVariant::fromValue(findScreen<ConversationsScreen>(window.contentItem()))}};
+            Navigator::instance()->open(QStringLiteral("conversation"), props);
+        });
+        QTimer::singleShot(3000, &app, [&window, &sim, &scene] {
+            auto *screen = findScreen<ConversationScreen>(window.contentItem());
+            if (!screen || scene == QLatin1String("conversation-error"))
+                return;
+            if (scene == QLatin1String("conversation-offline")) {
+                sim.script(QStringLiteral("GET"),
+                           QStringLiteral("/api/v1/accounts/1/conversations/%1/messages").arg(showcaseConv),
+                           SimFault::status(503));
+                screen->reload();
+                return;
+            }
+            screen->addPlaceholder(QString::fromUtf8("Vou confirmar com a transportadora e já te retorno."),
+                                   false);
+            screen->failPlaceholder(screen->addPlaceholder(QStringLiteral("Pedido reenviado!"), false));
+            const QList<VozuMessage> &messages = screen->messages()->messages();
+            if (scene == QLatin1String("conversation-selection")) {
+                if (auto *selection = findScreen<MessageSelection>(window.contentItem()))
+                    for (int back : {4, 6})
+                        if (messages.size() > back)
+                            selection->press(double(messages.at(messages.size() - back).id));
+            }
+            // The attachments of the history in view: the newest bubble with one centred.
+            if (scene.startsWith(QLatin1String("conversation-attachments"))) {
+                for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+                    if (messages.at(i).attachments.isEmpty())
+                        continue;
+                    // After the scroll to the newest that follows the placeholders.
+                    const int row = int(messages.size() - 1 - i);
+                    QTimer::singleShot(900, &window, [&window, row] {
+                        const auto lists =
+                            TestSupport::visibleItems(window.contentItem(), QStringLiteral("timeline"));
+                        if (!lists.isEmpty())
+                            QMetaObject::invokeMethod(lists.first(), "positionViewAtIndex", Q_ARG(int, row),
+                                                      Q_ARG(int, 1 /* ListView.Center */));
+                    });
+                    break;
                 }
-                screen->addPlaceholder(
-                    QString::fromUtf8("Vou confirmar com a transportadora e já te retorno."), false);
-                screen->failPlaceholder(screen->addPlaceholder(QStringLiteral("Pedido reenviado!"), false));
-                const QList<VozuMessage> &messages = screen->messages()->messages();
-                if (scene == QLatin1String("conversation-selection")) {
-                    if (auto *selection = findScreen<MessageSelection>(window.contentItem()))
-                        for (int back : {4, 6})
-                            if (messages.size() > back)
-                                selection->press(double(messages.at(messages.size() - back).id));
-                }
-                // The attachments of the history in view: the newest bubble with one centred.
-                if (scene.startsWith(QLatin1String("conversation-attachments"))) {
-                    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-                        if (messages.at(i).attachments.isEmpty())
+            }
+            // The text menu over the emoji message with its text selected; the keyboard's focus
+            // ring on the first thing to press in view.
+            if (scene.startsWith(QLatin1String("conversation-menu")) ||
+                scene.startsWith(QLatin1String("conversation-scripts"))) {
+                const bool menu = scene.startsWith(QLatin1String("conversation-menu"));
+                QTimer::singleShot(900, &window, [&window, menu] {
+                    auto *screen = findScreen<ConversationScreen>(window.contentItem());
+                    if (!screen)
+                        return;
+                    const QLatin1String mark(menu ? "Oi! " : "www.qav");
+                    const QList<VozuMessage> &messages = screen->messages()->messages();
+                    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+                        const VozuMessage &m = *it;
+                        if (!m.content.contains(mark))
                             continue;
-                        // After the scroll to the newest that follows the placeholders.
-                        const int row = int(messages.size() - 1 - i);
-                        QTimer::singleShot(900, &window, [&window, row] {
-                            const auto lists =
-                                TestSupport::visibleItems(window.contentItem(), QStringLiteral("timeline"));
-                            if (!lists.isEmpty())
-                                QMetaObject::invokeMethod(lists.first(), "positionViewAtIndex",
-                                                          Q_ARG(int, row),
-                                                          Q_ARG(int, 1 /* ListView.Center */));
-                        });
+                        auto *bubble =
+                            qobject_cast<MessageBubbleItem *>(findBubble(window.contentItem(), m.id));
+                        if (!bubble || !bubble->context())
+                            return;
+                        if (!menu) {
+                            bubble->forceActiveFocus(Qt::TabFocusReason);
+                            return;
+                        }
+                        bubble->selectAll();
+                        const QRectF text = bubble->textRect();
+                        Q_EMIT bubble->context()->contextMenuRequested(bubble, text.center());
+                        return;
+                    }
+                });
+            }
+            // The viewer and the file sheet open from the newest bubble that offers them.
+            const bool viewer = scene == QLatin1String("conversation-image");
+            if (viewer || scene == QLatin1String("conversation-file")) {
+                for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+                    const VozuMessage &m = *it;
+                    if (m.attachments.isEmpty() || m.attachments.first().isImage() != viewer ||
+                        m.attachments.first().isAudio())
+                        continue;
+                    QObject *bubble = findBubble(window.contentItem(), m.id);
+                    if (auto *context =
+                            bubble ? bubble->property("context").value<BubbleContext *>() : nullptr) {
+                        Q_EMIT(viewer ? context->imageRequested(m.attachments.first().url)
+                                      : context->fileRequested(m.attachments.first().url));
                         break;
                     }
                 }
-                // The text menu over the emoji message with its text selected; the keyboard's focus
-                // ring on the first thing to press in view.
-                if (scene.startsWith(QLatin1String("conversation-menu")) ||
-                    scene.startsWith(QLatin1String("conversation-scripts"))) {
-                    const bool menu = scene.startsWith(QLatin1String("conversation-menu"));
-                    QTimer::singleShot(900, &window, [&window, menu] {
-                        auto *screen = findScreen<ConversationScreen>(window.contentItem());
-                        if (!screen)
-                            return;
-                        const QLatin1String mark(menu ? "Oi! " : "www.qav");
-                        const QList<VozuMessage> &messages = screen->messages()->messages();
-                        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-                            const VozuMessage &m = *it;
-                            if (!m.content.contains(mark))
-                                continue;
-                            auto *bubble =
-                                qobject_cast<MessageBubbleItem *>(findBubble(window.contentItem(), m.id));
-                            if (!bubble || !bubble->context())
-                                return;
-                            if (!menu) {
-                                bubble->forceActiveFocus(Qt::TabFocusReason);
-                                return;
-                            }
-                            bubble->selectAll();
-                            const QRectF text = bubble->textRect();
-                            Q_EMIT bubble->context()->contextMenuRequested(bubble, text.center());
-                            return;
-                        }
-                    });
-                }
-                // The viewer and the file sheet open from the newest bubble that offers them.
-                const bool viewer = scene == QLatin1String("conversation-image");
-                if (viewer || scene == QLatin1String("conversation-file")) {
-                    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-                        const VozuMessage &m = *it;
-                        if (m.attachments.isEmpty() || m.attachments.first().isImage() != viewer ||
-                            m.attachments.first().isAudio())
-                            continue;
-                        QObject *bubble = findBubble(window.contentItem(), m.id);
-                        if (auto *context =
-                                bubble ? bubble->property("context").value<BubbleContext *>() : nullptr) {
-                            Q_EMIT(viewer ? context->imageRequested(m.attachments.first().url)
-                                          : context->fileRequested(m.attachments.first().url));
-                            break;
-                        }
-                    }
-                }
-            });
-        }
-        // The conversation's "more" menu, each entry with its keys.
-        if (scene.startsWith(QLatin1String("conversation-overflow"))) {
-            settle = 4400;
-            QTimer::singleShot(3600, &app, [&window] {
-                if (QObject *button = findNamed(window.contentItem(), QStringLiteral("overflowButton")))
-                    QMetaObject::invokeMethod(button, "clicked");
-            });
-        }
-        // The conversation's action sheets: conversation-actions-<sheet>[-dark], sheet one of status,
-        // snooze, picker, picker-time, transfer, fila, labels, macros, macros-search, macro-confirm;
-        // transfer-loading and labels-loading wait for a server that does not answer yet,
-        // labels-empty is an account without labels.
-        if (scene.startsWith(QLatin1String("conversation-actions-"))) {
-            settle = 5600;
-            QString sheet = scene.mid(int(qstrlen("conversation-actions-"))).remove(QLatin1String("-dark"));
-            if (sheet.endsWith(QLatin1String("-loading"))) {
-                sheet.chop(int(qstrlen("-loading")));
-                sim.script(QStringLiteral("GET"),
-                           sheet == QLatin1String("transfer") ? QStringLiteral("/api/v1/accounts/1/teams")
-                                                              : QStringLiteral("/api/v1/accounts/1/labels"),
-                           SimFault::delay(60000));
-            } else if (sheet == QLatin1String("labels-empty")) {
-                sheet = QStringLiteral("labels");
-                sim.state().labels.removeIf(
-                    [](const SimLabel &l) { return l.accountId == SeedData::kAdminAccountId; });
             }
-            // Agents show the availability they chose; enough macros for the search field.
-            for (SimMembership &m : sim.state().memberships)
-                m.autoOffline = false;
-            if (sheet.startsWith(QLatin1String("macros-search"))) {
-                const QStringList extra{
-                    QStringLiteral("Pedir comprovante"),  QStringLiteral("Enviar segunda via"),
-                    QStringLiteral("Boas-vindas"),        QStringLiteral("Transferir para vendas"),
-                    QStringLiteral("Aguardando cliente"), QStringLiteral("Pesquisa de satisfação")};
-                for (const QString &name : extra) {
-                    SimMacro m;
-                    m.id = sim.state().nextId("macros");
-                    m.accountId = SeedData::kAdminAccountId;
-                    m.name = name;
-                    m.actions = QJsonArray{
-                        QJsonObject{{QStringLiteral("action_name"), QStringLiteral("send_message")},
-                                    {QStringLiteral("action_params"), QJsonArray{name}}}};
-                    sim.state().macros.append(m);
-                }
+        });
+    }
+    // The conversation's "more" menu, each entry with its keys.
+    if (scene.startsWith(QLatin1String("conversation-overflow"))) {
+        settle = 4400;
+        QTimer::singleShot(3600, &app, [&window] {
+            if (QObject *button = findNamed(window.contentItem(), QStringLiteral("overflowButton")))
+                QMetaObject::invokeMethod(button, "clicked");
+        });
+    }
+    // The conversation's action sheets: conversation-actions-<sheet>[-dark], sheet one of status,
+    // snooze, picker, picker-time, transfer, fila, labels, macros, macros-search, macro-confirm;
+    // transfer-loading and labels-loading wait for a server that does not answer yet,
+    // labels-empty is an account without labels.
+    if (scene.startsWith(QLatin1String("conversation-actions-"))) {
+        settle = 5600;
+        QString sheet = scene.mid(int(qstrlen("conversation-actions-"))).remove(QLatin1String("-dark"));
+        if (sheet.endsWith(QLatin1String("-loading"))) {
+            sheet.chop(int(qstrlen("-loading")));
+            sim.script(QStringLiteral("GET"),
+                       sheet == QLatin1String("transfer") ? QStringLiteral("/api/v1/accounts/1/teams")
+                                                          : QStringLiteral("/api/v1/accounts/1/labels"),
+                       SimFault::delay(60000));
+        } else if (sheet == QLatin1String("labels-empty")) {
+            sheet = QStringLiteral("labels");
+            sim.state().labels.removeIf(
+                [](const SimLabel &l) { return l.accountId == SeedData::kAdminAccountId; });
+        }
+        // Agents show the availability they chose; enough macros for the search field.
+        for (SimMembership &m : sim.state().memberships)
+            m.autoOffline = false;
+        if (sheet.startsWith(QLatin1String("macros-search"))) {
+            const QStringList extra{
+                QStringLiteral("Pedir comprovante"),  QStringLiteral("Enviar segunda via"),
+                QStringLiteral("Boas-vindas"),        QStringLiteral("Transferir para vendas"),
+                QStringLiteral("Aguardando cliente"), QStringLiteral("Pesquisa de satisfação")};
+            for (const QString &name : extra) {
+                SimMacro m;
+                m.id = sim.state().nextId("macros");
+                m.accountId = SeedData::kAdminAccountId;
+                m.name = name;
+                m.actions =
+                    QJsonArray{QJsonObject{{QStringLiteral("action_name"), QStringLiteral("send_message")},
+                                           {QStringLiteral("action_params"), QJsonArray{name}}}};
+                sim.state().macros.append(m);
             }
-            QTimer::singleShot(3600, &app, [&window, sheet] {
-                QObject *view = findNamed(window.contentItem(), QStringLiteral("conversationView"));
-                auto *actions = findScreen<ConversationActions>(window.contentItem());
-                if (!view || !actions)
-                    return;
-                if (sheet == QLatin1String("status"))
-                    QMetaObject::invokeMethod(view, "openStatusSheet");
-                else if (sheet == QLatin1String("snooze"))
-                    QMetaObject::invokeMethod(view, "openSnoozeSheet");
-                else if (sheet.startsWith(QLatin1String("picker"))) {
-                    QMetaObject::invokeMethod(view, "openSnoozeSheet");
-                    QTimer::singleShot(400, &window, [&window] {
-                        if (QObject *s = findNamed(window.contentItem(), QStringLiteral("snoozeSheet")))
-                            QMetaObject::invokeMethod(s, "pickRequested");
-                        if (QObject *s = findNamed(window.contentItem(), QStringLiteral("snoozeSheet")))
-                            QMetaObject::invokeMethod(s, "close");
-                    });
-                } else if (sheet == QLatin1String("transfer"))
-                    actions->openTransfer();
-                else if (sheet == QLatin1String("fila"))
-                    actions->openFila(1, QStringLiteral("suporte"));
-                else if (sheet == QLatin1String("labels"))
-                    actions->openLabels();
-                else if (sheet.startsWith(QLatin1String("macro")))
-                    actions->openMacros();
-            });
-            QTimer::singleShot(4400, &app, [&window, sheet] {
-                if (sheet.startsWith(QLatin1String("picker-t"))) {
-                    if (QObject *p = findNamed(window.contentItem(), QStringLiteral("snoozePicker")))
-                        QMetaObject::invokeMethod(p, "toTime");
-                    // The hour typed, the minute being typed.
-                    if (sheet == QLatin1String("picker-typed"))
-                        QTimer::singleShot(300, &window, [&window] {
-                            for (const char key : {'1', '4', '\t', '3'})
-                                QTest::keyClick(&window, key);
-                        });
-                } else if (sheet == QLatin1String("macros-search")) {
-                    if (QObject *f = findNamed(window.contentItem(), QStringLiteral("macroSearch")))
-                        f->setProperty("text", QStringLiteral("enviar"));
-                } else if (sheet == QLatin1String("macro-confirm")) {
-                    if (QObject *s = findNamed(window.contentItem(), QStringLiteral("macrosSheet"))) {
+        }
+        QTimer::singleShot(3600, &app, [&window, sheet] {
+            QObject *view = findNamed(window.contentItem(), QStringLiteral("conversationView"));
+            auto *actions = findScreen<ConversationActions>(window.contentItem());
+            if (!view || !actions)
+                return;
+            if (sheet == QLatin1String("status"))
+                QMetaObject::invokeMethod(view, "openStatusSheet");
+            else if (sheet == QLatin1String("snooze"))
+                QMetaObject::invokeMethod(view, "openSnoozeSheet");
+            else if (sheet.startsWith(QLatin1String("picker"))) {
+                QMetaObject::invokeMethod(view, "openSnoozeSheet");
+                QTimer::singleShot(400, &window, [&window] {
+                    if (QObject *s = findNamed(window.contentItem(), QStringLiteral("snoozeSheet")))
+                        QMetaObject::invokeMethod(s, "pickRequested");
+                    if (QObject *s = findNamed(window.contentItem(), QStringLiteral("snoozeSheet")))
                         QMetaObject::invokeMethod(s, "close");
-                        QMetaObject::invokeMethod(s, "confirmRequested", Q_ARG(int, 2));
-                    }
-                }
-            });
-        }
-        if (addServer) {
-            // From the servers screen (no server stored) through its add button, then one validation.
-            QTimer::singleShot(600, &app, [&] {
-                if (auto *servers = findScreen<ServersScreen>(window.contentItem()))
-                    servers->addServer();
-            });
-            QTimer::singleShot(1200, &app, [&] {
-                auto *add = findScreen<AddServerScreen>(window.contentItem());
-                if (!add)
-                    return;
-                add->setAddress(scene == QLatin1String("add-server-unencrypted")
-                                    ? QStringLiteral("http://chat.interno.com.br")
-                                    : sim.baseUrl().toString());
-                add->setToken(scene == QLatin1String("add-server-profile")
-                                  ? SeedData::agentToken()
-                                  : QStringLiteral("token-revogado"));
-                add->validate();
-            });
-            settle = 2400;
-        }
-        // Bulk actions: the selection bar with three conversations of the first tab picked, the
-        // transfer sheet, and the toast of a run in which all or two of the requests went through.
-        if (scene.startsWith(QLatin1String("workspace-bulk"))) {
-            if (scene.startsWith(QLatin1String("workspace-bulk-failed")))
-                sim.script(QStringLiteral("POST"), QStringLiteral(".*/toggle_status"),
-                           SimFault::status(500, "{}"), 1);
-            QTimer::singleShot(1800, &app, [&window, &scene] {
-                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
-                if (!ws)
-                    return;
-                const QList<QJsonObject> rows = ws->tabs()->mine()->records();
-                for (qsizetype i = 0; i < std::min<qsizetype>(3, rows.size()); ++i)
-                    ws->selection()->enter(double(conversation::id(rows.at(i))));
-                if (scene.startsWith(QLatin1String("workspace-bulk-transfer")))
-                    ws->selection()->openTransfer();
-                // Down from the last fila to the first agent, over the heading.
-                if (scene.startsWith(QLatin1String("workspace-bulk-transfer-keys")))
-                    QTimer::singleShot(500, &window, [&window, ws] {
-                        for (qsizetype i = 0; i < ws->selection()->transferTeams().size(); ++i)
-                            QTest::keyClick(&window, Qt::Key_Down);
-                    });
-                else if (scene.startsWith(QLatin1String("workspace-bulk-done")) ||
-                         scene.startsWith(QLatin1String("workspace-bulk-failed")))
-                    ws->selection()->resolve();
-            });
-        }
-        // A contact's notes: the panel in a card as the contact's screens hold it, and the page; each
-        // with the seed's contact that has notes (the page with more, one on its way, one failed, one
-        // awaiting its removal's confirmation and one under the pointer) or one without any ("-empty").
-        if (scene.startsWith(QLatin1String("workspace-notes"))) {
-            settle = 4200;
-            const bool empty = scene.endsWith(QLatin1String("-empty"));
-            static qint64 contact = 0;
-            QSet<qint64> withNotes;
-            for (const SimNote &n : sim.state().notes)
-                if (n.accountId == SeedData::kAdminAccountId)
-                    withNotes.insert(n.contactId);
-            for (const SimContact &c : sim.state().contacts)
-                if (c.accountId == SeedData::kAdminAccountId && withNotes.contains(c.id) != empty &&
-                    (contact == 0 || (!empty && c.id < contact)))
-                    contact = c.id;
-            if (scene.startsWith(QLatin1String("workspace-notes-page")) && !empty) {
-                const char *more[] = {
-                    "Ligou reclamando do prazo de entrega; expliquei o novo fluxo.",
-                    "Enviado cupom de 10% como cortesia.", "Prefere ser chamado pelo primeiro nome.",
-                    "Cliente desde 2019. Compra mensalmente material de escritório e costuma "
-                    "pedir nota fiscal com CNPJ da matriz."};
-                qint64 ago = 86400 * 40;
-                for (const char *text : more) {
-                    SimNote n;
-                    n.id = sim.state().nextId("notes");
-                    n.accountId = SeedData::kAdminAccountId;
-                    n.contactId = contact;
-                    n.userId = text == more[2] ? 0 : 2;
-                    n.content = QString::fromUtf8(text);
-                    n.createdAt = sim.state().now() - ago;
-                    ago -= 86400 * 9;
-                    sim.state().notes.append(n);
-                }
-                sim.script(QStringLiteral("POST"),
-                           QStringLiteral("/api/v1/accounts/\\d+/contacts/\\d+/notes"),
-                           SimFault::delay(60000), 1);
-                sim.script(QStringLiteral("POST"),
-                           QStringLiteral("/api/v1/accounts/\\d+/contacts/\\d+/notes"),
-                           SimFault::status(500, R"({"error":"boom"})"), 1);
-            }
-            if (scene.startsWith(QLatin1String("workspace-notes-page"))) {
-                QTimer::singleShot(1800, &app, [&window] {
-                    auto *ws = findScreen<ConversationsScreen>(window.contentItem());
-                    Navigator::instance()->open(QStringLiteral("contactNotes"),
-                                                {{QStringLiteral("workspace"), QVariant::fromValue(ws)},
-                                                 {QStringLiteral("contactId"), double(contact)},
-                                                 {QStringLiteral("name"), QStringLiteral("Mariana Costa")}});
                 });
-                if (!empty)
-                    QTimer::singleShot(2800, &app, [&window] {
-                        QObject *page = findNamed(window.contentItem(), QStringLiteral("contactNotesPage"));
-                        auto *notes = findScreen<ContactNotes>(window.contentItem());
-                        if (!page || !notes)
-                            return;
-                        const QList<QJsonObject> rows = notes->notes()->records();
-                        page->setProperty("confirmingId",
-                                          double(RecordListModel::idOf(rows.value(rows.size() - 1))));
-                        page->setProperty("hoveredId",
-                                          double(RecordListModel::idOf(rows.value(rows.size() - 2))));
-                        notes->add(QStringLiteral("Não conseguiu pagar o boleto, reenviar amanhã."));
-                        notes->add(QStringLiteral("Confirmar endereço de entrega."));
+            } else if (sheet == QLatin1String("transfer"))
+                actions->openTransfer();
+            else if (sheet == QLatin1String("fila"))
+                actions->openFila(1, QStringLiteral("suporte"));
+            else if (sheet == QLatin1String("labels"))
+                actions->openLabels();
+            else if (sheet.startsWith(QLatin1String("macro")))
+                actions->openMacros();
+        });
+        QTimer::singleShot(4400, &app, [&window, sheet] {
+            if (sheet.startsWith(QLatin1String("picker-t"))) {
+                if (QObject *p = findNamed(window.contentItem(), QStringLiteral("snoozePicker")))
+                    QMetaObject::invokeMethod(p, "toTime");
+                // The hour typed, the minute being typed.
+                if (sheet == QLatin1String("picker-typed"))
+                    QTimer::singleShot(300, &window, [&window] {
+                        for (const char key : {'1', '4', '\t', '3'})
+                            QTest::keyClick(&window, key);
                     });
-            } else {
-                QTimer::singleShot(1800, &app, [&window, &engine] {
-                    auto *ws = findScreen<ConversationsScreen>(window.contentItem());
-                    auto *component = new QQmlComponent(&engine, &window);
-                    component->setData(R"(import QtQuick
+            } else if (sheet == QLatin1String("macros-search")) {
+                if (QObject *f = findNamed(window.contentItem(), QStringLiteral("macroSearch")))
+                    f->setProperty("text", QStringLiteral("enviar"));
+            } else if (sheet == QLatin1String("macro-confirm")) {
+                if (QObject *s = findNamed(window.contentItem(), QStringLiteral("macrosSheet"))) {
+                    QMetaObject::invokeMethod(s, "close");
+                    QMetaObject::invokeMethod(s, "confirmRequested", Q_ARG(int, 2));
+                }
+            }
+        });
+    }
+    if (addServer) {
+        // From the servers screen (no server stored) through its add button, then one validation.
+        QTimer::singleShot(600, &app, [&] {
+            if (auto *servers = findScreen<ServersScreen>(window.contentItem()))
+                servers->addServer();
+        });
+        QTimer::singleShot(1200, &app, [&] {
+            auto *add = findScreen<AddServerScreen>(window.contentItem());
+            if (!add)
+                return;
+            add->setAddress(scene == QLatin1String("add-server-unencrypted")
+                                ? QStringLiteral("http://chat.interno.com.br")
+                                : sim.baseUrl().toString());
+            add->setToken(scene == QLatin1String("add-server-profile") ? SeedData::agentToken()
+                                                                       : QStringLiteral("token-revogado"));
+            add->validate();
+        });
+        settle = 2400;
+    }
+    // Bulk actions: the selection bar with three conversations of the first tab picked, the
+    // transfer sheet, and the toast of a run in which all or two of the requests went through.
+    if (scene.startsWith(QLatin1String("workspace-bulk"))) {
+        if (scene.startsWith(QLatin1String("workspace-bulk-failed")))
+            sim.script(QStringLiteral("POST"), QStringLiteral(".*/toggle_status"),
+                       SimFault::status(500, "{}"), 1);
+        QTimer::singleShot(1800, &app, [&window, &scene] {
+            auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+            if (!ws)
+                return;
+            const QList<QJsonObject> rows = ws->tabs()->mine()->records();
+            for (qsizetype i = 0; i < std::min<qsizetype>(3, rows.size()); ++i)
+                ws->selection()->enter(double(conversation::id(rows.at(i))));
+            if (scene.startsWith(QLatin1String("workspace-bulk-transfer")))
+                ws->selection()->openTransfer();
+            // Down from the last fila to the first agent, over the heading.
+            if (scene.startsWith(QLatin1String("workspace-bulk-transfer-keys")))
+                QTimer::singleShot(500, &window, [&window, ws] {
+                    for (qsizetype i = 0; i < ws->selection()->transferTeams().size(); ++i)
+                        QTest::keyClick(&window, Qt::Key_Down);
+                });
+            else if (scene.startsWith(QLatin1String("workspace-bulk-done")) ||
+                     scene.startsWith(QLatin1String("workspace-bulk-failed")))
+                ws->selection()->resolve();
+        });
+    }
+    // A contact's notes: the panel in a card as the contact's screens hold it, and the page; each
+    // with the seed's contact that has notes (the page with more, one on its way, one failed, one
+    // awaiting its removal's confirmation and one under the pointer) or one without any ("-empty").
+    if (scene.startsWith(QLatin1String("workspace-notes"))) {
+        settle = 4200;
+        const bool empty = scene.endsWith(QLatin1String("-empty"));
+        static qint64 contact = 0;
+        QSet<qint64> withNotes;
+        for (const SimNote &n : sim.state().notes)
+            if (n.accountId == SeedData::kAdminAccountId)
+                withNotes.insert(n.contactId);
+        for (const SimContact &c : sim.state().contacts)
+            if (c.accountId == SeedData::kAdminAccountId && withNotes.contains(c.id) != empty &&
+                (contact == 0 || (!empty && c.id < contact)))
+                contact = c.id;
+        if (scene.startsWith(QLatin1String("workspace-notes-page")) && !empty) {
+            const char *more[] = {"Ligou reclamando do prazo de entrega; expliquei o novo fluxo.",
+                                  "Enviado cupom de 10% como cortesia.",
+                                  "Prefere ser chamado pelo primeiro nome.",
+                                  "Cliente desde 2019. Compra mensalmente material de escritório e costuma "
+                                  "pedir nota fiscal com CNPJ da matriz."};
+            qint64 ago = 86400 * 40;
+            for (const char *text : more) {
+                SimNote n;
+                n.id = sim.state().nextId("notes");
+                n.accountId = SeedData::kAdminAccountId;
+                n.contactId = contact;
+                n.userId = text == more[2] ? 0 : 2;
+                n.content = QString::fromUtf8(text);
+                n.createdAt = sim.state().now() - ago;
+                ago -= 86400 * 9;
+                sim.state().notes.append(n);
+            }
+            sim.script(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/\\d+/contacts/\\d+/notes"),
+                       SimFault::delay(60000), 1);
+            sim.script(QStringLiteral("POST"), QStringLiteral("/api/v1/accounts/\\d+/contacts/\\d+/notes"),
+                       SimFault::status(500, R"({"error":"boom"})"), 1);
+        }
+        if (scene.startsWith(QLatin1String("workspace-notes-page"))) {
+            QTimer::singleShot(1800, &app, [&window] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                Navigator::instance()->open(QStringLiteral("contactNotes"),
+                                            {{QStringLiteral("workspace"), QVariant::fromValue(ws)},
+                                             {QStringLiteral("contactId"), double(contact)},
+                                             {QStringLiteral("name"), QStringLiteral("Mariana Costa")}});
+            });
+            if (!empty)
+                QTimer::singleShot(2800, &app, [&window] {
+                    QObject *page = findNamed(window.contentItem(), QStringLiteral("contactNotesPage"));
+                    auto *notes = findScreen<ContactNotes>(window.contentItem());
+                    if (!page || !notes)
+                        return;
+                    const QList<QJsonObject> rows = notes->notes()->records();
+                    page->setProperty("confirmingId",
+                                      double(RecordListModel::idOf(rows.value(rows.size() - 1))));
+                    page->setProperty("hoveredId",
+                                      double(RecordListModel::idOf(rows.value(rows.size() - 2))));
+                    notes->add(QStringLiteral("Não conseguiu pagar o boleto, reenviar amanhã."));
+                    notes->add(QStringLiteral("Confirmar endereço de entrega."));
+                });
+        } else {
+            QTimer::singleShot(1800, &app, [&window, &engine] {
+                auto *ws = findScreen<ConversationsScreen>(window.contentItem());
+                auto *component = new QQmlComponent(&engine, &window);
+                component->setData(R"(import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QavVozu
@@ -974,21 +967,21 @@ Rectangle {
         }
     }
 })",
-                                       QUrl());
-                    QObject *host = component->createWithInitialProperties(
-                        {{QStringLiteral("session"), QVariant::fromValue(ws ? ws->session() : nullptr)},
-                         {QStringLiteral("contactId"), double(contact)}});
-                    if (auto *item = qobject_cast<QQuickItem *>(host)) {
-                        item->setParent(&window);
-                        item->setParentItem(window.contentItem());
-                    }
-                });
-            }
+                                   QUrl());
+                QObject *host = component->createWithInitialProperties(
+                    {{QStringLiteral("session"), QVariant::fromValue(ws ? ws->session() : nullptr)},
+                     {QStringLiteral("contactId"), double(contact)}});
+                if (auto *item = qobject_cast<QQuickItem *>(host)) {
+                    item->setParent(&window);
+                    item->setParentItem(window.contentItem());
+                }
+            });
         }
-        QTimer::singleShot(settle, &app, [&] {
-            const QImage image = window.grabWindow();
-            const bool ok = image.save(parser.value(outOpt));
-            QCoreApplication::exit(ok ? 0 : 1);
-        });
-        return QGuiApplication::exec();
     }
+    QTimer::singleShot(settle, &app, [&] {
+        const QImage image = window.grabWindow();
+        const bool ok = image.save(parser.value(outOpt));
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+    return QGuiApplication::exec();
+}

@@ -195,14 +195,14 @@ private Q_SLOTS:
         // Tab: "Todos" (selected), then the first label.
         key(Qt::Key_Tab);
         QTRY_COMPARE(m_app.window->activeFocusItem(), one(QStringLiteral("labelChipAll")));
-        QVERIFY(one(QStringLiteral("labelChipAll"))->property("selected").toBool());
+        QVERIFY(one(QStringLiteral("labelChipAll"))->property("filled").toBool());
         key(Qt::Key_Tab);
         QQuickItem *chip = all(QStringLiteral("labelChip")).value(0);
         QTRY_COMPARE(m_app.window->activeFocusItem(), chip);
-        const QString label = chip->property("title").toString();
+        const QString label = chip->property("text").toString();
         key(Qt::Key_Space);
-        QTRY_VERIFY(chip->property("selected").toBool());
-        QVERIFY(!one(QStringLiteral("labelChipAll"))->property("selected").toBool());
+        QTRY_VERIFY(chip->property("filled").toBool());
+        QVERIFY(!one(QStringLiteral("labelChipAll"))->property("filled").toBool());
         QCOMPARE(field->property("text").toString(), QString());
         QTRY_COMPARE(m_app.sim->answeredTo(QStringLiteral("POST"), kFilter).size(), 1);
         const QStringList labelled = names([&](const SimContact &c) { return c.labels.contains(label); });
@@ -214,7 +214,7 @@ private Q_SLOTS:
         // Back to every contact, then one opened with a click.
         const qsizetype lists = m_app.sim->answeredTo(QStringLiteral("GET"), kList).size();
         QVERIFY(click(one(QStringLiteral("labelChipAll"))));
-        QTRY_VERIFY(one(QStringLiteral("labelChipAll"))->property("selected").toBool());
+        QTRY_VERIFY(one(QStringLiteral("labelChipAll"))->property("filled").toBool());
         QTRY_COMPARE(m_app.sim->answeredTo(QStringLiteral("GET"), kList).size(), lists + 1);
         QTRY_VERIFY(!contacts()->refreshing());
         QTRY_VERIFY(rowTitles().size() > 1);

@@ -2,6 +2,7 @@
 // reads, and a removal that goes out only once confirmed (as the simulator saw it).
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/agents/AgentsScreen.h"
 #include "services/AccountSession.h"
@@ -16,11 +17,8 @@ const QString kList = QStringLiteral("/api/v1/accounts/\\d+/agents");
 const QString kOne = QStringLiteral("/api/v1/accounts/\\d+/agents/\\d+");
 } // namespace
 
-class TestAgents : public QObject {
+class TestAgents : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
 
     QVariant role(AgentsScreen &screen, qint64 id, const char *name) const {
         return screen.model()->index(screen.model()->rowOfId(id)).data(screen.model()->roleOf(name));
@@ -38,17 +36,8 @@ class TestAgents : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
-    }
-    void cleanup() {
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void init() { QVERIFY(startSeeded()); }
+    void cleanup() { stopSeeded(); }
 
     // The dot, the "pendente" chip and the second line, from the agent as the server sends it.
     void rows_data() {

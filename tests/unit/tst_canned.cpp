@@ -1,6 +1,7 @@
 // The canned responses screen: what it sends (as the simulator saw it), its form's rules, and
 // what the agent is told when the server refuses.
 #include "ChatwootSim.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/canned/CannedScreen.h"
 #include "services/AccountSession.h"
@@ -14,11 +15,8 @@ const QString kList = QStringLiteral("/api/v1/accounts/\\d+/canned_responses$");
 const QString kOne = QStringLiteral("/api/v1/accounts/\\d+/canned_responses/\\d+$");
 } // namespace
 
-class TestCanned : public QObject {
+class TestCanned : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
     std::unique_ptr<CannedScreen> m_screen;
 
     QList<SimCannedResponse> stored() const {
@@ -36,19 +34,14 @@ class TestCanned : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
+        QVERIFY(startSeeded());
         m_screen = std::make_unique<CannedScreen>();
         m_screen->setSession(m_session.get());
         QTRY_VERIFY(m_screen->rows()->count() > 0);
     }
     void cleanup() {
         m_screen.reset();
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
+        stopSeeded();
     }
 
     // The form's rules, judged on what was typed; the short code's slashes go only when sent.

@@ -3,6 +3,7 @@
 // and a new conversation that sends no source id (as the simulator saw it).
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/contact/ContactScreen.h"
 #include "services/AccountSession.h"
@@ -21,11 +22,8 @@ const QString kContactLabels = QStringLiteral("/api/v1/accounts/\\d+/contacts/\\
 const QString kConversations = QStringLiteral("/api/v1/accounts/\\d+/conversations");
 } // namespace
 
-class TestContact : public QObject {
+class TestContact : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
 
     // A contact of the seed's first account with a phone and an e-mail.
     SimContact *reachable() {
@@ -57,17 +55,8 @@ class TestContact : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
-    }
-    void cleanup() {
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void init() { QVERIFY(startSeeded()); }
+    void cleanup() { stopSeeded(); }
 
     // All four requests are out before the first answer comes back, and the form shows the
     // contact as the server holds it.
@@ -128,13 +117,14 @@ private Q_SLOTS:
     void saveSendsTheContactAndItsLabels() {
         SimContact *c = reachable();
         QVERIFY(c);
-        c->customAttributes.insert(QStringLiteral("bot_score"), 7);
-        c->customAttributes.insert(QStringLiteral("cpf"), QStringLiteral("123"));
+        c->customAttributes =
+            QJsonObject{{QStringLiteral("bot_score"), 7}, {QStringLiteral("cpf"), QStringLiteral("123")}};
         c->labels = {QStringLiteral("vip")};
         const qint64 id = c->id;
         auto screen = open(id);
         QTRY_VERIFY(screen->ready());
         screen->form()->setValue(QStringLiteral("name"), QStringLiteral("  Ana Nova  "));
+        screen->customFields()->form()->setValue(QStringLiteral("pontos"), QStringLiteral("12"));
         screen->removeLabel(QStringLiteral("vip"));
         screen->addLabel(QStringLiteral("suporte"));
         screen->addLabel(QStringLiteral("suporte"));
@@ -148,11 +138,11 @@ private Q_SLOTS:
         QCOMPARE(sent.keys(), (QStringList{QStringLiteral("custom_attributes"), QStringLiteral("email"),
                                            QStringLiteral("name"), QStringLiteral("phone_number")}));
         QCOMPARE(sent.value(QLatin1String("name")).toString(), QStringLiteral("Ana Nova"));
-        QCOMPARE(sent.value(QLatin1String("custom_attributes"))
-                     .toObject()
-                     .value(QLatin1String("bot_score"))
-                     .toInt(),
-                 7);
+        // Only the edited field changes; a bot's key stays, and fields left alone are not written.
+        QCOMPARE(sent.value(QLatin1String("custom_attributes")).toObject(),
+                 (QJsonObject{{QStringLiteral("bot_score"), 7},
+                              {QStringLiteral("cpf"), QStringLiteral("123")},
+                              {QStringLiteral("pontos"), QStringLiteral("12")}}));
         const QJsonObject labels =
             m_sim->requestsTo(QStringLiteral("POST"), kContactLabels).last().json().toObject();
         QCOMPARE(labels.value(QLatin1String("labels")).toArray(), (QJsonArray{QStringLiteral("suporte")}));
@@ -161,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(after->name, QStringLiteral("Ana Nova"));
         QCOMPARE(after->customAttributes.value(QLatin1String("bot_score")).toInt(), 7);
         QCOMPARE(after->customAttributes.value(QLatin1String("cpf")).toString(), QStringLiteral("123"));
+        QCOMPARE(after->customAttributes.value(QLatin1String("pontos")).toString(), QStringLiteral("12"));
         QCOMPARE(after->labels, QStringList{QStringLiteral("suporte")});
     }
 

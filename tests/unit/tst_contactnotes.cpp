@@ -3,6 +3,7 @@
 // derived from a note.
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/shared/ContactNotes.h"
 #include "services/AccountSession.h"
@@ -25,11 +26,8 @@ QString s(const char *utf8) {
 
 Q_DECLARE_METATYPE(ContactNotes::Order)
 
-class TestContactNotes : public QObject {
+class TestContactNotes : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
     qint64 m_contact = 0; // a contact of the seed with several notes
 
     QList<SimNote> seeded() const {
@@ -72,21 +70,14 @@ class TestContactNotes : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
+        QVERIFY(startSeeded());
         QHash<qint64, int> perContact;
         for (const SimNote &n : m_sim->state().notes)
             if (n.accountId == SeedData::kAdminAccountId && ++perContact[n.contactId] >= 3)
                 m_contact = n.contactId;
         QVERIFY(m_contact > 0);
     }
-    void cleanup() {
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void cleanup() { stopSeeded(); }
 
     // The panel lists the server's notes newest first, the page oldest first; each row's meta
     // line is "author • date".

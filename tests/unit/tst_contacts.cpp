@@ -3,6 +3,7 @@
 // reads a contact.
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/contacts/ContactsScreen.h"
 #include "services/AccountSession.h"
@@ -22,11 +23,8 @@ const QString kFilter = QStringLiteral("/api/v1/accounts/\\d+/contacts/filter");
 const QString kLabels = QStringLiteral("/api/v1/accounts/\\d+/labels");
 } // namespace
 
-class TestContacts : public QObject {
+class TestContacts : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
 
     // The account's contacts that pass `keep`, as ids in ascending order.
     QList<qint64> contactsWhere(const std::function<bool(const SimContact &)> &keep) const {
@@ -71,17 +69,8 @@ class TestContacts : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
-    }
-    void cleanup() {
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void init() { QVERIFY(startSeeded()); }
+    void cleanup() { stopSeeded(); }
 
     // Opening lists the most recent contacts and loads the chips' titles; three quick
     // keystrokes send one search, with the whole text, once the last has rested 400 ms.

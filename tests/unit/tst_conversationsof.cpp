@@ -2,6 +2,7 @@
 // them), the order of the rows, and how a row reads a conversation.
 #include "ChatwootSim.h"
 #include "SeedData.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/conversationsof/ConversationsOfScreen.h"
 #include "services/AccountSession.h"
@@ -17,11 +18,8 @@ const QString kIndex = QStringLiteral("/api/v1/accounts/\\d+/conversations");
 const QString kFilter = QStringLiteral("/api/v1/accounts/\\d+/conversations/filter");
 } // namespace
 
-class TestConversationsOf : public QObject {
+class TestConversationsOf : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
 
     // The account's conversations that pass `keep`, the latest activity first.
     QList<qint64> expected(const std::function<bool(const SimConversation &)> &keep) const {
@@ -50,17 +48,8 @@ class TestConversationsOf : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
-    }
-    void cleanup() {
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void init() { QVERIFY(startSeeded()); }
+    void cleanup() { stopSeeded(); }
 
     // An agent's: one filter on the assignee, every status, in the server's order; whichever of
     // subject and session comes first, one load goes out once both are there.

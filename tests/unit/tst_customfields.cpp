@@ -2,6 +2,7 @@
 // the conversation's fields screen against the simulator, whose endpoint replaces the whole
 // object as the real server's does.
 #include "ChatwootSim.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/conversationfields/ConversationFieldsScreen.h"
 #include "screens/shared/CustomFields.h"
@@ -31,11 +32,8 @@ QJsonObject definition(const char *key, const char *name, const char *type, QStr
 }
 } // namespace
 
-class TestCustomFields : public QObject {
+class TestCustomFields : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
 
     SimConversation *withAttributes() {
         for (SimConversation &c : m_sim->state().conversations)
@@ -45,17 +43,8 @@ class TestCustomFields : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
-    }
-    void cleanup() {
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void init() { QVERIFY(startSeeded()); }
+    void cleanup() { stopSeeded(); }
 
     // One definition beside a key no definition names (a bot's): what the field shows of the
     // stored value, the object sent back untouched (exactly as loaded), and after the agent's

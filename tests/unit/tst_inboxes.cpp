@@ -1,5 +1,6 @@
 // The inboxes screen: each channel's icon, and its members' save as the simulator saw and kept it.
 #include "ChatwootSim.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/inboxes/InboxesScreen.h"
 #include "services/AccountSession.h"
@@ -14,11 +15,8 @@ const QString kList = QStringLiteral("/api/v1/accounts/\\d+/inboxes$");
 const QString kMembers = QStringLiteral("/api/v1/accounts/\\d+/inbox_members$");
 } // namespace
 
-class TestInboxes : public QObject {
+class TestInboxes : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
     std::unique_ptr<InboxesScreen> m_screen;
 
     const SimInbox *inbox(const QString &name) const {
@@ -35,10 +33,7 @@ class TestInboxes : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
+        QVERIFY(startSeeded());
         m_screen = std::make_unique<InboxesScreen>();
         m_screen->setSession(m_session.get());
         QTRY_VERIFY(m_screen->rows()->count() > 0);
@@ -47,9 +42,7 @@ private Q_SLOTS:
     void cleanup() {
         settle();
         m_screen.reset();
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
+        stopSeeded();
     }
 
     void icons_data() {

@@ -1,6 +1,7 @@
 // The labels screen: the title and colour rules of its form, what it sends (as the simulator saw
 // it), and the counts under each label.
 #include "ChatwootSim.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/labels/LabelsScreen.h"
 #include "services/AccountSession.h"
@@ -14,11 +15,8 @@ const QString kList = QStringLiteral("/api/v1/accounts/\\d+/labels");
 const QString kOne = QStringLiteral("/api/v1/accounts/\\d+/labels/\\d+");
 } // namespace
 
-class TestLabels : public QObject {
+class TestLabels : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
 
     QList<SimLabel> stored() const {
         QList<SimLabel> out;
@@ -38,17 +36,8 @@ class TestLabels : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
-    }
-    void cleanup() {
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
-    }
+    void init() { QVERIFY(startSeeded()); }
+    void cleanup() { stopSeeded(); }
 
     void titleAndColourRules_data() {
         QTest::addColumn<QString>("typed");

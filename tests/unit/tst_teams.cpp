@@ -2,6 +2,7 @@
 // (as the simulator saw it and kept it), the create form's rule, and what the agent is told when
 // the server refuses.
 #include "ChatwootSim.h"
+#include "SeededSession.h"
 #include "TestSupport.h"
 #include "screens/teams/TeamsScreen.h"
 #include "services/AccountSession.h"
@@ -25,11 +26,8 @@ QList<qint64> idsOf(const QJsonValue &array) {
 }
 } // namespace
 
-class TestTeams : public QObject {
+class TestTeams : public TestSupport::SeededSessionTest {
     Q_OBJECT
-    std::unique_ptr<TestSupport::IsolatedStores> m_stores;
-    std::unique_ptr<ChatwootSim> m_sim;
-    std::unique_ptr<AccountSession> m_session;
     std::unique_ptr<TeamsScreen> m_screen;
 
     const SimTeam *team(const QString &name) const {
@@ -53,10 +51,7 @@ class TestTeams : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_stores = std::make_unique<TestSupport::IsolatedStores>();
-        m_sim = TestSupport::startSeededSim();
-        QVERIFY(m_sim);
-        m_session = TestSupport::session(*m_sim);
+        QVERIFY(startSeeded());
         m_screen = std::make_unique<TeamsScreen>();
         m_screen->setSession(m_session.get());
         QTRY_VERIFY(m_screen->rows()->count() > 0);
@@ -65,9 +60,7 @@ private Q_SLOTS:
     void cleanup() {
         settle();
         m_screen.reset();
-        m_session.reset();
-        m_sim.reset();
-        m_stores.reset();
+        stopSeeded();
     }
 
     // The list and the agents load side by side; the sheet lists every agent in the server's

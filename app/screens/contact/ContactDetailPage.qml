@@ -216,10 +216,15 @@ Page {
                     radius: QavTheme.scheme.cardRadius
                     color: QavTheme.scheme.cardBackground
                     border.color: Qt.darker(QavTheme.softTile, 1.03)
-                    Item {
+                    ContactNotesPanel {
                         id: notesSlot
-                        anchors.fill: parent
+                        objectName: "detailNotesPanel"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
                         anchors.margins: 16
+                        session: page.workspace ? page.workspace.session : null
+                        contactId: page.contactId
                     }
                 }
             }

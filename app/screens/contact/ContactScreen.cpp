@@ -50,7 +50,8 @@ QString textOf(const QJsonObject &record, QLatin1String key) {
 ContactScreen::ContactScreen(QObject *parent)
     : QObject(parent)
     , m_requests(new RequestRunner(this))
-    , m_form(new FormModel(fields(), this)) {
+    , m_form(new FormModel(fields(), this))
+    , m_customFields(new CustomFields(this)) {
     connect(m_requests, &RequestRunner::busyChanged, this, &ContactScreen::stateChanged);
     connect(m_form, &FormModel::valuesChanged, this, &ContactScreen::headerChanged);
 }
@@ -170,11 +171,13 @@ QCoro::Task<> ContactScreen::loadTask() {
                    {kEmail, textOf(*contact, QLatin1String("email"))}});
     m_thumbnail = safeRemoteUrl(textOf(*contact, QLatin1String("thumbnail")), m_session->server().baseUrl())
                       .toString(QUrl::FullyEncoded);
-    m_attributes = contact->value(QLatin1String("custom_attributes")).toObject();
-    m_definitions.clear();
+    QList<CustomFieldDef> ofContacts;
     for (const CustomFieldDef &d : std::as_const(*definitions))
         if (d.isContact())
-            m_definitions.append(d);
+            ofContacts.append(d);
+    // The attributes go back as loaded, with only what the agent edited changed: keys no
+    // definition names (a bot's, say) stay, and a definition left alone is not written as null.
+    m_customFields->setUp(ofContacts, contact->value(QLatin1String("custom_attributes")).toObject());
     m_allLabels = *allLabels;
     m_labels.clear();
     for (const QString &title : std::as_const(*contactLabels))
@@ -206,7 +209,7 @@ QCoro::Task<> ContactScreen::saveTask() {
         {QStringLiteral("name"), m_form->trimmed(kName)},
         {QStringLiteral("phone_number"), m_form->trimmed(kPhone)},
         {QStringLiteral("email"), m_form->trimmed(kEmail)},
-        {QStringLiteral("custom_attributes"), QJsonValue(m_attributes)},
+        {QStringLiteral("custom_attributes"), QJsonValue(m_customFields->attributes())},
     });
     const QStringList labels = m_labels;
     bool contactSaved = false;

@@ -2,6 +2,7 @@
 #include "core/RequestRunner.h"
 #include "models/CustomFieldDef.h"
 #include "models/ToastKind.h"
+#include "screens/shared/CustomFields.h"
 #include "screens/shared/FormModel.h"
 #include "services/AccountSession.h"
 
@@ -29,6 +30,8 @@ class ContactScreen : public QObject {
     Q_PROPERTY(RequestRunner *requests READ requests CONSTANT)
     // "name", "phone" and "email" as typed.
     Q_PROPERTY(FormModel *form READ form CONSTANT)
+    // The contact's custom attributes, as the account defines them for contacts.
+    Q_PROPERTY(CustomFields *customFields READ customFields CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     // Every load arrived: the form may be saved.
     Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
@@ -63,6 +66,7 @@ public:
     void setContactIdNumber(double id) { setContactId(qint64(id)); }
     RequestRunner *requests() const { return m_requests; }
     FormModel *form() const { return m_form; }
+    CustomFields *customFields() const { return m_customFields; }
     bool loading() const { return m_loading; }
     bool ready() const { return m_ready; }
     QString loadError() const { return m_loadError; }
@@ -79,10 +83,7 @@ public:
     QString thumbnail() const { return m_thumbnail; }
     QStringList labels() const { return m_labels; }
     QStringList labelCandidates() const;
-    int fieldCount() const { return int(m_definitions.size()); }
-    QList<CustomFieldDef> definitions() const { return m_definitions; }
-    // The custom attributes as loaded.
-    QJsonObject attributes() const { return m_attributes; }
+    int fieldCount() const { return m_customFields->count(); }
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void save();
@@ -130,6 +131,7 @@ private:
     qint64 m_contactId = 0;
     RequestRunner *m_requests;
     FormModel *m_form;
+    CustomFields *m_customFields;
     quint64 m_loadRound = 0;
     bool m_loading = false;
     bool m_ready = false;
@@ -138,6 +140,4 @@ private:
     QString m_thumbnail;
     QStringList m_allLabels;
     QStringList m_labels;
-    QList<CustomFieldDef> m_definitions;
-    QJsonObject m_attributes;
 };

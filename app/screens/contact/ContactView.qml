@@ -237,8 +237,10 @@ Item {
                     objectName: "notesCard"
                     visible: !view.bare
                     title: qsTr("NOTAS DO CLIENTE")
-                    Label {
-                        text: ""
+                    ContactNotesPanel {
+                        Layout.fillWidth: true
+                        session: view.screen.session
+                        contactId: view.screen.contactId
                     }
                 }
 
@@ -249,6 +251,11 @@ Item {
                         visible: view.screen.fieldCount === 0
                         text: qsTr("Nenhum campo cadastrado")
                         color: QavTheme.grey
+                    }
+                    CustomFieldsForm {
+                        visible: view.screen.fieldCount > 0
+                        Layout.fillWidth: true
+                        fields: view.screen.customFields
                     }
                 }
 

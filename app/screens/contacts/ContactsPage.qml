@@ -56,10 +56,10 @@ ListPage {
             spacing: 8
             // Room for the focus ring at the edges.
             padding: 2
-            ContactLabelChip {
+            PillChip {
                 objectName: "labelChipAll"
-                title: qsTr("Todos")
-                selected: page.contacts.selectedLabel.length === 0
+                text: qsTr("Todos")
+                filled: page.contacts.selectedLabel.length === 0
                 onClicked: page.contacts.selectLabel("")
                 onActiveFocusChanged: if (activeFocus) chips.reveal(this)
             }
@@ -67,11 +67,11 @@ ListPage {
             // qmllint disable unqualified
             Repeater {
                 model: page.contacts.labels
-                ContactLabelChip {
+                PillChip {
                     required property string modelData
                     objectName: "labelChip"
-                    title: modelData
-                    selected: page.contacts.selectedLabel === modelData
+                    text: modelData
+                    filled: page.contacts.selectedLabel === modelData
                     onClicked: page.contacts.selectLabel(modelData)
                     onActiveFocusChanged: if (activeFocus) chips.reveal(this)
                 }
