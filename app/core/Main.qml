@@ -39,7 +39,8 @@ Control {
             function onReplaceAllRequested(page: url, properties: var) {
                 stack.replace(null, page, properties);
             }
-            function onToastRequested(text: string) {
+            function onToastRequested(text: string, durationMs: int) {
+                handedToast.duration = durationMs;
                 handedToast.show(text, QavTheme.success);
             }
         }

@@ -49,8 +49,11 @@ public:
     // one closes. Returns whether it replaced.
     Q_INVOKABLE bool replaceScreen(QQuickItem *item, const QString &route, const QVariantMap &params = {});
     // A screen's last word, shown over whatever comes back on top once it has closed ("Contato
-    // atualizado"). A screen closes itself only after something went well: the success colour.
-    Q_INVOKABLE void showToast(const QString &text) { Q_EMIT toastRequested(text); }
+    // atualizado"), for `durationMs`. A screen closes itself only after something went well: the
+    // success colour.
+    Q_INVOKABLE void showToast(const QString &text, int durationMs = 2500) {
+        Q_EMIT toastRequested(text, durationMs);
+    }
     // Replaces every screen on the root stack (the gate included) by the route's page; the
     // replaced screens are destroyed, and their openers are told nothing.
     Q_INVOKABLE bool replaceAll(const QString &route, const QVariantMap &params = {});
@@ -65,7 +68,7 @@ Q_SIGNALS:
     void pushRequested(const QUrl &page, const QVariantMap &properties);
     void replaceAllRequested(const QUrl &page, const QVariantMap &properties);
     void replaceTopRequested(const QUrl &page, const QVariantMap &properties);
-    void toastRequested(const QString &text);
+    void toastRequested(const QString &text, int durationMs);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

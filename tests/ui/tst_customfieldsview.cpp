@@ -243,7 +243,7 @@ private Q_SLOTS:
 
         QVERIFY(TestSupport::clickWhenStill(window, named("saveButton")));
         QTRY_VERIFY(!named("conversationFieldsPage"));
-        QTRY_COMPARE(named("bulkToast") ? named("bulkToast")->property("text").toString() : QString(),
+        QTRY_COMPARE(named("handedToast") ? named("handedToast")->property("text").toString() : QString(),
                      QStringLiteral("✓ Campos da conversa salvos"));
         const QList<SimRequest> sent = m_app.sim->answeredTo(
             QStringLiteral("POST"), QStringLiteral(".*/conversations/%1/custom_attributes$").arg(conv));

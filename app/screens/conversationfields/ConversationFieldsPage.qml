@@ -23,8 +23,7 @@ Page {
     Connections {
         target: page.screen
         function onSaved(text: string) {
-            if (page.workspace)
-                page.workspace.handOverToast(text, QavTheme.success);
+            Navigator.showToast(text, 4000);
             Navigator.closeScreen(page);
         }
         function onToast(text: string, kind: int) {
