@@ -530,6 +530,8 @@ Item {
     // The new conversation's request: nothing else can be done meanwhile.
     Popup {
         objectName: "creatingDialog"
+        // Not even Escape: the conversation is being made.
+        readonly property bool canClose: false
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
