@@ -18,8 +18,18 @@ Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
 namespace {
-const QString kContact = QStringLiteral("/api/v1/accounts/1/contacts/\\d+");
+// The item with this object name under `root`, shown or not.
+QQuickItem *itemNamed(QQuickItem *root, const QString &name) {
+    if (!root || root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
 }
+const QString kContact = QStringLiteral("/api/v1/accounts/1/contacts/\\d+");
+} // namespace
 
 class TestContactView : public QObject {
     Q_OBJECT
@@ -110,8 +120,10 @@ private Q_SLOTS:
         click(one(QStringLiteral("saveContactButton")));
         QTRY_COMPARE(depth(), 1);
         QTRY_COMPARE(m_app.sim->state().contact(1, id)->name, typed.trimmed());
-        QTRY_COMPARE(one(QStringLiteral("handedToast"))->property("text").toString(),
-                     QStringLiteral("✓ Contato atualizado"));
+        // The toast may already have faded on a slow run: its text stays.
+        QQuickItem *toast = itemNamed(m_app.window->contentItem(), QStringLiteral("handedToast"));
+        QVERIFY(toast);
+        QTRY_COMPARE(toast->property("text").toString(), QStringLiteral("✓ Contato atualizado"));
         QVERIFY(one(QStringLiteral("contactTitle")));
     }
 

@@ -21,6 +21,16 @@ Q_IMPORT_QML_PLUGIN(QavVozuPlugin)
 Q_IMPORT_QML_PLUGIN(QavStylePlugin)
 
 namespace {
+// The item with this object name under `root`, shown or not.
+QQuickItem *itemNamed(QQuickItem *root, const QString &name) {
+    if (!root || root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
 const QByteArray kScene = QByteArrayLiteral("import QtQuick\n"
                                             "import QavVozu\n"
                                             "Item {\n"
@@ -102,9 +112,11 @@ private Q_SLOTS:
         QTRY_VERIFY(one(QStringLiteral("field_pontos")));
     }
     void cleanup() {
+        // The scene's root hangs off the window only as a visual child: it is ours to delete.
+        delete m_root;
+        m_root = nullptr;
         if (m_window)
             TestSupport::closeWindow(m_window);
-        m_root = nullptr;
         m_fields.reset();
         m_engine.reset();
         m_stores.reset();
@@ -210,8 +222,8 @@ private Q_SLOTS:
     }
 
     // Opened as the conversation view opens it: a failed load offers "Tentar de novo" and no
-    // "SALVAR"; once loaded, "SALVAR" sends the object, closes the screen and leaves its toast to
-    // the workspace.
+    // "SALVAR"; once loaded, "SALVAR" sends the object, closes the screen and leaves its toast
+    // over what comes back.
     void conversationFieldsScreen() {
         QVERIFY(m_app.showWorkspace());
         QQuickWindow *window = m_app.window.get();
@@ -243,8 +255,10 @@ private Q_SLOTS:
 
         QVERIFY(TestSupport::clickWhenStill(window, named("saveButton")));
         QTRY_VERIFY(!named("conversationFieldsPage"));
-        QTRY_COMPARE(named("handedToast") ? named("handedToast")->property("text").toString() : QString(),
-                     QStringLiteral("✓ Campos da conversa salvos"));
+        // Its text stays once the toast has faded (a slow run).
+        QQuickItem *toast = itemNamed(window->contentItem(), QStringLiteral("handedToast"));
+        QVERIFY(toast);
+        QTRY_COMPARE(toast->property("text").toString(), QStringLiteral("✓ Campos da conversa salvos"));
         const QList<SimRequest> sent = m_app.sim->answeredTo(
             QStringLiteral("POST"), QStringLiteral(".*/conversations/%1/custom_attributes$").arg(conv));
         QCOMPARE(sent.size(), 1);
