@@ -1,6 +1,7 @@
 // A contact's screen opened: from binding the page's screen to its session and contact to the
-// frame that shows the loaded contact, beside the round trip of each of its four requests alone
-// (the goal: about the slowest of them, since the four go out side by side, not their sum).
+// four answers in (the goal: about the slowest of them alone, since the four go out side by side,
+// not their sum) and to the frame that shows the loaded contact, beside the round trip of each of
+// its four requests alone.
 // The page is made from its route, as the contacts list makes it, in a window of its own.
 //   bench_contact_open [rounds]   (default 9)
 #include "BenchSupport.h"
@@ -85,6 +86,7 @@ int main(int argc, char **argv) {
     QQuickWindow window;
     window.resize(900, 760);
     window.show();
+    QList<double> loaded;
     QList<double> opened;
     for (int i = 0; i < rounds; ++i) {
         QQmlComponent component(&engine, Routes::pageOf(QStringLiteral("contact")));
@@ -102,7 +104,12 @@ int main(int argc, char **argv) {
         t.start();
         screen->setSession(session.get());
         screen->setContactId(contactId);
-        if (!spinUntil([&] { return screen->ready(); }) || !nextFrame(&window)) {
+        if (!spinUntil([&] { return screen->ready(); })) {
+            err << "the contact never loaded\n";
+            return 1;
+        }
+        loaded.append(double(t.nsecsElapsed()) / 1e6);
+        if (!nextFrame(&window)) {
             err << "the contact never showed\n";
             return 1;
         }
@@ -119,6 +126,7 @@ int main(int argc, char **argv) {
         << ms(TestSupport::median(alone[1])) << ", labels " << ms(TestSupport::median(alone[2]))
         << ", contact's labels " << ms(TestSupport::median(alone[3])) << "\n";
     out << "  slowest alone " << ms(slowest) << ", all four one after another " << ms(sum) << "\n";
-    out << "  opened to the loaded contact's frame: " << ms(TestSupport::median(opened)) << "\n";
+    out << "  opened to the four answers in: " << ms(TestSupport::median(loaded))
+        << ", to the frame that shows the contact: " << ms(TestSupport::median(opened)) << "\n";
     return 0;
 }
