@@ -44,7 +44,7 @@ Page {
             Avatar {
                 objectName: "detailAvatar"
                 size: 44
-                initial: page.name.length > 0 ? page.name.charAt(0).toUpperCase() : "?"
+                initial: page.contact.initialOf(page.name)
                 source: page.contact.thumbnail
                 online: true
                 dotRing: QavTheme.primaryDark

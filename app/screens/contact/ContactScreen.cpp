@@ -1,5 +1,6 @@
 #include "ContactScreen.h"
 
+#include "models/ConversationListModel.h"
 #include "models/OrderedJson.h"
 #include "models/RemoteUrl.h"
 #include "services/ChatwootApi.h"
@@ -98,8 +99,11 @@ QString ContactScreen::displayName() const {
 }
 
 QString ContactScreen::initial() const {
-    const QString name = m_form->value(kName);
-    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    return ConversationListModel::initialOf(m_form->value(kName));
+}
+
+QString ContactScreen::initialOf(const QString &name) const {
+    return ConversationListModel::initialOf(name);
 }
 
 QStringList ContactScreen::labelCandidates() const {

@@ -78,6 +78,8 @@ public:
     bool blocking() const;
     QString displayName() const;
     QString initial() const;
+    // The avatar's letter for a name given from elsewhere (the conversation's), "?" for none.
+    Q_INVOKABLE QString initialOf(const QString &name) const;
     QString phone() const { return m_form->value(QStringLiteral("phone")); }
     QString email() const { return m_form->value(QStringLiteral("email")); }
     QString thumbnail() const { return m_thumbnail; }

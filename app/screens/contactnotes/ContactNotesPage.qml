@@ -79,7 +79,7 @@ Page {
             Avatar {
                 objectName: "contactAvatar"
                 size: 44
-                initial: page.name.trim().length > 0 ? page.name.trim().charAt(0).toUpperCase() : "?"
+                initial: page.notes.initialOf(page.name)
                 source: page.notes.session ? page.notes.pictureOf(page.thumbnail) : ""
             }
             ColumnLayout {

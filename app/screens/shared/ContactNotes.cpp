@@ -100,6 +100,10 @@ QString ContactNotes::metaOf(const QJsonObject &note) {
     return parts.join(QStringLiteral(" • "));
 }
 
+QString ContactNotes::initialOf(const QString &name) const {
+    return ConversationListModel::initialOf(name);
+}
+
 QString ContactNotes::pictureOf(const QString &address) const {
     if (!m_session || address.isEmpty())
         return {};

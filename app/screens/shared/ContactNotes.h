@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE void remove(qint64 id);
     // A picture's address when the app may load it (safeRemoteUrl), else "".
     Q_INVOKABLE QString pictureOf(const QString &address) const;
+    // The avatar's letter for the contact's name, "?" for none.
+    Q_INVOKABLE QString initialOf(const QString &name) const;
 
     // The texts both views derive from a note.
     static QString authorOf(const QJsonObject &note);
